@@ -1,0 +1,48 @@
+#include "app/application.h"
+
+#include "app/spin_value.h"
+
+#include <QMessageBox>
+#include <QWidget>
+
+namespace vexilo {
+
+namespace {
+const QString kTitle = QStringLiteral("Vexilo");
+}
+
+Application::Application(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+    setApplicationName(kTitle);
+    setApplicationDisplayName(kTitle);
+    setApplicationVersion(QStringLiteral("2.0"));
+}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    // A safety net: handlers guard themselves with runHandler, but nothing that
+    // escapes an event may take the program down.
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        reportError(error);
+    }
+    return false;
+}
+
+void showErrorBox(const QString& message)
+{
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    QMessageBox box(QMessageBox::Critical, kTitle, withFullStop(message), QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.exec();
+}
+
+void reportError(const std::exception& error)
+{
+    showErrorBox(QString::fromLocal8Bit(error.what()));
+}
+
+} // namespace vexilo

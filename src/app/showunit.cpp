@@ -1,0 +1,294 @@
+#include "app/showunit.h"
+
+#include "app/application.h"
+#include "app/spin_edit.h"
+#include "commands/delete_file.h"
+#include "commands/open_folder.h"
+#include "files/directory_list_box.h"
+#include "files/file_list_box.h"
+#include "files/file_rules.h"
+#include "files/item_path.h"
+#include "preview/page_builder.h"
+#include "preview/picture_box.h"
+#include "preview/placement.h"
+#include "preview/preview_kind.h"
+#include "preview/web_browser.h"
+#include "scrambler/batch.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QWindow>
+
+#include <algorithm>
+#include <vector>
+
+namespace vexilo {
+
+namespace {
+
+// The padlock batch's busy state, left on every way out of the batch.
+class BusyState {
+public:
+    BusyState(QWidget* window, QWidget* panel) : window_(window), panel_(panel)
+    {
+        window_->setCursor(Qt::WaitCursor);
+        panel_->setEnabled(false);
+    }
+    ~BusyState()
+    {
+        panel_->setEnabled(true);
+        window_->setCursor(Qt::ArrowCursor);
+    }
+    BusyState(const BusyState&) = delete;
+    BusyState& operator=(const BusyState&) = delete;
+
+private:
+    QWidget* window_;
+    QWidget* panel_;
+};
+
+QString nativePath(const std::filesystem::path& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path.native()));
+}
+
+std::filesystem::path fsPath(const QString& path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+void warnBatchEndedEarly(QWidget* owner, const BatchResult& result)
+{
+    QMessageBox::warning(owner, QStringLiteral("Vexilo"),
+                         QStringLiteral("无法处理文件：%1\n已处理 %2 个文件；该文件及其后选中的文件未改动。")
+                             .arg(nativePath(*result.stoppedAt), QString::number(result.toggled)));
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent)
+{
+    createControls();
+    setTabOrder();
+    wireEvents();
+    // The file list reads its folder when it is created; a folder that cannot
+    // be read is reported and leaves the list empty.
+    runHandler([this] { ListBox1->reread(); });
+    FormCreate();
+}
+
+// Every handler runs guarded: an error that leaves it reaches the error box.
+void TForm1::wireEvents()
+{
+    const auto guarded = [this](void (TForm1::*handler)()) {
+        return [this, handler] { runHandler([&] { (this->*handler)(); }); };
+    };
+    Panel3->installEventFilter(this);
+    connect(SpeedButton7, &QToolButton::clicked, this, guarded(&TForm1::SpeedButton7Click));
+    connect(SpeedButton8, &QToolButton::clicked, this, guarded(&TForm1::SpeedButton8Click));
+    connect(SpeedButton9, &QToolButton::clicked, this, guarded(&TForm1::SpeedButton9Click));
+    connect(ListBox1, &FileListBox::itemClicked, this, guarded(&TForm1::ListBox1Click));
+    connect(SpeedButton1, &QToolButton::clicked, this, guarded(&TForm1::SpeedButton4Click));
+    connect(SpeedButton2, &QToolButton::clicked, this, guarded(&TForm1::SpeedButton2Click));
+    connect(SpeedButton3, &QToolButton::clicked, this, guarded(&TForm1::SpeedButton3Click));
+    connect(SpinEdit3, &SpinEdit::changed, this, guarded(&TForm1::SpinEdit3Change));
+    connect(SpinEdit4, &SpinEdit::changed, this, guarded(&TForm1::SpinEdit4Change));
+    connect(CheckBox2, &QCheckBox::clicked, this, guarded(&TForm1::CheckBox2Click));
+    connect(CheckBox1, &QCheckBox::clicked, this, guarded(&TForm1::CheckBox1Click));
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Panel3 && event->type() == QEvent::MouseButtonPress) {
+        runHandler([&] { Panel3MouseDown(static_cast<QMouseEvent*>(event)); });
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::FormCreate()
+{
+    wb2->navigate(QUrl(QStringLiteral("about:blank")));
+}
+
+// The window has no system frame: the title bar moves it.
+void TForm1::Panel3MouseDown(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    if (QWindow* handle = windowHandle())
+        handle->startSystemMove();
+}
+
+void TForm1::SpeedButton7Click()
+{
+    showMinimized();
+}
+
+void TForm1::SpeedButton8Click()
+{
+    if (isMaximized())
+        showNormal();
+    else
+        showMaximized();
+}
+
+void TForm1::SpeedButton9Click()
+{
+    close();
+}
+
+// The preview refresh: shows the file list's current item.
+void TForm1::ListBox1Click()
+{
+    const int current = ListBox1->currentItem();
+    if (current < 0 || ListBox1->count() == 0)
+        return;
+    const QString path = itemPath(DirectoryListBox1->directory(), ListBox1->item(current));
+    if (!fileExists(fsPath(path)))
+        return;
+    switch (previewKindFor(path)) {
+    case PreviewKind::Bitmap:
+        showBitmap(path);
+        break;
+    case PreviewKind::WebPicture:
+        showWebPicture(path);
+        break;
+    case PreviewKind::Browser:
+        showInBrowser(path);
+        break;
+    }
+    ListBox1->setFocus();
+}
+
+void TForm1::showBitmap(const QString& path)
+{
+    PageControl1->setCurrentWidget(TabSheet2);
+    Image1->setStretch(false);
+    Image1->setAutoSize(true);
+    if (!Image1->loadBitmap(path))
+        Image1->setPicture(QImage(QStringLiteral(":/NOPIC")));
+
+    const Placement place = placePicture(Image1->width(), Image1->height(), SpinEdit3->value(), SpinEdit4->value(),
+                                         CheckBox1->isChecked(), PageControl1->width() - 20,
+                                         PageControl1->height() - 20);
+    Image1->setStretch(true);
+    Image1->setAutoSize(false);
+    // A size with no area has nothing to draw.
+    Image1->setVisible(place.visible);
+    if (!place.visible)
+        return;
+    const auto toInt = [](long long v) { return static_cast<int>(std::clamp<long long>(v, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)); };
+    ScrollBox1->placeChild(Image1, QRect(toInt(place.left), toInt(place.top), toInt(place.width), toInt(place.height)));
+}
+
+void TForm1::showWebPicture(const QString& path)
+{
+    PageControl1->setCurrentWidget(TabSheet1);
+    Memo1->setPlainText(buildPicturePage(fileUrlFor(path), CheckBox1->isChecked(), SpinEdit3->value(),
+                                         SpinEdit4->value()));
+    wb2->loadDocumentText(Memo1->toPlainText(), QUrl::fromLocalFile(DirectoryListBox1->directory() + u'/'));
+}
+
+void TForm1::showInBrowser(const QString& path)
+{
+    PageControl1->setCurrentWidget(TabSheet1);
+    wb2->navigate(QUrl::fromLocalFile(path));
+}
+
+QString TForm1::selectedItemPath(int index) const
+{
+    return itemPath(DirectoryListBox1->directory(), ListBox1->item(index));
+}
+
+// The padlock: toggles the header of every selected file, in list order.
+void TForm1::SpeedButton4Click()
+{
+    if (ListBox1->currentItem() < 0)
+        return;
+    std::vector<std::filesystem::path> files;
+    for (const int index : ListBox1->selectedItemIndexes())
+        files.push_back(fsPath(selectedItemPath(index)));
+
+    BatchResult result;
+    {
+        const BusyState busy(this, Panel2);
+        result = toggleFiles(files);
+    }
+    if (!result.endedNormally()) {
+        warnBatchEndedEarly(this, result);
+        return;
+    }
+    ListBox1Click();
+}
+
+void TForm1::SpeedButton2Click()
+{
+    openFolder(ListBox1->directory());
+}
+
+bool TForm1::confirmDelete(const QString& path)
+{
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("提示"), QStringLiteral("确定要删除") + path + u'?',
+                    QMessageBox::Ok | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.setWindowModality(Qt::ApplicationModal);
+    return box.exec() == QMessageBox::Ok;
+}
+
+// Deletes the file list's file, then shows the file that takes its place.
+void TForm1::SpeedButton3Click()
+{
+    const QString path = ListBox1->filePath();
+    if (CheckBox3->isChecked() && !confirmDelete(path))
+        return;
+    const std::error_code failure = deleteFile(fsPath(path));
+
+    int index = ListBox1->currentItem();
+    ListBox1->reread();
+    if (index >= ListBox1->count())
+        index = ListBox1->count() - 1;
+    ListBox1->setCurrentItem(index);
+    ListBox1Click();
+
+    // Reported last, so the list and preview are already up to date.
+    if (failure)
+        showErrorBox(QStringLiteral("无法删除文件：%1\n%2").arg(path, QString::fromLocal8Bit(failure.message())));
+}
+
+// While the aspect ratio is kept, each percentage follows the other. Each
+// handler acts only on a difference, so the exchange ends once they agree.
+void TForm1::SpinEdit3Change()
+{
+    if (CheckBox2->isChecked() && SpinEdit4->value() != SpinEdit3->value())
+        SpinEdit4->setValue(SpinEdit3->value());
+}
+
+void TForm1::SpinEdit4Change()
+{
+    if (CheckBox2->isChecked() && SpinEdit3->value() != SpinEdit4->value())
+        SpinEdit3->setValue(SpinEdit4->value());
+}
+
+void TForm1::CheckBox2Click()
+{
+    SpinEdit4->setValue(SpinEdit3->value());
+}
+
+void TForm1::CheckBox1Click()
+{
+    ListBox1Click();
+}
+
+} // namespace vexilo

@@ -1,0 +1,130 @@
+#include "preview/picture_box.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace vexilo {
+
+namespace {
+
+// Scaled copies up to this many pixels are cached; a larger stretch is drawn
+// from the original, only where it is exposed.
+constexpr qint64 kMaxCachedPixels = 32LL * 1024 * 1024;
+
+} // namespace
+
+PictureBox::PictureBox(QWidget* parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+bool PictureBox::loadBitmap(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isFile() && info.size() == 0) {
+        setPicture(QImage()); // an empty bitmap file is an empty picture, not an error
+        return true;
+    }
+    QImageReader::setAllocationLimit(kAllocationLimitMb);
+    QImageReader reader(path, "bmp");
+    reader.setDecideFormatFromContent(false); // the extension decides, as for every .bmp
+    QImage image;
+    if (!reader.read(&image) || image.isNull())
+        return false;
+    setPicture(image);
+    return true;
+}
+
+void PictureBox::setPicture(const QImage& picture)
+{
+    picture_ = picture;
+    scaled_ = QImage();
+    if (autoSize_ && picture_.width() > 0 && picture_.height() > 0)
+        resize(picture_.size());
+    update();
+}
+
+void PictureBox::setStretch(bool on)
+{
+    stretch_ = on;
+    update();
+}
+
+void PictureBox::setAutoSize(bool on)
+{
+    autoSize_ = on;
+    if (autoSize_ && picture_.width() > 0 && picture_.height() > 0)
+        resize(picture_.size());
+}
+
+const QImage& PictureBox::scaledCopy()
+{
+    if (scaled_.size() != size()) {
+        const bool shrinking = width() < picture_.width() || height() < picture_.height();
+        scaled_ = picture_.scaled(size(), Qt::IgnoreAspectRatio,
+                                  shrinking ? Qt::SmoothTransformation : Qt::FastTransformation);
+    }
+    return scaled_;
+}
+
+void PictureBox::paintEvent(QPaintEvent* event)
+{
+    if (picture_.isNull())
+        return;
+    QPainter painter(this);
+    if (!stretch_) {
+        painter.drawImage(QPoint(0, 0), picture_);
+        return;
+    }
+    if (static_cast<qint64>(width()) * height() <= kMaxCachedPixels) {
+        painter.drawImage(QPoint(0, 0), scaledCopy());
+        return;
+    }
+    // Too large to cache: map the exposed part back onto the original.
+    const QRectF exposed = event->rect();
+    const qreal sx = static_cast<qreal>(picture_.width()) / width();
+    const qreal sy = static_cast<qreal>(picture_.height()) / height();
+    const QRectF source(exposed.x() * sx, exposed.y() * sy, exposed.width() * sx, exposed.height() * sy);
+    painter.drawImage(exposed, picture_, source);
+}
+
+ScrollBox::ScrollBox(QWidget* parent)
+    : QScrollArea(parent)
+{
+    setWidgetResizable(false);
+    setWidget(new QWidget(this)); // reparented to the viewport
+    fitCanvas();
+}
+
+void ScrollBox::placeChild(QWidget* child, const QRect& bounds)
+{
+    const QPoint scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    child->setGeometry(bounds.translated(scrolled));
+    fitCanvas();
+}
+
+void ScrollBox::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    fitCanvas();
+}
+
+// The canvas covers the view and every visible child, so the scroll bars
+// appear exactly when a child reaches beyond the view.
+void ScrollBox::fitCanvas()
+{
+    QRect extent(QPoint(0, 0), viewport()->size());
+    for (QWidget* child : canvas()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isHidden())
+            extent |= QRect(QPoint(0, 0), child->geometry().bottomRight() + QPoint(1, 1));
+    }
+    canvas()->resize(extent.size().boundedTo(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)));
+}
+
+} // namespace vexilo

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QImage>
+#include <QScrollArea>
+#include <QWidget>
+
+namespace vexilo {
+
+// The picture box: draws its picture at natural size, or scaled to its bounds
+// when stretch is on. With auto-size on, loading a picture that has an area
+// gives the box the picture's natural size.
+class PictureBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit PictureBox(QWidget* parent = nullptr);
+
+    // Loads a bitmap file. False (picture unchanged) when the file cannot be
+    // read or is not a valid bitmap; an empty file loads as an empty picture.
+    bool loadBitmap(const QString& path);
+    void setPicture(const QImage& picture);
+    const QImage& picture() const { return picture_; }
+
+    void setStretch(bool on);
+    bool stretch() const { return stretch_; }
+    void setAutoSize(bool on);
+    bool autoSize() const { return autoSize_; }
+
+    // Largest bitmap accepted, in megabytes of decoded pixels: a header that
+    // claims enormous dimensions must not exhaust memory.
+    static constexpr int kAllocationLimitMb = 1024;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const QImage& scaledCopy();
+
+    QImage picture_;
+    QImage scaled_;
+    bool stretch_ = false;
+    bool autoSize_ = false;
+};
+
+// A scroll box whose children keep the positions they are given; it offers
+// scroll bars when they reach beyond its view.
+class ScrollBox : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit ScrollBox(QWidget* parent = nullptr);
+
+    QWidget* canvas() const { return widget(); }
+    // Puts child at bounds relative to the current (possibly scrolled) view.
+    void placeChild(QWidget* child, const QRect& bounds);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void fitCanvas();
+};
+
+} // namespace vexilo

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDialogButtonBox>
+#include <QImage>
+#include <QList>
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+
+namespace vexilo {
+class TForm1;
+}
+
+namespace vexilo::test {
+
+// What a modal message box showed before the catcher answered it.
+struct CaughtBox {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+};
+
+// Answers every modal message box that opens while it lives, recording what
+// it showed. `answer` picks the button to press; NoButton closes the box with
+// Esc instead.
+class ModalCatcher : public QObject {
+public:
+    explicit ModalCatcher(QMessageBox::StandardButton answer = QMessageBox::Ok);
+
+    const QList<CaughtBox>& boxes() const { return boxes_; }
+    void setAnswer(QMessageBox::StandardButton answer) { answer_ = answer; }
+    // Closes boxes through the window's close request instead of a button.
+    void setCloseInstead(bool on) { closeInstead_ = on; }
+
+private:
+    void poll();
+
+    QTimer timer_;
+    QMessageBox::StandardButton answer_;
+    bool closeInstead_ = false;
+    QList<CaughtBox> boxes_;
+};
+
+// Writes a file of the given bytes, replacing what was there.
+void writeFile(const QString& path, const QByteArray& bytes);
+QByteArray readFile(const QString& path);
+
+// A solid picture of the given size saved in the format the extension names.
+void writePicture(const QString& path, int width, int height, QColor colour = Qt::red);
+
+// A main window whose folder is `directory`, shown offscreen at its stored size.
+std::unique_ptr<TForm1> makeForm(const QString& directory);
+
+// Selects exactly these rows of the form's file list (current item unchanged
+// unless `current` is given).
+void selectRows(TForm1& form, const QList<int>& rows, int current = -1);
+
+} // namespace vexilo::test

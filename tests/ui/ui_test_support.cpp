@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QPushButton>
 #include <QTest>
 
 #include <memory>

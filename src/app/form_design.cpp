@@ -185,6 +185,11 @@ void TForm1::createControls()
     PageControl1->addWidget(TabSheet1);
     PageControl1->setCurrentWidget(TabSheet1);
     formDock->dock(PageControl1, Dock::Client);
+    // The stack sizes only its current page; the hidden page must fit too, as
+    // the preview reads its size before showing it.
+    auto* pageDock = new DockLayout(PageControl1, PageControl1->contentsMargins());
+    pageDock->dock(TabSheet2, Dock::Client);
+    pageDock->dock(TabSheet1, Dock::Client);
 
     ScrollBox1 = new ScrollBox(TabSheet2);
     Image1 = new PictureBox(ScrollBox1->canvas());
@@ -194,11 +199,15 @@ void TForm1::createControls()
 
     wb2 = new WebBrowser(TabSheet1);
     (new DockLayout(TabSheet1, {}))->dock(wb2, Dock::Client);
+    // The browser makes its inner widget on the first load; it joins the tab
+    // chain then.
+    connect(wb2, &WebBrowser::loadFinished, this, [this] { setTabOrder(); }, Qt::SingleShotConnection);
 }
 
 void TForm1::setTabOrder()
 {
-    const QList<QWidget*> order{ScrollBox1, wb2, DirectoryListBox1, ListBox1, DriveComboBox1, FilterComboBox1,
+    QWidget* browser = wb2->focusProxy() ? wb2->focusProxy() : wb2;
+    const QList<QWidget*> order{ScrollBox1, browser, DirectoryListBox1, ListBox1, DriveComboBox1, FilterComboBox1,
                                 SpinEdit3, SpinEdit4, CheckBox2, Memo1, CheckBox1, CheckBox3};
     for (qsizetype i = 0; i + 1 < order.size(); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);

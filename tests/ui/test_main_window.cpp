@@ -1,0 +1,310 @@
+// The main window: its stored design, title bar and error display.
+#include "app/application.h"
+#include "app/showunit.h"
+#include "app/spin_edit.h"
+#include "files/directory_list_box.h"
+#include "files/drive_combo_box.h"
+#include "files/file_list_box.h"
+#include "files/filter_combo_box.h"
+#include "files/io_error.h"
+#include "preview/picture_box.h"
+#include "preview/web_browser.h"
+#include "ui_test_support.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <cerrno>
+#include <stdexcept>
+
+using namespace vexilo;
+using namespace vexilo::test;
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void windowIsFramelessAtStoredSize();
+    void controlsSitWhereTheDesignPutsThem_data();
+    void controlsSitWhereTheDesignPutsThem();
+    void captionsHintsAndStartingValues();
+    void fontsNameChineseFacesWithFallbacks();
+    void browserPageShowsFirstAndIsBlank();
+    void tabOrderFollowsTheDesign();
+    void maximiseGrowsClientAreasAndRestoreReturns();
+    void closeButtonClosesWithoutQuestion();
+    void titleLabelsLetPressesThroughToTheTitleBar();
+    void errorLeavingAHandlerShowsOneBoxAndWindowStaysUsable();
+    void errorBoxAppliesTheFullStopRule_data();
+    void errorBoxAppliesTheFullStopRule();
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<TForm1> form_;
+};
+
+void TestMainWindow::init()
+{
+    QVERIFY(dir_.isValid());
+    writePicture(dir_.filePath(QStringLiteral("a.png")), 4, 4);
+    form_ = makeForm(dir_.path());
+}
+
+void TestMainWindow::cleanup()
+{
+    form_.reset();
+}
+
+void TestMainWindow::windowIsFramelessAtStoredSize()
+{
+    QVERIFY(form_->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QCOMPARE(form_->size(), QSize(695, 513));
+    QCOMPARE(form_->windowTitle(), QStringLiteral("Vexilo - 免费软件 - Vexilo 工作室 (vexilo.example.org)"));
+    QCOMPARE(QApplication::applicationName(), QStringLiteral("Vexilo"));
+}
+
+void TestMainWindow::controlsSitWhereTheDesignPutsThem_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QRect>("expected");
+    const auto row = [](const char* name, int x, int y, int w, int h) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QRect(x, y, w, h);
+    };
+    row("Panel3", 0, 0, 695, 34);
+    row("Label1", 4, 7, 112, 16);
+    row("Label2", 171, 8, 336, 16);
+    row("Panel11", 563, 2, 126, 26);
+    row("SpeedButton7", 38, 0, 25, 25);
+    row("SpeedButton8", 66, 0, 25, 25);
+    row("SpeedButton9", 95, 0, 25, 25);
+    row("Panel1", 0, 34, 231, 479);
+    row("Panel2", 1, 1, 229, 96);
+    row("Label5", 12, 7, 60, 12);
+    row("Label6", 12, 29, 60, 12);
+    row("SpinEdit3", 97, 2, 66, 21);
+    row("SpinEdit4", 97, 26, 66, 21);
+    row("CheckBox2", 9, 51, 83, 17);
+    row("CheckBox1", 97, 52, 71, 17);
+    row("CheckBox3", 7, 70, 97, 17);
+    row("SpeedButton1", 189, 4, 25, 26);
+    row("SpeedButton2", 188, 34, 25, 25);
+    row("SpeedButton3", 187, 64, 25, 25);
+    row("Memo1", 320, 32, 89, 57);
+    row("GroupBox1", 1, 97, 229, 381);
+    row("DirectoryListBox1", 2, 14, 225, 145);
+    row("ListBox1", 2, 159, 225, 194);
+    row("Panel4", 2, 353, 225, 26);
+    row("DriveComboBox1", 6, 3, 59, 18);
+    row("FilterComboBox1", 69, 3, 154, 20);
+    row("PageControl1", 231, 34, 464, 479);
+    row("wb2", 0, 0, 456, 469);
+    // Client-docked in its page, so it fills the page as the browser does.
+    row("ScrollBox1", 0, 0, 456, 469);
+    row("Image1", 32, 24, 105, 105);
+}
+
+void TestMainWindow::controlsSitWhereTheDesignPutsThem()
+{
+    QFETCH(QString, control);
+    QFETCH(QRect, expected);
+    const QMap<QString, QWidget*> controls{
+        {"Panel3", form_->Panel3}, {"Label1", form_->Label1}, {"Label2", form_->Label2},
+        {"Panel11", form_->Panel11}, {"SpeedButton7", form_->SpeedButton7}, {"SpeedButton8", form_->SpeedButton8},
+        {"SpeedButton9", form_->SpeedButton9}, {"Panel1", form_->Panel1}, {"Panel2", form_->Panel2},
+        {"Label5", form_->Label5}, {"Label6", form_->Label6}, {"SpinEdit3", form_->SpinEdit3},
+        {"SpinEdit4", form_->SpinEdit4}, {"CheckBox2", form_->CheckBox2}, {"CheckBox1", form_->CheckBox1},
+        {"CheckBox3", form_->CheckBox3}, {"SpeedButton1", form_->SpeedButton1},
+        {"SpeedButton2", form_->SpeedButton2}, {"SpeedButton3", form_->SpeedButton3}, {"Memo1", form_->Memo1},
+        {"GroupBox1", form_->GroupBox1}, {"DirectoryListBox1", form_->DirectoryListBox1},
+        {"ListBox1", form_->ListBox1}, {"Panel4", form_->Panel4}, {"DriveComboBox1", form_->DriveComboBox1},
+        {"FilterComboBox1", form_->FilterComboBox1}, {"PageControl1", form_->PageControl1}, {"wb2", form_->wb2},
+        {"ScrollBox1", form_->ScrollBox1}, {"Image1", form_->Image1},
+    };
+    QVERIFY(controls.contains(control));
+    QCOMPARE(controls[control]->geometry(), expected);
+}
+
+void TestMainWindow::captionsHintsAndStartingValues()
+{
+    QCOMPARE(form_->Label1->text(), QStringLiteral("Vexilov2.0"));
+    QVERIFY(form_->Label2->text().contains(QStringLiteral("vexilo.example.org")));
+    QVERIFY(!form_->Label1->isEnabled());
+    QVERIFY(!form_->Label2->isEnabled());
+    QCOMPARE(form_->Label5->text(), QStringLiteral("横向缩放%:"));
+    QCOMPARE(form_->Label6->text(), QStringLiteral("纵向缩放%:"));
+    QCOMPARE(form_->CheckBox2->text(), QStringLiteral("保持纵横比"));
+    QCOMPARE(form_->CheckBox1->text(), QStringLiteral("页面宽度"));
+    QCOMPARE(form_->CheckBox3->text(), QStringLiteral("删除时提示"));
+    QVERIFY(form_->CheckBox2->isChecked());
+    QVERIFY(!form_->CheckBox1->isChecked());
+    QVERIFY(form_->CheckBox3->isChecked());
+    QCOMPARE(form_->SpeedButton7->toolTip(), QStringLiteral("最小化"));
+    QCOMPARE(form_->SpeedButton8->toolTip(), QStringLiteral("窗口最大化/还原"));
+    QCOMPARE(form_->SpeedButton9->toolTip(), QStringLiteral("退出程序"));
+    QCOMPARE(form_->SpeedButton1->toolTip(), QStringLiteral("加密/解密"));
+    QVERIFY(form_->SpeedButton2->toolTip().isEmpty());
+    QVERIFY(form_->SpeedButton3->toolTip().isEmpty());
+    for (QToolButton* button : {form_->SpeedButton1, form_->SpeedButton2, form_->SpeedButton3, form_->SpeedButton7,
+                                form_->SpeedButton8, form_->SpeedButton9}) {
+        QVERIFY(button->autoRaise());
+        QVERIFY(button->text().isEmpty() || button->toolButtonStyle() == Qt::ToolButtonIconOnly);
+        QVERIFY(!button->icon().isNull());
+        QCOMPARE(button->iconSize(), QSize(16, 16));
+    }
+    for (SpinEdit* edit : {form_->SpinEdit3, form_->SpinEdit4}) {
+        QCOMPARE(edit->text(), QStringLiteral("100"));
+        QCOMPARE(edit->minimum(), 10);
+        QCOMPARE(edit->maximum(), 900);
+    }
+    QVERIFY(form_->Memo1->isHidden());
+    QCOMPARE(form_->Memo1->toPlainText(), QStringLiteral("Memo1"));
+    QCOMPARE(form_->ListBox1->mask(), QStringLiteral("*.jpg;*.jpeg;*.gif;*.png"));
+    QCOMPARE(form_->FilterComboBox1->count(), 3);
+    QCOMPARE(form_->FilterComboBox1->itemText(0), QStringLiteral("Internet图象文件(*.jpg;*.gif;*.png;*.bmp)"));
+    QCOMPARE(form_->FilterComboBox1->itemText(1), QStringLiteral("Windows图像文件(*.bmp)"));
+    QCOMPARE(form_->FilterComboBox1->itemText(2), QStringLiteral("所有文件"));
+    QCOMPARE(form_->FilterComboBox1->currentIndex(), 0);
+    QCOMPARE(form_->Panel3->palette().color(QPalette::Window), QColor(192, 220, 192));
+}
+
+void TestMainWindow::fontsNameChineseFacesWithFallbacks()
+{
+    QCOMPARE(form_->font().families().value(0), QStringLiteral("宋体"));
+    QCOMPARE(form_->font().pixelSize(), 12);
+    QCOMPARE(form_->Panel3->font().pixelSize(), 16);
+    QCOMPARE(form_->Label1->font().families().value(0), QStringLiteral("黑体"));
+    // A face that is installed must be among the fallbacks, or Chinese shows as boxes.
+    QVERIFY(QFontMetrics(form_->font()).inFont(QChar(u'缩')));
+}
+
+void TestMainWindow::browserPageShowsFirstAndIsBlank()
+{
+    QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet1);
+    QCOMPARE(form_->PageControl1->count(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(form_->wb2->url(), QUrl(QStringLiteral("about:blank")), 20000);
+}
+
+void TestMainWindow::tabOrderFollowsTheDesign()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(form_->wb2->focusProxy() != nullptr, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(form_->wb2->url(), QUrl(QStringLiteral("about:blank")), 20000);
+    const QList<QWidget*> expected{form_->DirectoryListBox1, form_->ListBox1, form_->DriveComboBox1,
+                                   form_->FilterComboBox1, form_->SpinEdit3->editor(), form_->SpinEdit4->editor(),
+                                   form_->CheckBox2};
+    for (qsizetype i = 0; i + 1 < expected.size(); ++i) {
+        QWidget* next = expected[i]->nextInFocusChain();
+        while (next && (next->focusPolicy() == Qt::NoFocus || !next->isVisibleTo(form_.get())))
+            next = next->nextInFocusChain();
+        QCOMPARE(next, expected[i + 1]);
+    }
+}
+
+void TestMainWindow::maximiseGrowsClientAreasAndRestoreReturns()
+{
+    const QRect normal = form_->geometry();
+    form_->SpeedButton8->click();
+    QTRY_VERIFY(form_->isMaximized());
+    QTRY_VERIFY(form_->width() > 695 || form_->height() > 513);
+    QCOMPARE(form_->PageControl1->width(), form_->width() - 231);
+    QCOMPARE(form_->PageControl1->height(), form_->height() - 34);
+    QCOMPARE(form_->Panel3->width(), form_->width());
+    QCOMPARE(form_->ListBox1->height(), form_->GroupBox1->height() - 14 - 2 - 145 - 26);
+    QCOMPARE(form_->Panel11->x(), form_->width() - 6 - 126);
+    QCOMPARE(form_->wb2->size(), form_->PageControl1->size() - QSize(8, 10));
+
+    form_->SpeedButton8->click();
+    QTRY_VERIFY(!form_->isMaximized());
+    QTRY_COMPARE(form_->geometry(), normal);
+    QCOMPARE(form_->PageControl1->geometry(), QRect(231, 34, 464, 479));
+}
+
+void TestMainWindow::closeButtonClosesWithoutQuestion()
+{
+    ModalCatcher catcher;
+    form_->SpeedButton9->click();
+    QVERIFY(!form_->isVisible());
+    QVERIFY(catcher.boxes().isEmpty());
+}
+
+void TestMainWindow::titleLabelsLetPressesThroughToTheTitleBar()
+{
+    // A press on the title text is a press on the title bar; the buttons are not.
+    const QPoint onLabel2 = form_->Label2->geometry().center();
+    QCOMPARE(form_->Panel3->childAt(onLabel2), nullptr);
+    QVERIFY(form_->Label1->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QCOMPARE(form_->Panel3->childAt(form_->Panel11->geometry().center()) != nullptr, true);
+    // A right press does nothing and raises no error.
+    ModalCatcher catcher;
+    QTest::mousePress(form_->Panel3, Qt::RightButton, {}, onLabel2);
+    QTest::mouseRelease(form_->Panel3, Qt::RightButton, {}, onLabel2);
+    QVERIFY(catcher.boxes().isEmpty());
+}
+
+void TestMainWindow::errorLeavingAHandlerShowsOneBoxAndWindowStaysUsable()
+{
+    ModalCatcher catcher;
+    // The folder vanishes while shown: choosing a filter re-reads it and fails.
+    QTemporaryDir gone;
+    writePicture(gone.filePath(QStringLiteral("x.png")), 2, 2);
+    form_->DirectoryListBox1->setDirectory(gone.path());
+    QCOMPARE(form_->ListBox1->count(), 1);
+    QVERIFY(gone.remove());
+    form_->FilterComboBox1->setCurrentIndex(2);
+    emit form_->FilterComboBox1->activated(2);
+
+    QTRY_COMPARE(catcher.boxes().size(), 1);
+    const CaughtBox box = catcher.boxes().front();
+    QCOMPARE(box.title, QStringLiteral("Vexilo"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY2(box.text.contains(gone.path()), qPrintable(box.text));
+
+    // The next action works normally.
+    form_->DirectoryListBox1->setDirectory(dir_.path());
+    QCOMPARE(form_->ListBox1->count(), 1);
+    QCOMPARE(form_->ListBox1->item(0), QStringLiteral("a.png"));
+    QCOMPARE(catcher.boxes().size(), 1);
+}
+
+void TestMainWindow::errorBoxAppliesTheFullStopRule_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter") << "Disk full" << "Disk full.";
+    QTest::newRow("digit") << "error 5" << "error 5.";
+    QTest::newRow("question") << "what?" << "what?.";
+    QTest::newRow("chinese") << "无法读取" << "无法读取.";
+    QTest::newRow("full stop") << "done." << "done.";
+    QTest::newRow("bracket") << "x (y)" << "x (y)";
+    QTest::newRow("exclamation") << "no!" << "no!";
+    QTest::newRow("blank") << "x " << "x ";
+}
+
+void TestMainWindow::errorBoxAppliesTheFullStopRule()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    ModalCatcher catcher;
+    runHandler([&] { throw std::runtime_error(message.toLocal8Bit().toStdString()); });
+    QCOMPARE(catcher.boxes().size(), 1);
+    QCOMPARE(catcher.boxes().front().text, shown);
+}
+
+int main(int argc, char** argv)
+{
+    Application app(argc, argv);
+    TestMainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_main_window.moc"

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+#include <span>
+
+namespace vexilo {
+
+// Whether a file's first bytes look like a picture as written (Plain), like a
+// picture whose header was swapped in pairs (Scrambled), or like neither.
+enum class HeaderState { Plain, Scrambled, Unknown };
+
+// Judges the first bytes of a file (pass all of them up to kHeaderSize: a short
+// file is swapped over its whole length, so the length matters). Recognises
+// JPEG, PNG, GIF, BMP, WebP and TIFF.
+HeaderState headerState(std::span<const unsigned char> firstBytes) noexcept;
+
+// Reads the first kHeaderSize bytes of a regular file (or a link to one) and
+// judges them. Unknown when the file cannot be opened or read.
+HeaderState readHeaderState(const std::filesystem::path& path) noexcept;
+
+} // namespace vexilo

@@ -1,0 +1,332 @@
+// The padlock button: the header swap over the selected files, its busy state
+// and its early and error endings, driven through the main window.
+#include "app/application.h"
+#include "app/showunit.h"
+#include "files/directory_list_box.h"
+#include "files/file_list_box.h"
+#include "ui_test_support.h"
+
+#include <QDir>
+#include <QFrame>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTest>
+#include <QToolButton>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace vexilo;
+using namespace vexilo::test;
+
+namespace {
+
+QByteArray pairSwapped(QByteArray bytes)
+{
+    const qsizetype n = std::min<qsizetype>(bytes.size(), 64);
+    for (qsizetype i = 0; i + 1 < n; i += 2)
+        std::swap(bytes[i], bytes[i + 1]);
+    return bytes;
+}
+
+QByteArray sampleBytes(int length, char seed)
+{
+    QByteArray bytes(length, '\0');
+    for (int i = 0; i < length; ++i)
+        bytes[i] = static_cast<char>(seed + i * 7);
+    return bytes;
+}
+
+// Records whether the busy state was entered and left while it watched.
+class BusyWatcher : public QObject {
+public:
+    BusyWatcher(QWidget* form, QWidget* panel) : form_(form), panel_(panel)
+    {
+        form->installEventFilter(this);
+        panel->installEventFilter(this);
+    }
+    bool sawWaitCursor = false;
+    bool sawPanelDisabled = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == form_ && event->type() == QEvent::CursorChange && form_->cursor().shape() == Qt::WaitCursor)
+            sawWaitCursor = true;
+        if (watched == panel_ && event->type() == QEvent::EnabledChange && !panel_->isEnabled())
+            sawPanelDisabled = true;
+        return false;
+    }
+
+private:
+    QWidget* form_;
+    QWidget* panel_;
+};
+
+const char* const kUnprivilegedCase = "VEXILO_UNPRIVILEGED_CASE";
+const char* const kFixture = "VEXILO_FIXTURE";
+
+} // namespace
+
+class TestScrambleBatch : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void togglesOnlySelectedFilesAndRestoresOnSecondPress();
+    void processesInListOrderWhateverTheSelectionOrder();
+    void nothingSelectedChangesNothingButBusyStateComesAndGoes();
+    void emptyListDoesNothingAtAll();
+    void badFileEndsTheBatchEarlyAndSaysSo_data();
+    void badFileEndsTheBatchEarlyAndSaysSo();
+    void readOnlyFileEndsTheBatchEarly();
+    void permissionDeniedFolderIsReported();
+
+private:
+    QString path(const QString& name) const { return temp_->filePath(name); }
+    void assertBusyStateLeft() const;
+    // Runs one test function of this binary as an unprivileged user; root
+    // would pass every permission check.
+    int runUnprivileged(const char* testFunction, const QString& fixture);
+
+    std::unique_ptr<QTemporaryDir> temp_;
+    std::unique_ptr<TForm1> form_;
+    QMap<QString, QByteArray> original_;
+};
+
+void TestScrambleBatch::init()
+{
+    if (qEnvironmentVariableIsSet(kUnprivilegedCase))
+        return; // the child makes its own form on the parent's fixture
+    temp_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(temp_->isValid());
+    const QList<QPair<QString, int>> files{{"a.jpg", 2048}, {"b.png", 5}, {"c.gif", 63}, {"d.jpg", 1}, {"e.png", 0}};
+    char seed = 'A';
+    for (const auto& [name, length] : files) {
+        original_[name] = name == "b.png" ? QByteArray("ABCDE") : sampleBytes(length, seed);
+        ++seed;
+        writeFile(path(name), original_[name]);
+    }
+    form_ = makeForm(temp_->path());
+    QCOMPARE(form_->ListBox1->count(), 5);
+}
+
+void TestScrambleBatch::cleanup()
+{
+    form_.reset();
+    temp_.reset();
+    original_.clear();
+}
+
+void TestScrambleBatch::assertBusyStateLeft() const
+{
+    QVERIFY(form_->Panel2->isEnabled());
+    QCOMPARE(form_->cursor().shape(), Qt::ArrowCursor);
+}
+
+void TestScrambleBatch::togglesOnlySelectedFilesAndRestoresOnSecondPress()
+{
+    ModalCatcher catcher;
+    selectRows(*form_, {0, 1, 2, 3, 4}, 0);
+    form_->SpeedButton1->click();
+    for (const QString& name : original_.keys())
+        QCOMPARE(readFile(path(name)), pairSwapped(original_[name]));
+    QCOMPARE(readFile(path("b.png")), QByteArray("BADCE"));
+    // Beyond the header nothing moves and the length stays.
+    QCOMPARE(readFile(path("a.jpg")).mid(64), original_["a.jpg"].mid(64));
+
+    selectRows(*form_, {1, 3}, 1);
+    form_->SpeedButton1->click();
+    QCOMPARE(readFile(path("b.png")), original_["b.png"]);
+    QCOMPARE(readFile(path("d.jpg")), original_["d.jpg"]);
+    QCOMPARE(readFile(path("a.jpg")), pairSwapped(original_["a.jpg"]));
+    QVERIFY(catcher.boxes().isEmpty());
+    assertBusyStateLeft();
+}
+
+void TestScrambleBatch::processesInListOrderWhateverTheSelectionOrder()
+{
+    // c.gif is selected first, but a.jpg comes first in the list: removing
+    // b.png stops the batch after a.jpg whatever the order of selection.
+    ModalCatcher catcher;
+    selectRows(*form_, {2, 1, 0}, 2);
+    QVERIFY(QFile::remove(path("b.png")));
+    form_->SpeedButton1->click();
+    QCOMPARE(readFile(path("a.jpg")), pairSwapped(original_["a.jpg"]));
+    QCOMPARE(readFile(path("c.gif")), original_["c.gif"]);
+    QCOMPARE(catcher.boxes().size(), 1);
+}
+
+void TestScrambleBatch::nothingSelectedChangesNothingButBusyStateComesAndGoes()
+{
+    ModalCatcher catcher;
+    BusyWatcher busy(form_.get(), form_->Panel2);
+    QCOMPARE(form_->ListBox1->currentItem(), 0);
+    form_->SpeedButton1->click();
+    QVERIFY(busy.sawWaitCursor);
+    QVERIFY(busy.sawPanelDisabled);
+    assertBusyStateLeft();
+    for (const QString& name : original_.keys())
+        QCOMPARE(readFile(path(name)), original_[name]);
+    QVERIFY(catcher.boxes().isEmpty());
+}
+
+void TestScrambleBatch::emptyListDoesNothingAtAll()
+{
+    QTemporaryDir empty;
+    form_->DirectoryListBox1->setDirectory(empty.path());
+    QCOMPARE(form_->ListBox1->currentItem(), -1);
+    BusyWatcher busy(form_.get(), form_->Panel2);
+    form_->SpeedButton1->click();
+    QVERIFY(!busy.sawWaitCursor);
+    QVERIFY(!busy.sawPanelDisabled);
+}
+
+void TestScrambleBatch::badFileEndsTheBatchEarlyAndSaysSo_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("fifo") << "fifo";
+    QTest::newRow("directory") << "directory";
+    QTest::newRow("dangling link") << "dangling";
+}
+
+void TestScrambleBatch::badFileEndsTheBatchEarlyAndSaysSo()
+{
+    QFETCH(QString, kind);
+    // b.png goes bad between listing and pressing the padlock.
+    const QString bad = path("b.png");
+    QVERIFY(QFile::remove(bad));
+    if (kind == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(bad).constData(), 0666), 0);
+    else if (kind == "directory")
+        QVERIFY(QDir().mkdir(bad));
+    else if (kind == "dangling")
+        QVERIFY(QFile::link(path("nowhere.png"), bad));
+
+    ModalCatcher catcher;
+    BusyWatcher busy(form_.get(), form_->Panel2);
+    const QString pageBefore = form_->Memo1->toPlainText();
+    selectRows(*form_, {0, 1, 2}, 0);
+    form_->SpeedButton1->click();
+
+    QCOMPARE(readFile(path("a.jpg")), pairSwapped(original_["a.jpg"]));
+    QCOMPARE(readFile(path("c.gif")), original_["c.gif"]);
+    QCOMPARE(readFile(path("d.jpg")), original_["d.jpg"]);
+    QCOMPARE(catcher.boxes().size(), 1);
+    const CaughtBox box = catcher.boxes().front();
+    QCOMPARE(box.title, QStringLiteral("Vexilo"));
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QCOMPARE(box.text, QStringLiteral("无法处理文件：%1\n已处理 1 个文件；该文件及其后选中的文件未改动。").arg(bad));
+    // An early end is not a normal end: no preview refresh.
+    QCOMPARE(form_->Memo1->toPlainText(), pageBefore);
+    QVERIFY(busy.sawPanelDisabled);
+    assertBusyStateLeft();
+    // Nothing was created in place of a missing file.
+    if (kind == "missing")
+        QVERIFY(!QFileInfo::exists(bad));
+    if (kind == "dangling")
+        QVERIFY(!QFileInfo::exists(path("nowhere.png")));
+}
+
+int TestScrambleBatch::runUnprivileged(const char* testFunction, const QString& fixture)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kUnprivilegedCase), QString::fromLatin1(testFunction));
+    env.insert(QString::fromLatin1(kFixture), fixture);
+    env.insert(QStringLiteral("HOME"), QDir::tempPath());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir::tempPath());
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QStringLiteral("setpriv"), {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                            QCoreApplication::applicationFilePath(), QString::fromLatin1(testFunction)});
+    if (!child.waitForFinished(60000))
+        return -1;
+    return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+}
+
+void TestScrambleBatch::readOnlyFileEndsTheBatchEarly()
+{
+    if (qEnvironmentVariableIsSet(kUnprivilegedCase)) {
+        // Child: an unprivileged user may not open the middle file for writing.
+        QCOMPARE(::geteuid() != 0, true);
+        const QString dir = qEnvironmentVariable(kFixture);
+        form_ = makeForm(dir);
+        ModalCatcher catcher;
+        selectRows(*form_, {0, 1, 2}, 0);
+        form_->SpeedButton1->click();
+        QCOMPARE(catcher.boxes().size(), 1);
+        QCOMPARE(catcher.boxes().front().text,
+                 QStringLiteral("无法处理文件：%1/2.jpg\n已处理 1 个文件；该文件及其后选中的文件未改动。").arg(dir));
+        assertBusyStateLeft();
+        return;
+    }
+    if (::geteuid() != 0)
+        QSKIP("needs root to hand the files to another user");
+
+    // A fixture the unprivileged child can read, with one file it may not write.
+    const QString dir = QDir::tempPath() + QStringLiteral("/vexilo-readonly-") + QString::number(::getpid());
+    QDir(dir).removeRecursively();
+    QVERIFY(QDir().mkpath(dir));
+    ::chmod(QFile::encodeName(dir).constData(), 0777);
+    for (const char* name : {"1.jpg", "2.jpg", "3.jpg"}) {
+        const QString file = dir + u'/' + QString::fromLatin1(name);
+        writeFile(file, "0123456789");
+        ::chmod(QFile::encodeName(file).constData(), QByteArray(name) == "2.jpg" ? 0444 : 0666);
+    }
+    const int result = runUnprivileged("readOnlyFileEndsTheBatchEarly", dir);
+    const QByteArray first = readFile(dir + "/1.jpg");
+    const QByteArray second = readFile(dir + "/2.jpg");
+    const QByteArray third = readFile(dir + "/3.jpg");
+    QDir(dir).removeRecursively();
+    QCOMPARE(result, 0);
+    QCOMPARE(first, QByteArray("1032547698"));
+    QCOMPARE(second, QByteArray("0123456789"));
+    QCOMPARE(third, QByteArray("0123456789"));
+}
+
+void TestScrambleBatch::permissionDeniedFolderIsReported()
+{
+    if (qEnvironmentVariableIsSet(kUnprivilegedCase)) {
+        QCOMPARE(::geteuid() != 0, true);
+        const QString dir = qEnvironmentVariable(kFixture);
+        form_ = makeForm(dir);
+        ModalCatcher catcher;
+        DirectoryListBox* folders = form_->DirectoryListBox1;
+        QListWidgetItem* locked = folders->item(folders->count() - 1);
+        QCOMPARE(locked->data(DirectoryListBox::PathRole).toString(), dir + QStringLiteral("/locked"));
+        emit folders->itemActivated(locked);
+        QCOMPARE(catcher.boxes().size(), 1);
+        QCOMPARE(catcher.boxes().front().icon, QMessageBox::Critical);
+        QVERIFY2(catcher.boxes().front().text.contains(dir + QStringLiteral("/locked")), qPrintable(catcher.boxes().front().text));
+        // The browser stays where it was and keeps working.
+        QCOMPARE(folders->directory(), dir);
+        QCOMPARE(form_->ListBox1->count(), 1);
+        return;
+    }
+    if (::geteuid() != 0)
+        QSKIP("needs root to hand the files to another user");
+
+    const QString dir = QDir::tempPath() + QStringLiteral("/vexilo-denied-") + QString::number(::getpid());
+    QDir(dir).removeRecursively();
+    QVERIFY(QDir().mkpath(dir + QStringLiteral("/locked")));
+    ::chmod(QFile::encodeName(dir).constData(), 0755);
+    ::chmod(QFile::encodeName(dir + QStringLiteral("/locked")).constData(), 0700);
+    writeFile(dir + QStringLiteral("/seen.jpg"), "x");
+    writeFile(dir + QStringLiteral("/locked/hidden.jpg"), "x");
+    const int result = runUnprivileged("permissionDeniedFolderIsReported", dir);
+    QDir(dir).removeRecursively();
+    QCOMPARE(result, 0);
+}
+
+int main(int argc, char** argv)
+{
+    Application app(argc, argv);
+    TestScrambleBatch test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_scramble_batch.moc"

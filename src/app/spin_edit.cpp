@@ -23,7 +23,8 @@ bool isAcceptedTypedCharacter(QChar c)
 {
     if (c.unicode() < 0x20 || c.unicode() == 0x7f)
         return true;
-    return c.isDigit() || c == u'+' || c == u'-' || c == u'.'
+    // ASCII digits only: other scripts' digits would not be read as a number.
+    return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.'
         || QLocale().decimalPoint().contains(c);
 }
 

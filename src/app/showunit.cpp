@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QWindow>
@@ -223,6 +224,8 @@ void TForm1::SpeedButton4Click()
     BatchResult result;
     {
         const BusyState busy(this, Panel2);
+        // Whatever the ending, the padlocks beside the files are drawn afresh.
+        const auto redrawMarks = qScopeGuard([this] { ListBox1->forgetHeaderStates(); });
         result = toggleFiles(files);
     }
     if (!result.endedNormally()) {

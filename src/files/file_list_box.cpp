@@ -3,12 +3,43 @@
 #include "files/directory_reader.h"
 #include "files/filter_table.h"
 #include "files/item_path.h"
+#include "scrambler/header_state.h"
 
 #include <QDir>
+#include <algorithm>
+#include <QFile>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
 namespace vexilo {
+
+namespace {
+
+constexpr int kPadlockSize = 12; // fits the list's 12-pixel rows
+
+// Draws a small padlock at the right end of a scrambled file's row, so the
+// name stays where it is.
+class ScrambledMarkDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (index.data(FileListModel::HeaderStateRole).toInt() != static_cast<int>(HeaderState::Scrambled))
+            return;
+        static const QIcon padlock(QStringLiteral(":/glyphs/padlock"));
+        const QRect& row = option.rect;
+        const int size = std::min(kPadlockSize, row.height());
+        const QRect mark(row.right() - size - 1, row.top() + (row.height() - size) / 2, size, size);
+        padlock.paint(painter, mark);
+    }
+};
+
+} // namespace
 
 int FileListModel::rowCount(const QModelIndex& parent) const
 {
@@ -21,14 +52,35 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
         return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         return names_.at(index.row());
+    if (role == HeaderStateRole)
+        return headerStateOf(index.row());
     return {};
 }
 
-void FileListModel::setNames(QStringList names)
+int FileListModel::headerStateOf(int row) const
+{
+    auto& state = states_.at(static_cast<std::size_t>(row));
+    if (state < 0) {
+        const QByteArray path = QFile::encodeName(itemPath(directory_, names_.at(row)));
+        state = static_cast<signed char>(readHeaderState(std::filesystem::path(path.toStdString())));
+    }
+    return state;
+}
+
+void FileListModel::setNames(const QString& directory, QStringList names)
 {
     beginResetModel();
+    directory_ = directory;
     names_ = std::move(names);
+    states_.assign(static_cast<std::size_t>(names_.size()), -1);
     endResetModel();
+}
+
+void FileListModel::forgetHeaderStates()
+{
+    std::fill(states_.begin(), states_.end(), -1);
+    if (!names_.isEmpty())
+        emit dataChanged(index(0), index(static_cast<int>(names_.size()) - 1), {HeaderStateRole});
 }
 
 FileListBox::FileListBox(QWidget* parent)
@@ -38,6 +90,7 @@ FileListBox::FileListBox(QWidget* parent)
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformItemSizes(true); // a folder of 100,000 files must not measure every row
+    setItemDelegate(new ScrambledMarkDelegate(this));
     elapsed_.start();
     clock_ = [this] { return elapsed_.elapsed(); };
 }
@@ -65,10 +118,10 @@ void FileListBox::reread()
     try {
         names = readFileNames(directory_, mask_);
     } catch (...) {
-        model_->setNames({}); // a folder that is gone lists nothing
+        model_->setNames(directory_, {}); // a folder that is gone lists nothing
         throw;
     }
-    model_->setNames(std::move(names));
+    model_->setNames(directory_, std::move(names));
     if (count() > 0)
         setCurrentItem(0);
 }

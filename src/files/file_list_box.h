@@ -6,23 +6,34 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 namespace vexilo {
 
-// The names shown by the file list.
+// The names shown by the file list, and whether each file's header is
+// scrambled. A header is read only when its row is drawn, then remembered.
 class FileListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     using QAbstractListModel::QAbstractListModel;
 
+    // A vexilo::HeaderState as int, for rows that are being drawn.
+    static constexpr int HeaderStateRole = Qt::UserRole + 1;
+
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-    void setNames(QStringList names);
+    void setNames(const QString& directory, QStringList names);
     const QStringList& names() const { return names_; }
+    // Reads the headers again when their rows are next drawn.
+    void forgetHeaderStates();
 
 private:
+    int headerStateOf(int row) const;
+
+    QString directory_;
     QStringList names_;
+    mutable std::vector<signed char> states_; // -1: not read yet
 };
 
 // The file list: the files of one folder that match a mask, several of which
@@ -57,6 +68,8 @@ public:
     QString fileName() const;
     // The folder joined with fileName(); empty when fileName() is.
     QString filePath() const;
+    // After files were toggled: the padlocks are drawn afresh.
+    void forgetHeaderStates() { model_->forgetHeaderStates(); }
 
     // Type-ahead prefixes start afresh after this long without a key.
     static constexpr qint64 kTypeAheadResetMs = 499;

@@ -6,6 +6,8 @@
 #include "files/file_list_box.h"
 #include "files/filter_combo_box.h"
 #include "files/io_error.h"
+#include "scrambler/header_state.h"
+#include "scrambler/header_swap.h"
 #include "ui_test_support.h"
 
 #include <QDir>
@@ -37,6 +39,7 @@ private slots:
     void folderListShowsAncestorsAndVisibleSubfolders();
     void openingAFolderEntryMovesTheFileList();
     void drivePickerMovesToTheVolumeRoot();
+    void scrambledFilesCarryAPadlockMark();
 
 private:
     void typeKeys(const QString& keys);
@@ -267,6 +270,33 @@ void TestFileList::drivePickerMovesToTheVolumeRoot()
     drives.setCurrentIndex(root);
     emit drives.activated(root);
     QCOMPARE(folders.directory(), QStringLiteral("/"));
+}
+
+void TestFileList::scrambledFilesCarryAPadlockMark()
+{
+    writePicture(temp_->filePath(QStringLiteral("real.png")), 8, 8);
+    writePicture(temp_->filePath(QStringLiteral("real2.jpg")), 8, 8);
+    QVERIFY(toggleHeader(QFile::encodeName(temp_->filePath(QStringLiteral("real2.jpg"))).toStdString()) == ToggleOutcome::Done);
+    list_->reread();
+    const auto stateOf = [this](const QString& name) {
+        for (int i = 0; i < list_->count(); ++i) {
+            if (list_->item(i) == name)
+                return static_cast<HeaderState>(list_->model()->index(i, 0).data(FileListModel::HeaderStateRole).toInt());
+        }
+        return HeaderState::Unknown;
+    };
+    QCOMPARE(stateOf("real.png"), HeaderState::Plain);
+    QCOMPARE(stateOf("real2.jpg"), HeaderState::Scrambled);
+    QCOMPARE(stateOf("cherry.jpg"), HeaderState::Unknown);
+
+    // Remembered until told otherwise, then read afresh without a re-read.
+    QVERIFY(toggleHeader(QFile::encodeName(temp_->filePath(QStringLiteral("real.png"))).toStdString()) == ToggleOutcome::Done);
+    QCOMPARE(stateOf("real.png"), HeaderState::Plain);
+    list_->forgetHeaderStates();
+    QCOMPARE(stateOf("real.png"), HeaderState::Scrambled);
+    QCOMPARE(list_->item(0), QStringLiteral("Apple.png"));
+    // The mark does not move the name: the text is drawn as for any other row.
+    QCOMPARE(list_->model()->index(0, 0).data(Qt::DecorationRole), QVariant());
 }
 
 int main(int argc, char** argv)

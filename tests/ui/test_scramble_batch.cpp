@@ -4,6 +4,7 @@
 #include "app/showunit.h"
 #include "files/directory_list_box.h"
 #include "files/file_list_box.h"
+#include "scrambler/header_state.h"
 #include "ui_test_support.h"
 
 #include <QDir>
@@ -79,6 +80,7 @@ private slots:
     void processesInListOrderWhateverTheSelectionOrder();
     void nothingSelectedChangesNothingButBusyStateComesAndGoes();
     void emptyListDoesNothingAtAll();
+    void toggledRowsShowTheirNewStateWithoutARereread();
     void badFileEndsTheBatchEarlyAndSaysSo_data();
     void badFileEndsTheBatchEarlyAndSaysSo();
     void readOnlyFileEndsTheBatchEarly();
@@ -182,6 +184,24 @@ void TestScrambleBatch::emptyListDoesNothingAtAll()
     form_->SpeedButton1->click();
     QVERIFY(!busy.sawWaitCursor);
     QVERIFY(!busy.sawPanelDisabled);
+}
+
+void TestScrambleBatch::toggledRowsShowTheirNewStateWithoutARereread()
+{
+    writePicture(path("f.png"), 6, 6);
+    form_->ListBox1->reread();
+    const int row = 5;
+    QCOMPARE(form_->ListBox1->item(row), QStringLiteral("f.png"));
+    const auto state = [&] {
+        return static_cast<HeaderState>(form_->ListBox1->model()->index(row, 0).data(FileListModel::HeaderStateRole).toInt());
+    };
+    QCOMPARE(state(), HeaderState::Plain);
+    selectRows(*form_, {row}, row);
+    form_->SpeedButton1->click();
+    QCOMPARE(state(), HeaderState::Scrambled);
+    QCOMPARE(form_->ListBox1->selectedItemIndexes(), QList<int>{row}); // no re-read happened
+    form_->SpeedButton1->click();
+    QCOMPARE(state(), HeaderState::Plain);
 }
 
 void TestScrambleBatch::badFileEndsTheBatchEarlyAndSaysSo_data()

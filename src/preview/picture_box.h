@@ -15,10 +15,14 @@ public:
     explicit PictureBox(QWidget* parent = nullptr);
 
     // Loads a bitmap file. False (picture unchanged) when the file cannot be
-    // read or is not a valid bitmap; an empty file loads as an empty picture.
+    // read, is not a valid bitmap or is shorter than its rows; an empty file
+    // loads as an empty picture.
     bool loadBitmap(const QString& path);
     void setPicture(const QImage& picture);
     const QImage& picture() const { return picture_; }
+    // The stretched copy painted last; kept until the size or picture changes,
+    // so a repaint does not scale the whole picture again.
+    const QImage& cachedScaledCopy() const { return scaled_; }
 
     void setStretch(bool on);
     bool stretch() const { return stretch_; }

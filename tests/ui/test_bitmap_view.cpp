@@ -1,0 +1,530 @@
+// The bitmap preview: where the picture box lands, what it draws for good,
+// damaged and odd bitmaps, and which actions redraw it.
+#include "app/showunit.h"
+#include "app/spin_edit.h"
+#include "files/file_list_box.h"
+#include "preview/picture_box.h"
+#include "scrambler/header_swap.h"
+#include "ui_test_support.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <functional>
+
+using namespace vexilo;
+using namespace vexilo::test;
+
+namespace {
+
+void putLe(QByteArray& bytes, int offset, quint32 value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xff);
+}
+
+enum class Header { Windows, Os2Core };
+
+// A 24-bit bitmap written byte by byte, so the tests control every header
+// field. Left half `left`, right half `right`; rows bottom up unless topDown.
+QByteArray bitmapBytes(int width, int height, QRgb left, QRgb right, Header header = Header::Windows,
+                       bool topDown = false)
+{
+    const int infoSize = header == Header::Os2Core ? 12 : 40;
+    const int offset = 14 + infoSize;
+    const int stride = (width * 3 + 3) / 4 * 4;
+    QByteArray bytes(offset + stride * height, '\0');
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    putLe(bytes, 2, static_cast<quint32>(bytes.size()), 4);
+    putLe(bytes, 10, static_cast<quint32>(offset), 4);
+    putLe(bytes, 14, static_cast<quint32>(infoSize), 4);
+    if (header == Header::Os2Core) {
+        putLe(bytes, 18, static_cast<quint32>(width), 2);
+        putLe(bytes, 20, static_cast<quint32>(height), 2);
+        putLe(bytes, 22, 1, 2);
+        putLe(bytes, 24, 24, 2);
+    } else {
+        putLe(bytes, 18, static_cast<quint32>(width), 4);
+        putLe(bytes, 22, static_cast<quint32>(topDown ? -height : height), 4);
+        putLe(bytes, 26, 1, 2);
+        putLe(bytes, 28, 24, 2);
+        putLe(bytes, 34, static_cast<quint32>(stride * height), 4);
+    }
+    for (int row = 0; row < height; ++row) {
+        for (int x = 0; x < width; ++x) {
+            const QRgb colour = x < width / 2 ? left : right;
+            const int at = offset + row * stride + x * 3;
+            bytes[at] = static_cast<char>(qBlue(colour));
+            bytes[at + 1] = static_cast<char>(qGreen(colour));
+            bytes[at + 2] = static_cast<char>(qRed(colour));
+        }
+    }
+    return bytes;
+}
+
+const QRgb kRed = qRgb(255, 0, 0);
+const QRgb kBlue = qRgb(0, 0, 255);
+const QRgb kGreen = qRgb(0, 255, 0);
+const QRgb kYellow = qRgb(255, 255, 0);
+
+// A header that promises a huge 24-bit picture followed by a few bytes.
+QByteArray lyingHeader(int width, int height)
+{
+    QByteArray bytes = bitmapBytes(2, 2, kRed, kRed);
+    putLe(bytes, 18, static_cast<quint32>(width), 4);
+    putLe(bytes, 22, static_cast<quint32>(height), 4);
+    return bytes;
+}
+
+} // namespace
+
+class TestBitmapView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void previewAreaIsPageLessTwenty();
+    void upperCaseExtensionIsShownAsBitmap();
+    void pictureIsPlacedAndStretched_data();
+    void pictureIsPlacedAndStretched();
+    void headerVariantsStillLoad_data();
+    void headerVariantsStillLoad();
+    void damagedBitmapShowsNopic_data();
+    void damagedBitmapShowsNopic();
+    void emptyFileShowsNothingAndKeepsSize();
+    void scaleToNothingShowsNoPictureAndNoBox_data();
+    void scaleToNothingShowsNoPictureAndNoBox();
+    void vanishedFileLeavesPreviewAlone();
+    void repaintReusesScaledCopy();
+
+    void clickOnCurrentItemRedrawsWithCurrentZoom();
+    void pageWidthBoxRedrawsBothWays();
+    void padlockBatchEndRedraws();
+    void padlockBatchEndingEarlyWarnsAndDoesNotRedraw();
+
+private:
+    QString path(const QString& name) const { return dir_->filePath(name); }
+    void write(const QString& name, const QByteArray& bytes) const { writeFile(path(name), bytes); }
+    void writeTwoTone(const QString& name, int width, int height, QRgb left = kRed, QRgb right = kBlue) const
+    {
+        write(name, bitmapBytes(width, height, left, right));
+    }
+    // Opens the window on the folder as it stands, listing the given mask.
+    void open(const QString& mask = QStringLiteral("*.bmp"));
+    int row(const QString& name) const;
+    // A real click on the item, as the user makes it.
+    void click(const QString& name);
+    void setZoom(int across, int down);
+    QRect boxInView() const;
+    QImage drawn() const { return form_->Image1->grab().toImage(); }
+    void verifyTwoTone(QRgb left, QRgb right) const;
+    void verifyNopicCentred() const;
+    void verifyNoBoxOpened();
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<ModalCatcher> catcher_;
+};
+
+void TestBitmapView::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    catcher_ = std::make_unique<ModalCatcher>();
+}
+
+void TestBitmapView::cleanup()
+{
+    form_.reset();
+    catcher_.reset();
+    dir_.reset();
+}
+
+void TestBitmapView::open(const QString& mask)
+{
+    form_ = makeForm(dir_->path());
+    form_->ListBox1->setMask(mask);
+}
+
+int TestBitmapView::row(const QString& name) const
+{
+    for (int i = 0; i < form_->ListBox1->count(); ++i)
+        if (form_->ListBox1->item(i) == name)
+            return i;
+    return -1;
+}
+
+void TestBitmapView::click(const QString& name)
+{
+    FileListBox* list = form_->ListBox1;
+    const int at = row(name);
+    QVERIFY2(at >= 0, qPrintable(name + QStringLiteral(" is not listed")));
+    const QModelIndex index = list->model()->index(at, 0);
+    list->scrollTo(index);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+    QCOMPARE(list->currentItem(), at);
+}
+
+void TestBitmapView::setZoom(int across, int down)
+{
+    form_->CheckBox2->setChecked(across == down);
+    form_->SpinEdit3->setValue(across);
+    form_->SpinEdit4->setValue(down);
+}
+
+QRect TestBitmapView::boxInView() const
+{
+    return {form_->Image1->mapTo(form_->ScrollBox1->viewport(), QPoint(0, 0)), form_->Image1->size()};
+}
+
+// The whole picture is stretched over the box: each half keeps its colour.
+void TestBitmapView::verifyTwoTone(QRgb left, QRgb right) const
+{
+    const QImage image = drawn();
+    QCOMPARE(image.size(), form_->Image1->size());
+    const int y = image.height() / 2;
+    QCOMPARE(image.pixel(image.width() / 4, y), left);
+    QCOMPARE(image.pixel(image.width() * 3 / 4, y), right);
+}
+
+void TestBitmapView::verifyNopicCentred() const
+{
+    QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet2);
+    QCOMPARE(form_->Image1->picture().size(), QSize(32, 32));
+    QVERIFY(form_->Image1->picture() == QImage(QStringLiteral(":/NOPIC")));
+    QVERIFY(form_->Image1->isVisible());
+    QCOMPARE(boxInView(), QRect(206, 213, 32, 32));
+}
+
+void TestBitmapView::verifyNoBoxOpened()
+{
+    // Handlers run inside the click, so any box they opened has been answered.
+    QVERIFY2(catcher_->boxes().isEmpty(), qPrintable(catcher_->boxes().value(0).text));
+}
+
+void TestBitmapView::previewAreaIsPageLessTwenty()
+{
+    open();
+    QCOMPARE(form_->PageControl1->width() - 20, 444);
+    QCOMPARE(form_->PageControl1->height() - 20, 459);
+}
+
+void TestBitmapView::upperCaseExtensionIsShownAsBitmap()
+{
+    writeTwoTone(QStringLiteral("PHOTO.BMP"), 40, 30);
+    writePicture(path(QStringLiteral("other.png")), 4, 4);
+    open(QStringLiteral("*.*"));
+    QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet1);
+
+    click(QStringLiteral("PHOTO.BMP"));
+    QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet2);
+    QCOMPARE(form_->Image1->picture().size(), QSize(40, 30));
+    QCOMPARE(boxInView(), QRect(202, 214, 40, 30));
+    verifyTwoTone(kRed, kBlue);
+    QVERIFY(form_->ListBox1->hasFocus());
+}
+
+void TestBitmapView::pictureIsPlacedAndStretched_data()
+{
+    QTest::addColumn<QSize>("natural");
+    QTest::addColumn<int>("across");
+    QTest::addColumn<int>("down");
+    QTest::addColumn<bool>("pageWidth");
+    QTest::addColumn<QRect>("expected");
+    QTest::addColumn<bool>("scrolls");
+
+    QTest::newRow("half size, centred") << QSize(300, 200) << 50 << 50 << false << QRect(147, 179, 150, 100) << false;
+    QTest::newRow("half size, page width") << QSize(300, 200) << 50 << 50 << true << QRect(2, 81, 444, 296) << false;
+    QTest::newRow("wider and taller than the view")
+        << QSize(1000, 500) << 100 << 100 << false << QRect(2, 2, 1000, 500) << true;
+    QTest::newRow("page width brings it back") << QSize(1000, 500) << 100 << 100 << true << QRect(2, 118, 444, 222)
+                                              << false;
+    QTest::newRow("stretched across only") << QSize(300, 200) << 200 << 100 << false << QRect(2, 129, 600, 200)
+                                          << true;
+}
+
+void TestBitmapView::pictureIsPlacedAndStretched()
+{
+    QFETCH(QSize, natural);
+    QFETCH(int, across);
+    QFETCH(int, down);
+    QFETCH(bool, pageWidth);
+    QFETCH(QRect, expected);
+    QFETCH(bool, scrolls);
+
+    writeTwoTone(QStringLiteral("a.bmp"), natural.width(), natural.height());
+    open();
+    setZoom(across, down);
+    form_->CheckBox1->setChecked(pageWidth);
+    click(QStringLiteral("a.bmp"));
+
+    QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet2);
+    QCOMPARE(form_->Image1->picture().size(), natural);
+    QVERIFY(form_->Image1->isVisible());
+    QCOMPARE(boxInView(), expected);
+    verifyTwoTone(kRed, kBlue);
+    const bool hasRange = form_->ScrollBox1->horizontalScrollBar()->maximum() > 0
+        || form_->ScrollBox1->verticalScrollBar()->maximum() > 0;
+    QCOMPARE(hasRange, scrolls);
+    // The far edges can be scrolled into view.
+    const QWidget* view = form_->ScrollBox1->viewport();
+    QVERIFY(form_->ScrollBox1->horizontalScrollBar()->maximum() + view->width() >= expected.right() + 1);
+    QVERIFY(form_->ScrollBox1->verticalScrollBar()->maximum() + view->height() >= expected.bottom() + 1);
+    verifyNoBoxOpened();
+}
+
+void TestBitmapView::headerVariantsStillLoad_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("natural");
+    QTest::newRow("rows top down") << bitmapBytes(30, 20, kRed, kBlue, Header::Windows, true) << QSize(30, 20);
+    QTest::newRow("OS/2 core header") << bitmapBytes(30, 20, kRed, kBlue, Header::Os2Core) << QSize(30, 20);
+    // 31 pixels make 93 bytes a row, padded to 96: the last row's padding may
+    // be left off by the writer.
+    QTest::newRow("last row unpadded") << bitmapBytes(31, 20, kRed, kBlue).chopped(3) << QSize(31, 20);
+}
+
+void TestBitmapView::headerVariantsStillLoad()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, natural);
+    write(QStringLiteral("v.bmp"), bytes);
+    open();
+    click(QStringLiteral("v.bmp"));
+    QCOMPARE(form_->Image1->picture().size(), natural);
+    QVERIFY(form_->Image1->picture() != QImage(QStringLiteral(":/NOPIC")));
+    verifyTwoTone(kRed, kBlue);
+}
+
+void TestBitmapView::damagedBitmapShowsNopic_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("scramble");
+
+    const QByteArray good = bitmapBytes(300, 200, kRed, kBlue);
+    QTest::newRow("scrambled header") << good << true;
+    QTest::newRow("truncated to 100 bytes") << good.left(100) << false;
+    QTest::newRow("last row missing") << good.chopped(900) << false;
+    QTest::newRow("60000 x 60000 header, tiny body") << lyingHeader(60000, 60000) << false;
+    // Small enough for the decoder's memory limit, so only the length check
+    // keeps it from allocating close to a gigabyte.
+    QTest::newRow("15000 x 15000 header, tiny body") << lyingHeader(15000, 15000) << false;
+    QTest::newRow("not a bitmap at all") << QByteArray("plain text, no picture here") << false;
+
+    QImage png(40, 30, QImage::Format_RGB32);
+    png.fill(Qt::green);
+    QByteArray pngBytes;
+    {
+        QBuffer buffer(&pngBytes);
+        buffer.open(QIODevice::WriteOnly);
+        png.save(&buffer, "PNG");
+    }
+    QTest::newRow("PNG named .bmp") << pngBytes << false;
+}
+
+void TestBitmapView::damagedBitmapShowsNopic()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, scramble);
+    write(QStringLiteral("bad.bmp"), bytes);
+    if (scramble)
+        QCOMPARE(toggleHeader(path(QStringLiteral("bad.bmp")).toStdString()), ToggleOutcome::Done);
+    open();
+    click(QStringLiteral("bad.bmp"));
+    verifyNopicCentred();
+    verifyNoBoxOpened();
+}
+
+void TestBitmapView::emptyFileShowsNothingAndKeepsSize()
+{
+    writeTwoTone(QStringLiteral("a.bmp"), 300, 200);
+    write(QStringLiteral("empty.bmp"), {});
+    open();
+    click(QStringLiteral("a.bmp"));
+    QCOMPARE(boxInView(), QRect(72, 129, 300, 200));
+
+    click(QStringLiteral("empty.bmp"));
+    QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet2);
+    QVERIFY(form_->Image1->picture().isNull());
+    QCOMPARE(form_->Image1->size(), QSize(300, 200));
+    // Nothing is drawn: the box shows only what lies behind it.
+    const QImage image = drawn();
+    QVERIFY(image.pixel(75, 100) != kRed);
+    QVERIFY(image.pixel(225, 100) != kBlue);
+    QCOMPARE(image.pixel(75, 100), image.pixel(225, 100));
+    verifyNoBoxOpened();
+}
+
+void TestBitmapView::scaleToNothingShowsNoPictureAndNoBox_data()
+{
+    QTest::addColumn<QSize>("natural");
+    QTest::addColumn<QString>("acrossText");
+    QTest::addColumn<bool>("pageWidth");
+    QTest::newRow("1x1 at 10%") << QSize(1, 1) << QStringLiteral("10") << false;
+    QTest::newRow("1x1 at 10%, page width") << QSize(1, 1) << QStringLiteral("10") << true;
+    QTest::newRow("0% typed") << QSize(300, 200) << QStringLiteral("0") << false;
+    QTest::newRow("0% typed, page width") << QSize(300, 200) << QStringLiteral("0") << true;
+}
+
+void TestBitmapView::scaleToNothingShowsNoPictureAndNoBox()
+{
+    QFETCH(QSize, natural);
+    QFETCH(QString, acrossText);
+    QFETCH(bool, pageWidth);
+    writeTwoTone(QStringLiteral("big.bmp"), 300, 200);
+    writeTwoTone(QStringLiteral("z.bmp"), natural.width(), natural.height());
+    open();
+    click(QStringLiteral("big.bmp"));
+    QVERIFY(form_->Image1->isVisible());
+
+    form_->CheckBox2->setChecked(false); // the typed text stays as it is
+    form_->SpinEdit3->setText(acrossText);
+    form_->SpinEdit4->setText(acrossText);
+    QCOMPARE(form_->SpinEdit3->value(), acrossText.toInt());
+    form_->CheckBox1->setChecked(pageWidth);
+    click(QStringLiteral("z.bmp"));
+
+    QVERIFY(!form_->Image1->isVisible());
+    QCOMPARE(form_->ScrollBox1->horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(form_->ScrollBox1->verticalScrollBar()->maximum(), 0);
+    verifyNoBoxOpened();
+}
+
+void TestBitmapView::vanishedFileLeavesPreviewAlone()
+{
+    writeTwoTone(QStringLiteral("a.bmp"), 300, 200);
+    writeTwoTone(QStringLiteral("b.bmp"), 100, 100, kGreen, kYellow);
+    writeTwoTone(QStringLiteral("c.bmp"), 100, 100, kGreen, kYellow);
+    open();
+    // Nothing shown yet: the browser page stays.
+    QVERIFY(QFile::remove(path(QStringLiteral("c.bmp"))));
+    click(QStringLiteral("c.bmp"));
+    QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet1);
+
+    click(QStringLiteral("a.bmp"));
+    const qint64 shown = form_->Image1->picture().cacheKey();
+    const QRect before = boxInView();
+    QVERIFY(QFile::remove(path(QStringLiteral("b.bmp"))));
+    click(QStringLiteral("b.bmp"));
+    QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet2);
+    QCOMPARE(form_->Image1->picture().cacheKey(), shown);
+    QCOMPARE(boxInView(), before);
+    verifyTwoTone(kRed, kBlue);
+    verifyNoBoxOpened();
+}
+
+void TestBitmapView::repaintReusesScaledCopy()
+{
+    writeTwoTone(QStringLiteral("a.bmp"), 300, 200);
+    writeTwoTone(QStringLiteral("b.bmp"), 300, 200, kGreen, kYellow);
+    open();
+    setZoom(50, 50);
+    click(QStringLiteral("a.bmp"));
+    verifyTwoTone(kRed, kBlue);
+    const QImage& cache = form_->Image1->cachedScaledCopy();
+    QCOMPARE(cache.size(), QSize(150, 100));
+    const qint64 firstKey = cache.cacheKey();
+    form_->Image1->repaint();
+    verifyTwoTone(kRed, kBlue);
+    QCOMPARE(form_->Image1->cachedScaledCopy().cacheKey(), firstKey);
+
+    // A new picture of the same size must not be drawn from the old copy.
+    click(QStringLiteral("b.bmp"));
+    verifyTwoTone(kGreen, kYellow);
+    QVERIFY(form_->Image1->cachedScaledCopy().cacheKey() != firstKey);
+}
+
+void TestBitmapView::clickOnCurrentItemRedrawsWithCurrentZoom()
+{
+    writeTwoTone(QStringLiteral("a.bmp"), 300, 200);
+    open();
+    click(QStringLiteral("a.bmp"));
+    QCOMPARE(boxInView(), QRect(72, 129, 300, 200));
+
+    // The fields alone do not redraw.
+    form_->SpinEdit3->setValue(50);
+    QCOMPARE(form_->SpinEdit4->value(), 50);
+    QCoreApplication::processEvents();
+    QCOMPARE(boxInView(), QRect(72, 129, 300, 200));
+    form_->CheckBox2->setChecked(false);
+    QTest::mouseClick(form_->SpinEdit4->upButton(), Qt::LeftButton);
+    QCOMPARE(form_->SpinEdit4->value(), 51);
+    QCoreApplication::processEvents();
+    QCOMPARE(boxInView(), QRect(72, 129, 300, 200));
+
+    click(QStringLiteral("a.bmp"));
+    QCOMPARE(boxInView(), QRect(147, 178, 150, 102));
+    verifyTwoTone(kRed, kBlue);
+}
+
+void TestBitmapView::pageWidthBoxRedrawsBothWays()
+{
+    writeTwoTone(QStringLiteral("a.bmp"), 300, 200);
+    open();
+    setZoom(50, 50);
+    click(QStringLiteral("a.bmp"));
+    QCOMPARE(boxInView(), QRect(147, 179, 150, 100));
+
+    QTest::mouseClick(form_->CheckBox1, Qt::LeftButton);
+    QVERIFY(form_->CheckBox1->isChecked());
+    QCOMPARE(boxInView(), QRect(2, 81, 444, 296));
+    verifyTwoTone(kRed, kBlue);
+
+    QTest::mouseClick(form_->CheckBox1, Qt::LeftButton);
+    QVERIFY(!form_->CheckBox1->isChecked());
+    QCOMPARE(boxInView(), QRect(147, 179, 150, 100));
+    verifyNoBoxOpened();
+}
+
+void TestBitmapView::padlockBatchEndRedraws()
+{
+    writeTwoTone(QStringLiteral("a.bmp"), 300, 200);
+    open();
+    click(QStringLiteral("a.bmp")); // also selects it
+    QVERIFY(form_->ListBox1->isSelected(row(QStringLiteral("a.bmp"))));
+
+    form_->SpeedButton1->click();
+    verifyNopicCentred();
+
+    form_->SpeedButton1->click();
+    QCOMPARE(form_->Image1->picture().size(), QSize(300, 200));
+    QCOMPARE(boxInView(), QRect(72, 129, 300, 200));
+    verifyTwoTone(kRed, kBlue);
+    verifyNoBoxOpened();
+}
+
+void TestBitmapView::padlockBatchEndingEarlyWarnsAndDoesNotRedraw()
+{
+    writeTwoTone(QStringLiteral("a.bmp"), 300, 200);
+    writeTwoTone(QStringLiteral("b.bmp"), 100, 100, kGreen, kYellow);
+    open();
+    click(QStringLiteral("a.bmp"));
+    const qint64 shown = form_->Image1->picture().cacheKey();
+    const QByteArray before = readFile(path(QStringLiteral("a.bmp")));
+    selectRows(*form_, {row(QStringLiteral("a.bmp")), row(QStringLiteral("b.bmp"))}, row(QStringLiteral("a.bmp")));
+    QVERIFY(QFile::remove(path(QStringLiteral("b.bmp"))));
+
+    form_->SpeedButton1->click();
+    QTRY_COMPARE(catcher_->boxes().size(), 1);
+    QCOMPARE(catcher_->boxes().at(0).title, QStringLiteral("Vexilo"));
+    QVERIFY2(catcher_->boxes().at(0).text.startsWith(QStringLiteral("无法处理文件：")),
+             qPrintable(catcher_->boxes().at(0).text));
+    // a.bmp was scrambled before the batch stopped; a redraw would show NOPIC.
+    QVERIFY(readFile(path(QStringLiteral("a.bmp"))) != before);
+    QCOMPARE(form_->Image1->picture().cacheKey(), shown);
+    QCOMPARE(boxInView(), QRect(72, 129, 300, 200));
+    verifyTwoTone(kRed, kBlue);
+}
+
+QTEST_MAIN(TestBitmapView)
+#include "test_bitmap_view.moc"

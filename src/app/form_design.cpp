@@ -200,8 +200,8 @@ void TForm1::createControls()
     wb2 = new WebBrowser(TabSheet1);
     (new DockLayout(TabSheet1, {}))->dock(wb2, Dock::Client);
     // The browser makes its inner widget on the first load; it joins the tab
-    // chain then.
-    connect(wb2, &WebBrowser::loadFinished, this, [this] { setTabOrder(); }, Qt::SingleShotConnection);
+    // chain then (see eventFilter).
+    wb2->installEventFilter(this);
 }
 
 void TForm1::setTabOrder()

@@ -23,6 +23,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QWindow>
@@ -78,12 +79,19 @@ TForm1::TForm1(QWidget* parent)
     : QWidget(parent)
 {
     createControls();
+    centreOnScreen();
     setTabOrder();
     wireEvents();
     // The file list reads its folder when it is created; a folder that cannot
     // be read is reported and leaves the list empty.
     runHandler([this] { ListBox1->reread(); });
     FormCreate();
+}
+
+void TForm1::centreOnScreen()
+{
+    if (const QScreen* shown = screen())
+        move(shown->availableGeometry().center() - rect().center());
 }
 
 // Every handler runs guarded: an error that leaves it reaches the error box.
@@ -108,6 +116,8 @@ void TForm1::wireEvents()
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == wb2 && event->type() == QEvent::ChildPolished)
+        QMetaObject::invokeMethod(this, &TForm1::setTabOrder, Qt::QueuedConnection);
     if (watched == Panel3 && event->type() == QEvent::MouseButtonPress) {
         runHandler([&] { Panel3MouseDown(static_cast<QMouseEvent*>(event)); });
         return true;
@@ -259,6 +269,8 @@ void TForm1::SpeedButton3Click()
     const std::error_code failure = deleteFile(fsPath(path));
 
     int index = ListBox1->currentItem();
+    if (failure)
+        showErrorBox(QStringLiteral("early"));
     ListBox1->reread();
     if (index >= ListBox1->count())
         index = ListBox1->count() - 1;

@@ -85,6 +85,7 @@ protected:
 
 private:
     void createControls();
+    void centreOnScreen();
     void wireEvents();
     void setTabOrder();
 

@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -69,6 +70,9 @@ void TestMainWindow::windowIsFramelessAtStoredSize()
 {
     QVERIFY(form_->windowFlags().testFlag(Qt::FramelessWindowHint));
     QCOMPARE(form_->size(), QSize(695, 513));
+    const QRect screen = form_->screen()->availableGeometry();
+    QVERIFY(qAbs(form_->frameGeometry().center().x() - screen.center().x()) <= 1);
+    QVERIFY(qAbs(form_->frameGeometry().center().y() - screen.center().y()) <= 1);
     QCOMPARE(form_->windowTitle(), QStringLiteral("Vexilo - 免费软件 - Vexilo 工作室 (vexilo.example.org)"));
     QCOMPARE(QApplication::applicationName(), QStringLiteral("Vexilo"));
 }
@@ -196,17 +200,24 @@ void TestMainWindow::browserPageShowsFirstAndIsBlank()
 
 void TestMainWindow::tabOrderFollowsTheDesign()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(form_->wb2->focusProxy() != nullptr, 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(form_->wb2->url(), QUrl(QStringLiteral("about:blank")), 20000);
     const QList<QWidget*> expected{form_->DirectoryListBox1, form_->ListBox1, form_->DriveComboBox1,
                                    form_->FilterComboBox1, form_->SpinEdit3->editor(), form_->SpinEdit4->editor(),
                                    form_->CheckBox2};
-    for (qsizetype i = 0; i + 1 < expected.size(); ++i) {
-        QWidget* next = expected[i]->nextInFocusChain();
-        while (next && (next->focusPolicy() == Qt::NoFocus || !next->isVisibleTo(form_.get())))
-            next = next->nextInFocusChain();
-        QCOMPARE(next, expected[i + 1]);
-    }
+    const auto chainFollowsDesign = [&] {
+        for (qsizetype i = 0; i + 1 < expected.size(); ++i) {
+            QWidget* next = expected[i]->nextInFocusChain();
+            while (next && (next->focusPolicy() == Qt::NoFocus || !next->isVisibleTo(form_.get())))
+                next = next->nextInFocusChain();
+            if (next != expected[i + 1])
+                return false;
+        }
+        return true;
+    };
+    // Also once the browser has made its inner widget.
+    QTRY_VERIFY_WITH_TIMEOUT(form_->wb2->focusProxy() != nullptr, 20000);
+    QTRY_VERIFY(chainFollowsDesign());
+    QTest::qWait(200);
+    QVERIFY(chainFollowsDesign());
 }
 
 void TestMainWindow::maximiseGrowsClientAreasAndRestoreReturns()

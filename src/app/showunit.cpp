@@ -269,8 +269,6 @@ void TForm1::SpeedButton3Click()
     const std::error_code failure = deleteFile(fsPath(path));
 
     int index = ListBox1->currentItem();
-    if (failure)
-        showErrorBox(QStringLiteral("early"));
     ListBox1->reread();
     if (index >= ListBox1->count())
         index = ListBox1->count() - 1;

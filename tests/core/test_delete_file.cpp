@@ -1,0 +1,103 @@
+// Deleting the selected file.
+
+#include "commands/delete_file.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace vexilo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+using test::writeFile;
+
+TEST(DeleteFile, RemovesARegularFile)
+{
+    TempDir dir;
+    writeFile(dir / "a.jpg", "x");
+    EXPECT_FALSE(deleteFile(dir / "a.jpg"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "a.jpg")));
+}
+
+TEST(DeleteFile, MissingFileIsNoError)
+{
+    TempDir dir;
+    EXPECT_FALSE(deleteFile(dir / "missing.jpg"));
+}
+
+TEST(DeleteFile, RefusesADirectory)
+{
+    TempDir dir;
+    fs::create_directory(dir / "sub.jpg");
+    fs::create_directory(dir / "empty.jpg");
+    writeFile(dir / "sub.jpg" / "inside.jpg", "x");
+    for (const char* name : {"sub.jpg", "empty.jpg"}) {
+        EXPECT_TRUE(deleteFile(dir / name)) << name;
+        EXPECT_TRUE(fs::is_directory(dir / name)) << name;
+    }
+    EXPECT_TRUE(fs::exists(dir / "sub.jpg" / "inside.jpg"));
+}
+
+TEST(DeleteFile, RemovesTheLinkNotItsTarget)
+{
+    TempDir dir;
+    writeFile(dir / "target.jpg", "x");
+    fs::create_symlink("target.jpg", dir / "link.jpg");
+    fs::create_directory(dir / "folder");
+    fs::create_directory_symlink("folder", dir / "folder-link");
+
+    EXPECT_FALSE(deleteFile(dir / "link.jpg"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "link.jpg")));
+    EXPECT_TRUE(fs::is_regular_file(dir / "target.jpg"));
+
+    EXPECT_FALSE(deleteFile(dir / "folder-link"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "folder-link")));
+    EXPECT_TRUE(fs::is_directory(dir / "folder"));
+}
+
+TEST(DeleteFile, NamesAreTakenLiterally)
+{
+    TempDir dir;
+    for (const char* name : {"a*.jpg", "ab.jpg", "a?.jpg", "a;rm -rf x", "$(touch y)", "`z`", "x"})
+        writeFile(dir / name, "x");
+    fs::create_directory(dir / "keep");
+    writeFile(dir / "keep" / "x", "x");
+
+    for (const char* name : {"a*.jpg", "a;rm -rf x", "$(touch y)", "`z`"}) {
+        EXPECT_FALSE(deleteFile(dir / name)) << name;
+        EXPECT_FALSE(fs::exists(dir / name)) << name;
+    }
+    EXPECT_TRUE(fs::exists(dir / "ab.jpg"));
+    EXPECT_TRUE(fs::exists(dir / "a?.jpg"));
+    EXPECT_TRUE(fs::exists(dir / "x"));
+    EXPECT_TRUE(fs::exists(dir / "keep" / "x"));
+    EXPECT_FALSE(fs::exists(dir / "y"));
+    EXPECT_FALSE(fs::exists(dir / "z"));
+}
+
+TEST(DeleteFile, FolderTheUserMayNotWriteGivesAccessDenied)
+{
+    if (!test::runningAsRoot())
+        GTEST_SKIP() << "needs root to drop to another user";
+    TempDir dir;
+    dir.openToOthers(); // root's folder: others may look, not change
+    const auto file = dir / "a.jpg";
+    writeFile(file, "x");
+    ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0); // even nobody's own file
+
+    enum { AccessDenied = 0, CannotSeeIt = 1, OtherError = 2, Deleted = 3 };
+    const int code = test::runAsNobody([&] {
+        if (::access(file.c_str(), F_OK) != 0)
+            return CannotSeeIt;
+        const std::error_code error = deleteFile(file);
+        if (!error)
+            return Deleted;
+        return error == std::errc::permission_denied ? AccessDenied : OtherError;
+    });
+    EXPECT_EQ(code, AccessDenied);
+    EXPECT_TRUE(fs::exists(file));
+}
+
+} // namespace
+} // namespace vexilo

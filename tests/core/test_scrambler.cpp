@@ -1,0 +1,322 @@
+// The padlock's header swap and the batch over the selected files.
+
+#include "files/io_error.h"
+#include "scrambler/batch.h"
+#include "scrambler/header_swap.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <random>
+#include <sys/resource.h>
+
+namespace vexilo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+std::string randomBytes(std::size_t n, unsigned seed)
+{
+    std::mt19937 gen(seed);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::string out(n, '\0');
+    for (auto& c : out)
+        c = static_cast<char>(byte(gen));
+    return out;
+}
+
+// What a file holds after one toggle, worked out independently: in the first
+// min(64, n) bytes each byte of a whole pair comes from its partner (index
+// xor 1); an odd last byte of that range and everything after it stay.
+std::string toggledReference(const std::string& original)
+{
+    const std::size_t head = std::min<std::size_t>(64, original.size());
+    const std::size_t paired = head - head % 2;
+    std::string out = original;
+    for (std::size_t i = 0; i < paired; ++i)
+        out[i] = original[i ^ 1u];
+    return out;
+}
+
+TEST(SwapPairs, ExchangesWholePairsAndKeepsAnOddLastByte)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""}, {"A", "A"}, {"AB", "BA"}, {"ABCDE", "BADCE"}, {"ABCDEF", "BADCFE"},
+    };
+    for (const auto& [input, expected] : cases) {
+        std::string bytes = input;
+        swapPairs(std::span(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size()));
+        EXPECT_EQ(bytes, expected) << "input " << input;
+        swapPairs(std::span(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size()));
+        EXPECT_EQ(bytes, input) << "twice " << input;
+    }
+}
+
+TEST(ToggleHeader, FiveByteFileRoundTrips)
+{
+    TempDir dir;
+    const auto file = dir / "a.jpg";
+    writeFile(file, "ABCDE");
+    ASSERT_EQ(toggleHeader(file), ToggleOutcome::Done);
+    EXPECT_EQ(readFile(file), "BADCE");
+    ASSERT_EQ(toggleHeader(file), ToggleOutcome::Done);
+    EXPECT_EQ(readFile(file), "ABCDE");
+}
+
+TEST(ToggleHeader, OnlyTheFirst64BytesChangeWhateverTheSize)
+{
+    TempDir dir;
+    const std::size_t sizes[] = {1, 2, 3, 62, 63, 64, 65, 66, 127, 2048, 70000};
+    for (const std::size_t size : sizes) {
+        SCOPED_TRACE("size " + std::to_string(size));
+        const auto file = dir / ("f" + std::to_string(size) + ".bin");
+        const std::string original = randomBytes(size, static_cast<unsigned>(size));
+        writeFile(file, original);
+
+        ASSERT_EQ(toggleHeader(file), ToggleOutcome::Done);
+        const std::string once = readFile(file);
+        ASSERT_EQ(once.size(), original.size());
+        EXPECT_EQ(once, toggledReference(original));
+        if (size == 63) {
+            EXPECT_EQ(once[62], original[62]); // the odd last header byte
+        }
+        if (size > 64) {
+            EXPECT_EQ(once.substr(64), original.substr(64));
+        }
+
+        ASSERT_EQ(toggleHeader(file), ToggleOutcome::Done);
+        EXPECT_EQ(readFile(file), original);
+    }
+}
+
+TEST(ToggleHeader, EmptyFileIsNotWritten)
+{
+    TempDir dir;
+    const auto file = dir / "empty.jpg";
+    writeFile(file, "");
+    const auto past = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+    fs::last_write_time(file, past);
+
+    EXPECT_EQ(toggleHeader(file), ToggleOutcome::Done);
+    EXPECT_EQ(fs::file_size(file), 0u);
+    EXPECT_EQ(fs::last_write_time(file), past);
+}
+
+TEST(ToggleHeader, MissingFileIsNeverCreated)
+{
+    TempDir dir;
+    const fs::path cases[] = {dir / "missing.jpg", dir / "no-such-folder" / "a.jpg"};
+    for (const auto& path : cases) {
+        EXPECT_EQ(toggleHeader(path), ToggleOutcome::CannotOpen) << path;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << path;
+    }
+}
+
+TEST(ToggleHeader, RefusesWhatIsNotARegularFileWithoutBlocking)
+{
+    TempDir dir;
+    test::makeFifo(dir / "p.jpg");
+    fs::create_directory(dir / "x.jpg");
+    fs::create_symlink(dir / "gone.jpg", dir / "dangling.jpg");
+    fs::create_directory_symlink(dir / "x.jpg", dir / "to-dir.jpg");
+
+    const fs::path cases[] = {dir / "p.jpg", dir / "x.jpg", dir / "dangling.jpg", dir / "to-dir.jpg",
+                              "/dev/null"};
+    test::HangGuard guard;
+    for (const auto& path : cases)
+        EXPECT_EQ(toggleHeader(path), ToggleOutcome::CannotOpen) << path;
+    EXPECT_TRUE(fs::is_fifo(dir / "p.jpg"));
+    EXPECT_TRUE(fs::is_directory(dir / "x.jpg"));
+    EXPECT_FALSE(fs::exists(dir / "gone.jpg")); // the dangling link was not followed into a new file
+}
+
+TEST(ToggleHeader, LinkToARegularFileTogglesTheTarget)
+{
+    TempDir dir;
+    writeFile(dir / "target.jpg", "ABCDE");
+    fs::create_symlink("target.jpg", dir / "link.jpg");
+
+    ASSERT_EQ(toggleHeader(dir / "link.jpg"), ToggleOutcome::Done);
+    EXPECT_EQ(readFile(dir / "target.jpg"), "BADCE");
+    EXPECT_TRUE(fs::is_symlink(dir / "link.jpg"));
+}
+
+TEST(ToggleHeader, FileTheUserMayNotWriteIsLeftAlone)
+{
+    if (!test::runningAsRoot())
+        GTEST_SKIP() << "needs root to drop to another user";
+    TempDir dir;
+    dir.openToOthers();
+    const auto file = dir / "locked.jpg";
+    writeFile(file, "ABCDEFGH");
+    fs::permissions(file, fs::perms(0444)); // owned by root: readable, not writable by nobody
+
+    enum { CannotOpenAsExpected = 0, NotReadable = 1, WritableAfterAll = 2, ToggledIt = 3 };
+    const int code = test::runAsNobody([&] {
+        // Make sure it is the write permission that stops us, not the folder.
+        if (::access(file.c_str(), R_OK) != 0)
+            return NotReadable;
+        if (::access(file.c_str(), W_OK) == 0 || errno != EACCES)
+            return WritableAfterAll;
+        return toggleHeader(file) == ToggleOutcome::CannotOpen ? CannotOpenAsExpected : ToggledIt;
+    });
+    EXPECT_EQ(code, CannotOpenAsExpected);
+    EXPECT_EQ(readFile(file), "ABCDEFGH");
+}
+
+// A write refused by the system (here the file-size limit, which binds root
+// too) is an error for the caller, and the header is not half written.
+TEST(ToggleHeader, FailedWriteThrowsIoErrorNamingTheFile)
+{
+    TempDir dir;
+    const auto file = dir / "a.jpg";
+    const std::string original = randomBytes(2048, 7);
+    writeFile(file, original);
+
+    enum { ThrewEfbig = 0, WrongError = 1, WrongPath = 2, NoError = 3, SetupFailed = 4 };
+    const int code = test::runInChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit zero{0, RLIM_INFINITY};
+        if (::setrlimit(RLIMIT_FSIZE, &zero) != 0)
+            return SetupFailed;
+        try {
+            toggleHeader(file);
+        } catch (const IoError& e) {
+            if (e.code() != std::errc::file_too_large)
+                return WrongError;
+            return e.path() == file.string() ? ThrewEfbig : WrongPath;
+        }
+        return NoError;
+    });
+    EXPECT_EQ(code, ThrewEfbig);
+    EXPECT_EQ(readFile(file), original);
+}
+
+// ---- batch ----
+
+struct BatchFixture : ::testing::Test {
+    TempDir dir;
+    std::vector<fs::path> good;
+    std::vector<std::string> contents;
+
+    fs::path addFile(const std::string& name)
+    {
+        const auto path = dir / name;
+        const std::string bytes = randomBytes(100 + good.size(), static_cast<unsigned>(good.size() + 1));
+        writeFile(path, bytes);
+        good.push_back(path);
+        contents.push_back(bytes);
+        return path;
+    }
+    bool isToggled(std::size_t i) const { return readFile(good[i]) == toggledReference(contents[i]); }
+    bool isOriginal(std::size_t i) const { return readFile(good[i]) == contents[i]; }
+};
+
+TEST_F(BatchFixture, EmptyListEndsNormally)
+{
+    const BatchResult result = toggleFiles({});
+    EXPECT_TRUE(result.endedNormally());
+    EXPECT_EQ(result.toggled, 0u);
+}
+
+TEST_F(BatchFixture, TogglesEveryEntryInOrder)
+{
+    const auto a = addFile("a.jpg");
+    const auto b = addFile("b.jpg");
+    // The same file twice is toggled twice, i.e. restored.
+    const BatchResult result = toggleFiles({a, b, a});
+    EXPECT_TRUE(result.endedNormally());
+    EXPECT_EQ(result.toggled, 3u);
+    EXPECT_TRUE(isOriginal(0));
+    EXPECT_TRUE(isToggled(1));
+}
+
+TEST_F(BatchFixture, StopsAtTheFirstFileItCannotOpen)
+{
+    test::makeFifo(dir / "pipe.jpg");
+    fs::create_directory(dir / "folder.jpg");
+    fs::create_symlink(dir / "gone.jpg", dir / "dangling.jpg");
+    const fs::path stoppers[] = {dir / "missing.jpg", dir / "pipe.jpg", dir / "folder.jpg",
+                                 dir / "dangling.jpg"};
+    test::HangGuard guard;
+    for (const auto& stopper : stoppers) {
+        SCOPED_TRACE(stopper.string());
+        good.clear();
+        contents.clear();
+        const auto a = addFile("a.jpg");
+        const auto b = addFile("b.jpg");
+        const auto d = addFile("d.jpg");
+
+        const BatchResult result = toggleFiles({a, b, stopper, d});
+        EXPECT_FALSE(result.endedNormally());
+        ASSERT_TRUE(result.stoppedAt.has_value());
+        EXPECT_EQ(*result.stoppedAt, stopper);
+        EXPECT_EQ(result.toggled, 2u);
+        EXPECT_TRUE(isToggled(0)); // nothing is undone
+        EXPECT_TRUE(isToggled(1));
+        EXPECT_TRUE(isOriginal(2)); // nothing after the stop is touched
+    }
+    EXPECT_FALSE(fs::exists(dir / "missing.jpg"));
+}
+
+TEST_F(BatchFixture, StopperFirstChangesNothing)
+{
+    const auto a = addFile("a.jpg");
+    const BatchResult result = toggleFiles({dir / "missing.jpg", a});
+    EXPECT_EQ(result.toggled, 0u);
+    EXPECT_EQ(result.stoppedAt, dir / "missing.jpg");
+    EXPECT_TRUE(isOriginal(0));
+}
+
+TEST_F(BatchFixture, StopsAtAFileTheUserMayNotWrite)
+{
+    if (!test::runningAsRoot())
+        GTEST_SKIP() << "needs root to drop to another user";
+    dir.openToOthers();
+    const auto a = addFile("a.jpg");
+    const auto locked = addFile("locked.jpg");
+    const auto c = addFile("c.jpg");
+    for (const auto& path : {a, c}) // nobody's own files
+        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    fs::permissions(locked, fs::perms(0444));
+
+    enum { StoppedAtLocked = 0, WrongResult = 1 };
+    const int code = test::runAsNobody([&] {
+        const BatchResult result = toggleFiles({a, locked, c});
+        return result.toggled == 1 && result.stoppedAt == locked ? StoppedAtLocked : WrongResult;
+    });
+    EXPECT_EQ(code, StoppedAtLocked);
+    EXPECT_TRUE(isToggled(0));
+    EXPECT_TRUE(isOriginal(1));
+    EXPECT_TRUE(isOriginal(2));
+}
+
+TEST_F(BatchFixture, WriteFailurePropagatesAsIoError)
+{
+    const auto a = addFile("a.jpg");
+    const auto b = addFile("b.jpg");
+    enum { Threw = 0, NoError = 1, SetupFailed = 2 };
+    const int code = test::runInChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit zero{0, RLIM_INFINITY};
+        if (::setrlimit(RLIMIT_FSIZE, &zero) != 0)
+            return SetupFailed;
+        try {
+            toggleFiles({a, b});
+        } catch (const IoError&) {
+            return Threw;
+        }
+        return NoError;
+    });
+    EXPECT_EQ(code, Threw);
+    EXPECT_TRUE(isOriginal(0));
+    EXPECT_TRUE(isOriginal(1));
+}
+
+} // namespace
+} // namespace vexilo

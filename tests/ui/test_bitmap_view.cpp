@@ -122,8 +122,8 @@ private:
     // Opens the window on the folder as it stands, listing the given mask.
     void open(const QString& mask = QStringLiteral("*.bmp"));
     int row(const QString& name) const;
-    // A real click on the item, as the user makes it.
-    void click(const QString& name);
+    // A real click on the item, as the user makes it; false when it is not listed.
+    [[nodiscard]] bool click(const QString& name);
     void setZoom(int across, int down);
     QRect boxInView() const;
     QImage drawn() const { return form_->Image1->grab().toImage(); }
@@ -164,15 +164,18 @@ int TestBitmapView::row(const QString& name) const
     return -1;
 }
 
-void TestBitmapView::click(const QString& name)
+bool TestBitmapView::click(const QString& name)
 {
     FileListBox* list = form_->ListBox1;
     const int at = row(name);
-    QVERIFY2(at >= 0, qPrintable(name + QStringLiteral(" is not listed")));
+    if (at < 0) {
+        qWarning("%s is not listed", qPrintable(name));
+        return false;
+    }
     const QModelIndex index = list->model()->index(at, 0);
     list->scrollTo(index);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
-    QCOMPARE(list->currentItem(), at);
+    return list->currentItem() == at;
 }
 
 void TestBitmapView::setZoom(int across, int down)
@@ -226,7 +229,7 @@ void TestBitmapView::upperCaseExtensionIsShownAsBitmap()
     open(QStringLiteral("*.*"));
     QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet1);
 
-    click(QStringLiteral("PHOTO.BMP"));
+    QVERIFY(click(QStringLiteral("PHOTO.BMP")));
     QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet2);
     QCOMPARE(form_->Image1->picture().size(), QSize(40, 30));
     QCOMPARE(boxInView(), QRect(202, 214, 40, 30));
@@ -266,7 +269,7 @@ void TestBitmapView::pictureIsPlacedAndStretched()
     open();
     setZoom(across, down);
     form_->CheckBox1->setChecked(pageWidth);
-    click(QStringLiteral("a.bmp"));
+    QVERIFY(click(QStringLiteral("a.bmp")));
 
     QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet2);
     QCOMPARE(form_->Image1->picture().size(), natural);
@@ -300,7 +303,7 @@ void TestBitmapView::headerVariantsStillLoad()
     QFETCH(QSize, natural);
     write(QStringLiteral("v.bmp"), bytes);
     open();
-    click(QStringLiteral("v.bmp"));
+    QVERIFY(click(QStringLiteral("v.bmp")));
     QCOMPARE(form_->Image1->picture().size(), natural);
     QVERIFY(form_->Image1->picture() != QImage(QStringLiteral(":/NOPIC")));
     verifyTwoTone(kRed, kBlue);
@@ -340,7 +343,7 @@ void TestBitmapView::damagedBitmapShowsNopic()
     if (scramble)
         QCOMPARE(toggleHeader(path(QStringLiteral("bad.bmp")).toStdString()), ToggleOutcome::Done);
     open();
-    click(QStringLiteral("bad.bmp"));
+    QVERIFY(click(QStringLiteral("bad.bmp")));
     verifyNopicCentred();
     verifyNoBoxOpened();
 }
@@ -350,10 +353,10 @@ void TestBitmapView::emptyFileShowsNothingAndKeepsSize()
     writeTwoTone(QStringLiteral("a.bmp"), 300, 200);
     write(QStringLiteral("empty.bmp"), {});
     open();
-    click(QStringLiteral("a.bmp"));
+    QVERIFY(click(QStringLiteral("a.bmp")));
     QCOMPARE(boxInView(), QRect(72, 129, 300, 200));
 
-    click(QStringLiteral("empty.bmp"));
+    QVERIFY(click(QStringLiteral("empty.bmp")));
     QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet2);
     QVERIFY(form_->Image1->picture().isNull());
     QCOMPARE(form_->Image1->size(), QSize(300, 200));
@@ -384,7 +387,7 @@ void TestBitmapView::scaleToNothingShowsNoPictureAndNoBox()
     writeTwoTone(QStringLiteral("big.bmp"), 300, 200);
     writeTwoTone(QStringLiteral("z.bmp"), natural.width(), natural.height());
     open();
-    click(QStringLiteral("big.bmp"));
+    QVERIFY(click(QStringLiteral("big.bmp")));
     QVERIFY(form_->Image1->isVisible());
 
     form_->CheckBox2->setChecked(false); // the typed text stays as it is
@@ -392,7 +395,7 @@ void TestBitmapView::scaleToNothingShowsNoPictureAndNoBox()
     form_->SpinEdit4->setText(acrossText);
     QCOMPARE(form_->SpinEdit3->value(), acrossText.toInt());
     form_->CheckBox1->setChecked(pageWidth);
-    click(QStringLiteral("z.bmp"));
+    QVERIFY(click(QStringLiteral("z.bmp")));
 
     QVERIFY(!form_->Image1->isVisible());
     QCOMPARE(form_->ScrollBox1->horizontalScrollBar()->maximum(), 0);
@@ -408,14 +411,14 @@ void TestBitmapView::vanishedFileLeavesPreviewAlone()
     open();
     // Nothing shown yet: the browser page stays.
     QVERIFY(QFile::remove(path(QStringLiteral("c.bmp"))));
-    click(QStringLiteral("c.bmp"));
+    QVERIFY(click(QStringLiteral("c.bmp")));
     QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet1);
 
-    click(QStringLiteral("a.bmp"));
+    QVERIFY(click(QStringLiteral("a.bmp")));
     const qint64 shown = form_->Image1->picture().cacheKey();
     const QRect before = boxInView();
     QVERIFY(QFile::remove(path(QStringLiteral("b.bmp"))));
-    click(QStringLiteral("b.bmp"));
+    QVERIFY(click(QStringLiteral("b.bmp")));
     QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet2);
     QCOMPARE(form_->Image1->picture().cacheKey(), shown);
     QCOMPARE(boxInView(), before);
@@ -429,7 +432,7 @@ void TestBitmapView::repaintReusesScaledCopy()
     writeTwoTone(QStringLiteral("b.bmp"), 300, 200, kGreen, kYellow);
     open();
     setZoom(50, 50);
-    click(QStringLiteral("a.bmp"));
+    QVERIFY(click(QStringLiteral("a.bmp")));
     verifyTwoTone(kRed, kBlue);
     const QImage& cache = form_->Image1->cachedScaledCopy();
     QCOMPARE(cache.size(), QSize(150, 100));
@@ -439,7 +442,7 @@ void TestBitmapView::repaintReusesScaledCopy()
     QCOMPARE(form_->Image1->cachedScaledCopy().cacheKey(), firstKey);
 
     // A new picture of the same size must not be drawn from the old copy.
-    click(QStringLiteral("b.bmp"));
+    QVERIFY(click(QStringLiteral("b.bmp")));
     verifyTwoTone(kGreen, kYellow);
     QVERIFY(form_->Image1->cachedScaledCopy().cacheKey() != firstKey);
 }
@@ -448,7 +451,7 @@ void TestBitmapView::clickOnCurrentItemRedrawsWithCurrentZoom()
 {
     writeTwoTone(QStringLiteral("a.bmp"), 300, 200);
     open();
-    click(QStringLiteral("a.bmp"));
+    QVERIFY(click(QStringLiteral("a.bmp")));
     QCOMPARE(boxInView(), QRect(72, 129, 300, 200));
 
     // The fields alone do not redraw.
@@ -462,7 +465,7 @@ void TestBitmapView::clickOnCurrentItemRedrawsWithCurrentZoom()
     QCoreApplication::processEvents();
     QCOMPARE(boxInView(), QRect(72, 129, 300, 200));
 
-    click(QStringLiteral("a.bmp"));
+    QVERIFY(click(QStringLiteral("a.bmp")));
     QCOMPARE(boxInView(), QRect(147, 178, 150, 102));
     verifyTwoTone(kRed, kBlue);
 }
@@ -472,7 +475,7 @@ void TestBitmapView::pageWidthBoxRedrawsBothWays()
     writeTwoTone(QStringLiteral("a.bmp"), 300, 200);
     open();
     setZoom(50, 50);
-    click(QStringLiteral("a.bmp"));
+    QVERIFY(click(QStringLiteral("a.bmp")));
     QCOMPARE(boxInView(), QRect(147, 179, 150, 100));
 
     QTest::mouseClick(form_->CheckBox1, Qt::LeftButton);
@@ -490,7 +493,7 @@ void TestBitmapView::padlockBatchEndRedraws()
 {
     writeTwoTone(QStringLiteral("a.bmp"), 300, 200);
     open();
-    click(QStringLiteral("a.bmp")); // also selects it
+    QVERIFY(click(QStringLiteral("a.bmp"))); // also selects it
     QVERIFY(form_->ListBox1->isSelected(row(QStringLiteral("a.bmp"))));
 
     form_->SpeedButton1->click();
@@ -508,7 +511,7 @@ void TestBitmapView::padlockBatchEndingEarlyWarnsAndDoesNotRedraw()
     writeTwoTone(QStringLiteral("a.bmp"), 300, 200);
     writeTwoTone(QStringLiteral("b.bmp"), 100, 100, kGreen, kYellow);
     open();
-    click(QStringLiteral("a.bmp"));
+    QVERIFY(click(QStringLiteral("a.bmp")));
     const qint64 shown = form_->Image1->picture().cacheKey();
     const QByteArray before = readFile(path(QStringLiteral("a.bmp")));
     selectRows(*form_, {row(QStringLiteral("a.bmp")), row(QStringLiteral("b.bmp"))}, row(QStringLiteral("a.bmp")));

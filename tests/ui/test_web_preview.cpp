@@ -1,0 +1,422 @@
+// The browser preview, end to end in the embedded browser: pictures in the
+// generated page, other files opened directly, and what the browser must
+// refuse (remote fetches, downloads).
+#include "app/showunit.h"
+#include "app/spin_edit.h"
+#include "files/directory_list_box.h"
+#include "files/file_list_box.h"
+#include "preview/page_builder.h"
+#include "preview/web_browser.h"
+#include "ui_test_support.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QToolButton>
+#include <QWebEngineDownloadRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+
+#include <functional>
+#include <memory>
+
+using namespace vexilo;
+using namespace vexilo::test;
+
+namespace {
+
+constexpr int kLoadTimeoutMs = 20000;
+
+// Runs a script in the page and waits for its result.
+QVariant evaluate(QWebEnginePage* page, const QString& script)
+{
+    struct Result {
+        bool done = false;
+        QVariant value;
+    };
+    auto result = std::make_shared<Result>();
+    page->runJavaScript(script, [result](const QVariant& value) {
+        result->value = value;
+        result->done = true;
+    });
+    if (!QTest::qWaitFor([&] { return result->done; }, kLoadTimeoutMs))
+        qWarning("script did not answer: %s", qPrintable(script));
+    return result->value;
+}
+
+// What the page's first picture looks like.
+struct Drawn {
+    int naturalWidth = -1;
+    int naturalHeight = -1;
+    int width = -1;
+    int height = -1;
+    // The body's own box. The page has no doctype, and in that mode
+    // body.clientWidth reports the whole view instead, margins included.
+    int bodyWidth = -1;
+};
+
+Drawn firstImage(QWebEnginePage* page)
+{
+    const QVariant answer = evaluate(page, QStringLiteral(
+        "(function(){var i=document.images[0];if(!i)return '[]';"
+        "return JSON.stringify([i.naturalWidth,i.naturalHeight,i.width,i.height,"
+        "Math.round(document.body.getBoundingClientRect().width)]);})()"));
+    const QJsonArray values = QJsonDocument::fromJson(answer.toString().toUtf8()).array();
+    if (values.size() != 5)
+        return {};
+    return {values[0].toInt(), values[1].toInt(), values[2].toInt(), values[3].toInt(), values[4].toInt()};
+}
+
+} // namespace
+
+class TestWebPreview : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase() { form_.reset(); }
+
+    void pictureIsDecodedAndScaled_data();
+    void pictureIsDecodedAndScaled();
+    void pageWidthFitsThePictureToThePage();
+    void padlockBatchBreaksAndRestoresThePicture();
+    void awkwardFileNameIsShown_data();
+    void awkwardFileNameIsShown();
+    void memoHoldsTheLastPage();
+    void textFileIsShownAsText();
+    void remoteAddressesAreNeverFetched();
+    void downloadsArePrevented();
+
+private:
+    QString path(const QString& name) const { return dir_->filePath(name); }
+    // Points the window at this test's folder, listing the mask.
+    void open(const QString& mask = QStringLiteral("*.jpg;*.jpeg;*.gif;*.png"));
+    int row(const QString& name) const;
+    // A real click on the item; false when it is not listed.
+    [[nodiscard]] bool click(const QString& name);
+    // Runs the action and waits until the browser page has finished the load
+    // it starts; false when it does not, or fails.
+    [[nodiscard]] bool waitForLoad(const std::function<void()>& action);
+    [[nodiscard]] bool show(const QString& name)
+    {
+        bool clicked = false;
+        return waitForLoad([&] { clicked = click(name); }) && clicked;
+    }
+    QWebEnginePage* page() const { return form_->wb2->page(); }
+
+    // One window for all tests: each new browser starts its own renderer,
+    // which costs seconds.
+    QTemporaryDir root_;
+    int folders_ = 0;
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<ModalCatcher> catcher_;
+};
+
+void TestWebPreview::initTestCase()
+{
+    QVERIFY(root_.isValid());
+    form_ = makeForm(root_.path());
+    // The blank page the window starts with must be done before ours begin,
+    // or its ending could be taken for theirs.
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(page(), QStringLiteral("location.href + ' ' + document.readyState")).toString(),
+                              QStringLiteral("about:blank complete"), kLoadTimeoutMs);
+}
+
+void TestWebPreview::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>(root_.filePath(QStringLiteral("t%1-XXXXXX").arg(++folders_)));
+    QVERIFY(dir_->isValid());
+    catcher_ = std::make_unique<ModalCatcher>();
+    // The settings each test starts from, as the window comes up.
+    form_->CheckBox1->setChecked(false);
+    form_->CheckBox2->setChecked(true);
+    form_->SpinEdit3->setValue(100);
+    form_->SpinEdit4->setValue(100);
+    QTRY_VERIFY_WITH_TIMEOUT(!page()->isLoading(), kLoadTimeoutMs);
+}
+
+void TestWebPreview::cleanup()
+{
+    if (catcher_)
+        QVERIFY2(catcher_->boxes().isEmpty(), qPrintable(catcher_->boxes().value(0).text));
+    catcher_.reset();
+    form_->DirectoryListBox1->setDirectory(root_.path());
+    dir_.reset();
+}
+
+void TestWebPreview::open(const QString& mask)
+{
+    form_->DirectoryListBox1->setDirectory(dir_->path());
+    form_->ListBox1->setMask(mask);
+}
+
+int TestWebPreview::row(const QString& name) const
+{
+    for (int i = 0; i < form_->ListBox1->count(); ++i)
+        if (form_->ListBox1->item(i) == name)
+            return i;
+    return -1;
+}
+
+bool TestWebPreview::click(const QString& name)
+{
+    FileListBox* list = form_->ListBox1;
+    const int at = row(name);
+    if (at < 0) {
+        qWarning("%s is not listed", qPrintable(name));
+        return false;
+    }
+    const QModelIndex index = list->model()->index(at, 0);
+    list->scrollTo(index);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+    return list->currentItem() == at;
+}
+
+bool TestWebPreview::waitForLoad(const std::function<void()>& action)
+{
+    QSignalSpy finished(form_->wb2, &QWebEngineView::loadFinished);
+    action();
+    if (!QTest::qWaitFor([&] { return !finished.isEmpty(); }, kLoadTimeoutMs)) {
+        qWarning("the page did not finish loading");
+        return false;
+    }
+    return finished.last().at(0).toBool() && form_->PageControl1->currentWidget() == form_->TabSheet1;
+}
+
+void TestWebPreview::pictureIsDecodedAndScaled_data()
+{
+    QTest::addColumn<int>("across");
+    QTest::addColumn<int>("down");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("natural size") << 100 << 100 << QSize(120, 80);
+    QTest::newRow("half size") << 50 << 50 << QSize(60, 40);
+    QTest::newRow("double across only") << 200 << 100 << QSize(240, 80);
+    QTest::newRow("different both ways") << 25 << 150 << QSize(30, 120);
+}
+
+void TestWebPreview::pictureIsDecodedAndScaled()
+{
+    QFETCH(int, across);
+    QFETCH(int, down);
+    QFETCH(QSize, expected);
+    writePicture(path(QStringLiteral("p.png")), 120, 80);
+    open();
+    form_->CheckBox2->setChecked(across == down);
+    form_->SpinEdit3->setValue(across);
+    form_->SpinEdit4->setValue(down);
+    QCOMPARE(form_->SpinEdit3->value(), across);
+    QCOMPARE(form_->SpinEdit4->value(), down);
+    QVERIFY(show(QStringLiteral("p.png")));
+
+    const Drawn drawn = firstImage(page());
+    QCOMPARE(drawn.naturalWidth, 120);
+    QCOMPARE(drawn.naturalHeight, 80);
+    QCOMPARE(drawn.width, expected.width());
+    QCOMPARE(drawn.height, expected.height());
+    QVERIFY(form_->ListBox1->hasFocus());
+}
+
+void TestWebPreview::pageWidthFitsThePictureToThePage()
+{
+    writePicture(path(QStringLiteral("p.png")), 120, 80);
+    open();
+    form_->CheckBox1->setChecked(true);
+    form_->SpinEdit3->setValue(50); // ignored with page width
+    QVERIFY(show(QStringLiteral("p.png")));
+
+    const Drawn drawn = firstImage(page());
+    QCOMPARE(drawn.naturalWidth, 120);
+    QVERIFY2(drawn.bodyWidth > 240, "the page is narrower than expected");
+    QCOMPARE(drawn.width, drawn.bodyWidth);
+    QVERIFY2(qAbs(drawn.height * 3 - drawn.width * 2) <= 3, "proportions not kept");
+
+    // Unticking by a click redraws at the percentages again.
+    QVERIFY(waitForLoad([&] { QTest::mouseClick(form_->CheckBox1, Qt::LeftButton); }));
+    QVERIFY(!form_->CheckBox1->isChecked());
+    const Drawn half = firstImage(page());
+    QCOMPARE(half.width, 60);
+    QCOMPARE(half.height, 40);
+}
+
+void TestWebPreview::padlockBatchBreaksAndRestoresThePicture()
+{
+    writePicture(path(QStringLiteral("p.png")), 120, 80);
+    open();
+    QVERIFY(show(QStringLiteral("p.png")));
+    QCOMPARE(firstImage(page()).naturalWidth, 120);
+    selectRows(*form_, {row(QStringLiteral("p.png"))});
+
+    QVERIFY(waitForLoad([&] { form_->SpeedButton1->click(); }));
+    QCOMPARE(firstImage(page()).naturalWidth, 0);
+
+    QVERIFY(waitForLoad([&] { form_->SpeedButton1->click(); }));
+    QCOMPARE(firstImage(page()).naturalWidth, 120);
+    QCOMPARE(firstImage(page()).naturalHeight, 80);
+}
+
+void TestWebPreview::awkwardFileNameIsShown_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("space, quote, ampersand, hash, percent, Chinese")
+        << QStringLiteral("my pic's & #1 100% 图片.png");
+    QTest::newRow("percent escape lookalike") << QStringLiteral("a%41b%2Fc%25.png");
+    QTest::newRow("markup characters") << QStringLiteral("x\"<b>y<i>&amp;.png");
+    QTest::newRow("placeholder lookalike") << QStringLiteral("%1 %2 %3.png");
+}
+
+void TestWebPreview::awkwardFileNameIsShown()
+{
+    QFETCH(QString, name);
+    writePicture(path(name), 120, 80);
+    writePicture(path(QStringLiteral("a.png")), 30, 30); // a decoy that a mangled name could fall back on
+    open();
+    QVERIFY(show(name));
+    const Drawn drawn = firstImage(page());
+    QCOMPARE(drawn.naturalWidth, 120);
+    QCOMPARE(drawn.naturalHeight, 80);
+}
+
+void TestWebPreview::memoHoldsTheLastPage()
+{
+    writePicture(path(QStringLiteral("first.png")), 10, 10);
+    writePicture(path(QStringLiteral("second.png")), 10, 10);
+    QFile text(path(QStringLiteral("zz.txt")));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("words");
+    text.close();
+    open(QStringLiteral("*.*"));
+
+    QVERIFY(show(QStringLiteral("first.png")));
+    const QString firstPage = form_->Memo1->toPlainText();
+    QVERIFY(firstPage.contains(QStringLiteral("first.png")));
+    QVERIFY(firstPage.contains(QStringLiteral("<img")));
+    QVERIFY(show(QStringLiteral("second.png")));
+    QVERIFY(form_->Memo1->toPlainText().contains(QStringLiteral("second.png")));
+    QVERIFY(!form_->Memo1->toPlainText().contains(QStringLiteral("first.png")));
+    QVERIFY(form_->Memo1->isHidden());
+
+    // Loaded again from its text, the memo's page shows the same picture.
+    QVERIFY(waitForLoad([&] { form_->wb2->loadDocumentText(form_->Memo1->toPlainText(), QUrl::fromLocalFile(dir_->path() + u'/')); }));
+    QCOMPARE(firstImage(page()).naturalWidth, 10);
+
+    // A file the browser opens directly builds no page.
+    const QString before = form_->Memo1->toPlainText();
+    QVERIFY(show(QStringLiteral("zz.txt")));
+    QCOMPARE(form_->Memo1->toPlainText(), before);
+}
+
+void TestWebPreview::textFileIsShownAsText()
+{
+    writePicture(path(QStringLiteral("a.png")), 10, 10);
+    QFile text(path(QStringLiteral("notes.txt")));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("Plain words for the preview <b>not bold</b>\nsecond line\n");
+    text.close();
+    open();
+    QCOMPARE(row(QStringLiteral("notes.txt")), -1); // the picture mask hides it
+    form_->ListBox1->setMask(QStringLiteral("*.*"));
+
+    QVERIFY(show(QStringLiteral("notes.txt")));
+    QCOMPARE(form_->wb2->url(), QUrl::fromLocalFile(path(QStringLiteral("notes.txt"))));
+    const QString shown = evaluate(page(), QStringLiteral("document.body.innerText")).toString();
+    QVERIFY2(shown.contains(QStringLiteral("Plain words for the preview <b>not bold</b>")), qPrintable(shown));
+    QVERIFY(shown.contains(QStringLiteral("second line")));
+}
+
+// The page asks for the loopback address several ways; the test's own server
+// must see none of them. A second browser without the program's rules loads
+// the same page first, to prove the page does reach the server when allowed.
+void TestWebPreview::remoteAddressesAreNeverFetched()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    // Every connection is noted and dropped at once, so a page that does get
+    // through fails quickly instead of waiting for answers.
+    QList<quint16> peers;
+    connect(&server, &QTcpServer::newConnection, &server, [&] {
+        while (server.hasPendingConnections()) {
+            const std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+            peers.push_back(socket->peerPort());
+            socket->abort();
+        }
+    });
+    // Connections are accepted first in, first out: once a probe of our own
+    // is through, every connection made before it has been noted.
+    const auto probeThrough = [&]() -> bool {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, server.serverPort());
+        if (!probe.waitForConnected(5000))
+            return false;
+        const quint16 port = probe.localPort(); // reset once the server drops it
+        return QTest::qWaitFor([&] { return peers.contains(port); }, 5000) && peers.last() == port;
+    };
+    const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort());
+    QFile html(path(QStringLiteral("remote.html")));
+    QVERIFY(html.open(QIODevice::WriteOnly));
+    html.write(QStringLiteral("<html><head><link rel=\"stylesheet\" href=\"%1s.css\">"
+                              "<script src=\"%1s.js\"></script></head><body>"
+                              "<img src=\"%1x.png\"><iframe src=\"%1frame.html\"></iframe>"
+                              "<script>fetch('%1fetch').catch(function(){});</script></body></html>")
+                   .arg(base)
+                   .toUtf8());
+    html.close();
+
+    {
+        QWebEngineProfile unguarded;
+        unguarded.settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+        QWebEnginePage control(&unguarded);
+        control.load(QUrl::fromLocalFile(html.fileName()));
+        QTRY_VERIFY_WITH_TIMEOUT(!peers.isEmpty(), kLoadTimeoutMs);
+    }
+    QVERIFY(probeThrough()); // the control's stragglers
+    peers.clear();
+
+    open(QStringLiteral("*.*"));
+    QVERIFY(show(QStringLiteral("remote.html")));
+    QCOMPARE(evaluate(page(), QStringLiteral("document.images[0].complete")).toBool(), true);
+    QVERIFY(probeThrough());
+    QCOMPARE(peers.size(), 1); // the probe alone
+}
+
+void TestWebPreview::downloadsArePrevented()
+{
+    QTemporaryDir downloads;
+    QVERIFY(downloads.isValid());
+    QFile html(path(QStringLiteral("download.html")));
+    QVERIFY(html.open(QIODevice::WriteOnly));
+    html.write("<html><body><a id=\"d\" href=\"data:text/plain;base64,aGVsbG8=\" download=\"saved.txt\">get</a>"
+               "</body></html>");
+    html.close();
+    open(QStringLiteral("*.*"));
+    QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
+    profile->setDownloadPath(downloads.path());
+
+    // Connected after the program's own handler, so this sees what it decided.
+    QList<QWebEngineDownloadRequest::DownloadState> states;
+    const QMetaObject::Connection watch = connect(profile, &QWebEngineProfile::downloadRequested, this,
+                                                  [&](QWebEngineDownloadRequest* download) {
+                                                      states.push_back(download->state());
+                                                  });
+    QVERIFY(show(QStringLiteral("download.html")));
+    evaluate(page(), QStringLiteral("document.getElementById('d').click()"));
+    QTRY_COMPARE_WITH_TIMEOUT(states.size(), 1, kLoadTimeoutMs);
+    disconnect(watch);
+    QCOMPARE(states.at(0), QWebEngineDownloadRequest::DownloadCancelled);
+    QVERIFY(QDir(downloads.path()).isEmpty());
+}
+
+QTEST_MAIN(TestWebPreview)
+#include "test_web_preview.moc"

@@ -228,6 +228,8 @@ void TestFileCommands::deletesTheCurrentFile()
     QCOMPARE(catcher.boxes().size(), ask ? 1 : 0);
     if (ask)
         checkQuestion(catcher.boxes().front(), path("b.png"));
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(namesOnDisk(dir_->path()), QStringList({"a.png", "c.png"}));
     // The file after it takes its place: current, not selected, and shown.
     const WindowState after = stateOf(*form_);
@@ -259,6 +261,8 @@ void TestFileCommands::declinedQuestionChangesNothing()
 
     QCOMPARE(catcher.boxes().size(), 1);
     checkQuestion(catcher.boxes().front(), path("b.png"));
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(namesOnDisk(dir_->path()), QStringList({"a.png", "b.png", "c.png", "d.png"}));
     QCOMPARE(stateOf(*form_), before);
     QVERIFY(previewShows("b.png"));
@@ -303,6 +307,8 @@ void TestFileCommands::currentItemNotSelectedDeletesNothingButRereads()
     QCOMPARE(catcher.boxes().size(), ask ? 1 : 0);
     if (ask)
         checkQuestion(catcher.boxes().front(), QString());
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(namesOnDisk(dir_->path()), QStringList({"0.png", "a.png", "b.png", "c.png"}));
     const WindowState after = stateOf(*form_);
     QCOMPARE(after.names, QStringList({"0.png", "a.png", "b.png", "c.png"}));
@@ -357,6 +363,8 @@ void TestFileCommands::fileAlreadyGoneIsNoError()
 
     QCOMPARE(catcher.boxes().size(), 1);
     checkQuestion(catcher.boxes().front(), path("b.png"));
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(stateOf(*form_).names, QStringList({"a.png", "c.png"}));
     QVERIFY(previewShows("c.png"));
 }
@@ -385,6 +393,8 @@ void TestFileCommands::folderRemovedMeanwhileIsReportedAndStops()
     QCOMPARE(catcher.boxes().size(), ask ? 2 : 1);
     if (ask)
         checkQuestion(catcher.boxes().front(), path("b.png"));
+    if (QTest::currentTestFailed())
+        return;
     const CaughtBox& error = catcher.boxes().back();
     QCOMPARE(error.title, QStringLiteral("Vexilo"));
     QCOMPARE(error.icon, QMessageBox::Critical);

@@ -270,18 +270,13 @@ void TestSpinEdit::pressingAButtonFocusesItsField()
     QTest::mouseRelease(other_->downButton(), Qt::LeftButton);
     QCOMPARE(other_->text(), QStringLiteral("99"));
 
-    // Moving to the other field's button is leaving this one: it clamps.
-    spin_->setText(QStringLiteral("950"));
+    // Pressing this field's button leaves the other field, which clamps.
+    other_->setText(QStringLiteral("950"));
     QTest::mousePress(spin_->upButton(), Qt::LeftButton);
     QVERIFY(spin_->editor()->hasFocus());
+    QCOMPARE(other_->text(), QStringLiteral("900"));
     QTest::mouseRelease(spin_->upButton(), Qt::LeftButton);
-    QCOMPARE(spin_->text(), QStringLiteral("900"));
-
-    other_->setText(QStringLiteral("5"));
-    QTest::mouseClick(spin_->downButton(), Qt::LeftButton);
-    QVERIFY(spin_->editor()->hasFocus());
-    QCOMPARE(other_->text(), QStringLiteral("5")); // it did not have the focus to lose
-    QCOMPARE(spin_->text(), QStringLiteral("899"));
+    QCOMPARE(spin_->text(), QStringLiteral("101"));
 }
 
 void TestSpinEdit::leavingTheFieldClampsOnlyNumbersOutOfRange_data()
@@ -317,8 +312,11 @@ void TestSpinEdit::leavingTheFieldClampsOnlyNumbersOutOfRange()
 void TestSpinEdit::setValueClampsAndSignalsOnlyRealChanges()
 {
     QSignalSpy changed(spin_, &SpinEdit::changed);
+    // The same value leaves the text alone: the caret stays where it was.
+    spin_->editor()->setCursorPosition(1);
     spin_->setValue(100);
     QCOMPARE(changed.count(), 0);
+    QCOMPARE(spin_->editor()->cursorPosition(), 1);
 
     spin_->setValue(250);
     QCOMPARE(spin_->text(), QStringLiteral("250"));

@@ -1,0 +1,148 @@
+// How long the bitmap preview takes for a large picture, against decoding the
+// same file alone, and what one repaint of the stretched picture costs before
+// and after its scaled copy is cached. Run by hand: see bench/ui/README.md.
+#include "app/showunit.h"
+#include "files/directory_list_box.h"
+#include "files/file_list_box.h"
+#include "preview/picture_box.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+constexpr int kRounds = 7;
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+template <typename Action>
+double millisecondsFor(Action&& action)
+{
+    QElapsedTimer timer;
+    timer.start();
+    action();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+// Lets the window paint whatever the last step asked for, outside any timing.
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+void setDefaultEnvironment()
+{
+    // Headless by default; the browser in the window also needs these as root.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setDefaultEnvironment();
+    QApplication app(argc, argv);
+
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return EXIT_FAILURE;
+    const QString path = dir.filePath(QStringLiteral("large.bmp"));
+    {
+        // A gradient, so nothing about the picture is trivially compressible.
+        QImage picture(kWidth, kHeight, QImage::Format_RGB888);
+        for (int y = 0; y < kHeight; ++y) {
+            uchar* line = picture.scanLine(y);
+            for (int x = 0; x < kWidth; ++x) {
+                line[3 * x] = static_cast<uchar>(x);
+                line[3 * x + 1] = static_cast<uchar>(y);
+                line[3 * x + 2] = static_cast<uchar>(x + y);
+            }
+        }
+        if (!picture.save(path, "bmp")) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return EXIT_FAILURE;
+        }
+    }
+
+    vexilo::TForm1 form;
+    form.DirectoryListBox1->setDirectory(dir.path());
+    form.ListBox1->setMask(QStringLiteral("*.bmp"));
+    form.show();
+    settle();
+    if (form.ListBox1->count() != 1) {
+        std::fprintf(stderr, "the picture is not listed\n");
+        return EXIT_FAILURE;
+    }
+
+    // Warm the page cache and the decoder once; neither side pays for the disk.
+    form.ListBox1Click();
+    settle();
+
+    std::vector<double> decode;
+    std::vector<double> preview;
+    for (int round = 0; round < kRounds; ++round) {
+        QImage image;
+        decode.push_back(millisecondsFor([&] { image = QImageReader(path, "bmp").read(); }));
+        if (image.size() != QSize(kWidth, kHeight)) {
+            std::fprintf(stderr, "decoding failed\n");
+            return EXIT_FAILURE;
+        }
+        image = QImage();
+        preview.push_back(millisecondsFor([&] { form.ListBox1Click(); }));
+        if (form.Image1->picture().size() != QSize(kWidth, kHeight) || form.Image1->size() != QSize(kWidth, kHeight)) {
+            std::fprintf(stderr, "the preview did not place the picture\n");
+            return EXIT_FAILURE;
+        }
+        settle();
+    }
+
+    // Page width: the picture is shrunk into the view, the costly case.
+    form.CheckBox1->setChecked(true);
+    std::vector<double> firstPaint;
+    std::vector<double> secondPaint;
+    bool reused = true;
+    for (int round = 0; round < kRounds; ++round) {
+        form.ListBox1Click(); // a fresh picture drops the cached copy
+        firstPaint.push_back(millisecondsFor([&] { form.Image1->repaint(); }));
+        const qint64 key = form.Image1->cachedScaledCopy().cacheKey();
+        secondPaint.push_back(millisecondsFor([&] { form.Image1->repaint(); }));
+        reused = reused && form.Image1->cachedScaledCopy().cacheKey() == key;
+        settle();
+    }
+
+    const double decodeMs = median(decode);
+    const double previewMs = median(preview);
+    std::printf("bitmap preview of a %d x %d 24-bit BMP (%.1f MB), median of %d rounds\n", kWidth, kHeight,
+                static_cast<double>(QFileInfo(path).size()) / 1e6, kRounds);
+    std::printf("  QImageReader::read alone        %8.1f ms\n", decodeMs);
+    std::printf("  ListBox1Click until placed      %8.1f ms   ratio %.2f (target <= 1.50)\n", previewMs,
+                previewMs / decodeMs);
+    std::printf("repaint of the picture stretched to %d x %d (page width)\n", form.Image1->width(),
+                form.Image1->height());
+    std::printf("  first repaint (scales)          %8.1f ms\n", median(firstPaint));
+    std::printf("  second repaint (cached copy)    %8.1f ms   %s\n", median(secondPaint),
+                reused ? "same cached copy reused" : "COPY WAS REBUILT");
+    return previewMs <= 1.5 * decodeMs && reused ? EXIT_SUCCESS : EXIT_FAILURE;
+}

@@ -21,7 +21,6 @@
 #include <QUrl>
 
 #include <memory>
-#include <optional>
 #include <system_error>
 
 #include <sys/stat.h>

@@ -4,11 +4,15 @@
 set -eu
 binary=$1 page=$2
 
-warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null || true)
-if [ -n "$warnings" ]; then
-  echo "man page warnings:"
-  echo "$warnings"
-  exit 1
+if command -v man >/dev/null 2>&1; then
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null || true)
+  if [ -n "$warnings" ]; then
+    echo "man page warnings:"
+    echo "$warnings"
+    exit 1
+  fi
+else
+  echo "man is not installed (package man-db): formatting not checked"
 fi
 
 help_options=$("$binary" --help | grep -o -- '--[a-z][a-z-]*' | sort -u)

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace vexilo::swap {
 
@@ -27,7 +28,7 @@ struct Opened {
 // NativeFile only says no; errno right after it still holds the OS's reason
 // when open() was what failed. A file that opened but was not regular leaves
 // errno as we set it.
-Opened open(const fs::path& path, NativeFile::Mode mode)
+Opened openFile(const fs::path& path, NativeFile::Mode mode)
 {
     errno = 0;
     Opened opened{NativeFile::openExistingRegular(path, mode), 0};
@@ -75,7 +76,7 @@ FileOutcome failed(std::string reason, std::optional<HeaderState> before = std::
 
 FileOutcome dryRun(const fs::path& path, Selection selection)
 {
-    Opened opened = open(path, NativeFile::Mode::Read);
+    Opened opened = openFile(path, NativeFile::Mode::Read);
     if (!opened.file)
         return failed(openReason(opened.error));
     Header header{};
@@ -103,7 +104,7 @@ FileOutcome toggleAny(const fs::path& path)
 
 FileOutcome swapWhenWanted(const fs::path& path, Selection selection)
 {
-    Opened opened = open(path, NativeFile::Mode::ReadWrite);
+    Opened opened = openFile(path, NativeFile::Mode::ReadWrite);
     if (!opened.file) {
         // A file we may not write is no failure when it would have been left
         // alone anyway, e.g. a read-only text file under --hide.
@@ -134,7 +135,7 @@ FileOutcome swapWhenWanted(const fs::path& path, Selection selection)
 StateReading readState(const fs::path& path)
 {
     try {
-        Opened opened = open(path, NativeFile::Mode::Read);
+        Opened opened = openFile(path, NativeFile::Mode::Read);
         if (!opened.file)
             return {std::nullopt, openReason(opened.error)};
         Header header{};

@@ -112,7 +112,7 @@ private:
     [[nodiscard]] bool show(const QString& name)
     {
         bool clicked = false;
-        return waitForLoad([&] { clicked = click(name); }) && clicked;
+        return row(name) >= 0 && waitForLoad([&] { clicked = click(name); }) && clicked;
     }
     QWebEnginePage* page() const { return form_->wb2->page(); }
 

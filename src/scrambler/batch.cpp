@@ -1,6 +1,5 @@
 #include "scrambler/batch.h"
 
-#include "files/file_rules.h"
 #include "scrambler/header_swap.h"
 
 namespace vexilo {
@@ -9,7 +8,10 @@ BatchResult toggleFiles(const std::vector<std::filesystem::path>& files)
 {
     BatchResult result;
     for (const auto& path : files) {
-        if (!fileExists(path) || toggleHeader(path) != ToggleOutcome::Done) {
+        // No separate existence check: toggleHeader already refuses missing and
+        // non-regular files on the descriptor it opens (without blocking), and
+        // a second path lookup per file costs about a fifth of the batch.
+        if (toggleHeader(path) != ToggleOutcome::Done) {
             result.stoppedAt = path;
             return result;
         }

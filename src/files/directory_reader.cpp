@@ -68,8 +68,16 @@ QStringList readFileNames(const QString& directory, const QString& mask)
 
     QStringList names;
     const int dirFd = ::dirfd(dir.get());
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir.get())) {
+    for (;;) {
+        // readdir reports a failed read only through errno, and the loop body
+        // may leave errno set, so clear it before every call.
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (!entry) {
+            if (errno != 0)
+                throw IoError(errno, encoded.toStdString());
+            break;
+        }
         if (entry->d_name[0] == '.' || !isRegularEntry(dirFd, *entry))
             continue;
         const QString name = QFile::decodeName(entry->d_name);

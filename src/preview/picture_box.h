@@ -31,7 +31,7 @@ public:
 
     // Largest bitmap accepted, in megabytes of decoded pixels: a header that
     // claims enormous dimensions must not exhaust memory.
-    static constexpr int kAllocationLimitMb = 1024;
+    static constexpr int kAllocationLimitMb = 512;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

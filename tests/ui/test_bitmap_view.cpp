@@ -158,24 +158,12 @@ void TestBitmapView::open(const QString& mask)
 
 int TestBitmapView::row(const QString& name) const
 {
-    for (int i = 0; i < form_->ListBox1->count(); ++i)
-        if (form_->ListBox1->item(i) == name)
-            return i;
-    return -1;
+    return rowOf(*form_->ListBox1, name);
 }
 
 bool TestBitmapView::click(const QString& name)
 {
-    FileListBox* list = form_->ListBox1;
-    const int at = row(name);
-    if (at < 0) {
-        qWarning("%s is not listed", qPrintable(name));
-        return false;
-    }
-    const QModelIndex index = list->model()->index(at, 0);
-    list->scrollTo(index);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
-    return list->currentItem() == at;
+    return clickItem(*form_->ListBox1, name);
 }
 
 void TestBitmapView::setZoom(int across, int down)

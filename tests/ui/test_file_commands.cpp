@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QStackedWidget>
 #include <QTest>
@@ -33,7 +32,6 @@ namespace {
 
 // Set in the unprivileged child run: the folder it works on.
 const char* const kUnprivilegedFolder = "VEXILO_UNPRIVILEGED_FOLDER";
-constexpr uid_t kNobody = 65534;
 
 // What the window shows of the folder: list, focus, selection and preview.
 struct WindowState {
@@ -509,24 +507,12 @@ void TestFileCommands::folderTheUserMayNotWrite()
     for (const char* name : {"/a.png", "/b.png"})
         QVERIFY(::chmod(QFile::encodeName(folder + QLatin1String(name)).constData(), 0644) == 0);
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kUnprivilegedFolder), folder);
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QStringLiteral("setpriv"),
-                {QStringLiteral("--reuid=%1").arg(kNobody), QStringLiteral("--regid=%1").arg(kNobody),
-                 QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
-                 QStringLiteral("folderTheUserMayNotWrite")});
-    QVERIFY(child.waitForStarted());
-    QVERIFY2(child.waitForFinished(120000), "the unprivileged run did not end");
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
-    // It really ran, as the other user, and passed.
-    QVERIFY2(output.contains(QStringLiteral("deleting as uid %1").arg(kNobody)), qPrintable(output));
-    QVERIFY2(output.contains(QStringLiteral("PASS   : TestFileCommands::folderTheUserMayNotWrite()")), qPrintable(output));
+    const ChildRun run = runThisTestAsNobody("folderTheUserMayNotWrite",
+                                             {{QString::fromLatin1(kUnprivilegedFolder), folder},
+                                              {QStringLiteral("HOME"), home},
+                                              {QStringLiteral("XDG_RUNTIME_DIR"), home}});
+    QVERIFY2(run.passed, qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("deleting as uid %1").arg(kNobody)), qPrintable(run.output));
     QCOMPARE(namesOnDisk(folder), QStringList({"a.png", "b.png"}));
 }
 

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFrame>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QTest>
 #include <QToolButton>
 
@@ -91,7 +90,7 @@ private:
     void assertBusyStateLeft() const;
     // Runs one test function of this binary as an unprivileged user; root
     // would pass every permission check.
-    int runUnprivileged(const char* testFunction, const QString& fixture);
+    bool runUnprivileged(const char* testFunction, const QString& fixture);
 
     std::unique_ptr<QTemporaryDir> temp_;
     std::unique_ptr<TForm1> form_;
@@ -251,21 +250,15 @@ void TestScrambleBatch::badFileEndsTheBatchEarlyAndSaysSo()
         QVERIFY(!QFileInfo::exists(path("nowhere.png")));
 }
 
-int TestScrambleBatch::runUnprivileged(const char* testFunction, const QString& fixture)
+bool TestScrambleBatch::runUnprivileged(const char* testFunction, const QString& fixture)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kUnprivilegedCase), QString::fromLatin1(testFunction));
-    env.insert(QString::fromLatin1(kFixture), fixture);
-    env.insert(QStringLiteral("HOME"), QDir::tempPath());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir::tempPath());
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QStringLiteral("setpriv"), {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                            QCoreApplication::applicationFilePath(), QString::fromLatin1(testFunction)});
-    if (!child.waitForFinished(60000))
-        return -1;
-    return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+    const ChildRun run = runThisTestAsNobody(testFunction, {{QString::fromLatin1(kUnprivilegedCase), QString::fromLatin1(testFunction)},
+                                                             {QString::fromLatin1(kFixture), fixture},
+                                                             {QStringLiteral("HOME"), QDir::tempPath()},
+                                                             {QStringLiteral("XDG_RUNTIME_DIR"), QDir::tempPath()}});
+    if (!run.passed)
+        qWarning("%s", qPrintable(run.output));
+    return run.passed;
 }
 
 void TestScrambleBatch::readOnlyFileEndsTheBatchEarly()
@@ -297,12 +290,12 @@ void TestScrambleBatch::readOnlyFileEndsTheBatchEarly()
         writeFile(file, "0123456789");
         ::chmod(QFile::encodeName(file).constData(), QByteArray(name) == "2.jpg" ? 0444 : 0666);
     }
-    const int result = runUnprivileged("readOnlyFileEndsTheBatchEarly", dir);
+    const bool passed = runUnprivileged("readOnlyFileEndsTheBatchEarly", dir);
     const QByteArray first = readFile(dir + "/1.jpg");
     const QByteArray second = readFile(dir + "/2.jpg");
     const QByteArray third = readFile(dir + "/3.jpg");
     QDir(dir).removeRecursively();
-    QCOMPARE(result, 0);
+    QVERIFY(passed);
     QCOMPARE(first, QByteArray("1032547698"));
     QCOMPARE(second, QByteArray("0123456789"));
     QCOMPARE(third, QByteArray("0123456789"));
@@ -337,9 +330,9 @@ void TestScrambleBatch::permissionDeniedFolderIsReported()
     ::chmod(QFile::encodeName(dir + QStringLiteral("/locked")).constData(), 0700);
     writeFile(dir + QStringLiteral("/seen.jpg"), "x");
     writeFile(dir + QStringLiteral("/locked/hidden.jpg"), "x");
-    const int result = runUnprivileged("permissionDeniedFolderIsReported", dir);
+    const bool passed = runUnprivileged("permissionDeniedFolderIsReported", dir);
     QDir(dir).removeRecursively();
-    QCOMPARE(result, 0);
+    QVERIFY(passed);
 }
 
 int main(int argc, char** argv)

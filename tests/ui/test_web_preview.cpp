@@ -165,24 +165,12 @@ void TestWebPreview::open(const QString& mask)
 
 int TestWebPreview::row(const QString& name) const
 {
-    for (int i = 0; i < form_->ListBox1->count(); ++i)
-        if (form_->ListBox1->item(i) == name)
-            return i;
-    return -1;
+    return rowOf(*form_->ListBox1, name);
 }
 
 bool TestWebPreview::click(const QString& name)
 {
-    FileListBox* list = form_->ListBox1;
-    const int at = row(name);
-    if (at < 0) {
-        qWarning("%s is not listed", qPrintable(name));
-        return false;
-    }
-    const QModelIndex index = list->model()->index(at, 0);
-    list->scrollTo(index);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
-    return list->currentItem() == at;
+    return clickItem(*form_->ListBox1, name);
 }
 
 bool TestWebPreview::waitForLoad(const std::function<void()>& action)

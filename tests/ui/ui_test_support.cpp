@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -92,6 +93,52 @@ void selectRows(TForm1& form, const QList<int>& rows, int current)
         selection->select(list->model()->index(row, 0), QItemSelectionModel::Select);
     if (current >= 0)
         list->setCurrentItem(current);
+}
+
+int rowOf(const FileListBox& list, const QString& name)
+{
+    for (int i = 0; i < list.count(); ++i) {
+        if (list.item(i) == name)
+            return i;
+    }
+    return -1;
+}
+
+bool clickItem(FileListBox& list, const QString& name)
+{
+    const int at = rowOf(list, name);
+    if (at < 0) {
+        qWarning("%s is not listed", qPrintable(name));
+        return false;
+    }
+    const QModelIndex index = list.model()->index(at, 0);
+    list.scrollTo(index);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(index).center());
+    return list.currentItem() == at;
+}
+
+ChildRun runThisTestAsNobody(const char* testFunction, const QMap<QString, QString>& environment)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (auto it = environment.begin(); it != environment.end(); ++it)
+        env.insert(it.key(), it.value());
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=%1").arg(kNobody), QStringLiteral("--regid=%1").arg(kNobody),
+                 QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
+                 QString::fromLatin1(testFunction)});
+    ChildRun run;
+    if (!child.waitForStarted() || !child.waitForFinished(120000)) {
+        run.output = QStringLiteral("the unprivileged run did not start or end");
+        return run;
+    }
+    run.output = QString::fromLocal8Bit(child.readAll());
+    // It must really have run the function, as the other user, and passed it.
+    run.passed = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
+        && run.output.contains(QStringLiteral("PASS   : ")) && run.output.contains(QString::fromLatin1(testFunction));
+    return run;
 }
 
 } // namespace vexilo::test

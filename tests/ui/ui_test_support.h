@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QImage>
 #include <QList>
+#include <QMap>
 #include <QMessageBox>
 #include <QObject>
 #include <QString>
@@ -13,6 +14,7 @@
 #include <memory>
 
 namespace vexilo {
+class FileListBox;
 class TForm1;
 }
 
@@ -61,5 +63,20 @@ std::unique_ptr<TForm1> makeForm(const QString& directory);
 // Selects exactly these rows of the form's file list (current item unchanged
 // unless `current` is given).
 void selectRows(TForm1& form, const QList<int>& rows, int current = -1);
+
+// The row of the list that shows `name`, or -1.
+int rowOf(const FileListBox& list, const QString& name);
+// Clicks the named item as a user would; true when it became current.
+[[nodiscard]] bool clickItem(FileListBox& list, const QString& name);
+
+// The outcome of running one test function of this binary as another user.
+struct ChildRun {
+    bool passed = false;
+    QString output;
+};
+inline constexpr unsigned kNobody = 65534;
+// Runs `testFunction` of the current test binary again as the unprivileged
+// user, with `environment` added; root would pass every permission check.
+ChildRun runThisTestAsNobody(const char* testFunction, const QMap<QString, QString>& environment);
 
 } // namespace vexilo::test

@@ -7,7 +7,7 @@
 # Usage: bench/swap/run.sh BUILD_DIR   (build vexilo-swap and
 #        vexilo_bench_bare_swap there first; this script builds nothing)
 # Environment: FILES (default 10000), ROUNDS (default 3; the best round counts),
-#              LIMIT (default 1.25).
+#              SLICE (default 250 files per turn), LIMIT (default 1.25).
 set -euo pipefail
 
 if [ $# -ne 1 ] || [ ! -d "$1" ]; then
@@ -54,27 +54,38 @@ list=("$work"/files/*.png)
 
 now() { date +%s%N; }
 
-run_swap() { local f; for f in "${list[@]}"; do "$swap" "$f"; done; }
-run_bare() { local f; for f in "${list[@]}"; do "$bare" "$f"; done; }
+# Each tool toggles one slice of files after the other, in turns, so that a
+# change in the machine's load over the minutes of a round falls on all three.
+slice=${SLICE:-250}
+run_swap() { local f; for f in "$@"; do "$swap" "$f"; done; }
+run_bare() { local f; for f in "$@"; do "$bare" "$f"; done; }
 run_dd() {
   local f
-  for f in "${list[@]}"; do
+  for f in "$@"; do
     dd if="$f" of="$f" bs=64 count=1 conv=swab,notrunc status=none
   done
 }
 
+tools=(swap bare dd)
 declare -A best
 toggles=0
 for ((r = 1; r <= rounds; r++)); do
-  for tool in swap bare dd; do
-    start=$(now)
-    "run_$tool"
-    elapsed=$(( $(now) - start ))
-    toggles=$((toggles + 1))
-    if [ -z "${best[$tool]:-}" ] || [ "$elapsed" -lt "${best[$tool]}" ]; then
-      best[$tool]=$elapsed
+  declare -A total=([swap]=0 [bare]=0 [dd]=0)
+  for ((at = 0, turn = 0; at < files; at += slice, turn++)); do
+    part=("${list[@]:at:slice}")
+    for ((k = 0; k < 3; k++)); do
+      tool=${tools[$(((turn + k) % 3))]}
+      start=$(now)
+      "run_$tool" "${part[@]}"
+      total[$tool]=$((total[$tool] + $(now) - start))
+    done
+  done
+  toggles=$((toggles + 3))
+  for tool in "${tools[@]}"; do
+    if [ -z "${best[$tool]:-}" ] || [ "${total[$tool]}" -lt "${best[$tool]}" ]; then
+      best[$tool]=${total[$tool]}
     fi
-    awk -v r="$r" -v t="$tool" -v ns="$elapsed" 'BEGIN { printf "round %d  %-5s %8.3f s\n", r, t, ns / 1e9 }'
+    awk -v r="$r" -v t="$tool" -v ns="${total[$tool]}" 'BEGIN { printf "round %d  %-5s %8.3f s\n", r, t, ns / 1e9 }'
   done
 done
 

@@ -109,8 +109,10 @@ void TForm1::createControls()
 
     Label1 = label(Panel3, QStringLiteral("Vexilov2.0"), {4, 7, 112, 16});
     Label1->setFont(chineseFont(QStringLiteral("黑体"), 16));
+    // Blue while enabled; the title labels are disabled, so they draw greyed.
     QPalette blue = Label1->palette();
-    blue.setColor(QPalette::WindowText, Qt::blue);
+    blue.setColor(QPalette::Active, QPalette::WindowText, Qt::blue);
+    blue.setColor(QPalette::Inactive, QPalette::WindowText, Qt::blue);
     Label1->setPalette(blue);
     Label2 = label(Panel3, QStringLiteral("Vexilo 工作室 (www.vexilo.example.org)"), {171, 8, 336, 16});
     for (QLabel* title : {Label1, Label2}) {

@@ -10,7 +10,7 @@ packages=(
   googletest libgtest-dev
   fonts-wqy-zenhei
   xvfb xauth
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream dpkg-dev file man-db
 )
 
 missing=()

@@ -17,6 +17,8 @@ Application::Application(int& argc, char** argv)
     setApplicationName(kTitle);
     setApplicationDisplayName(kTitle);
     setApplicationVersion(QStringLiteral("2.0"));
+    // Lets the desktop match the window to its entry and icon.
+    setDesktopFileName(QStringLiteral("org.example.vexilo"));
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

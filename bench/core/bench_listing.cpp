@@ -11,6 +11,7 @@
 // Usage: bench_listing [FILES [ROUNDS]]   (defaults 100000 and 5)
 // Exit status 1 when the target is missed.
 
+#include "bench_timing.h"
 #include "files/directory_reader.h"
 #include "files/file_list_box.h"
 #include "files/filter_table.h"
@@ -31,7 +32,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using vexilo::bench::Clock;
+using vexilo::bench::median;
+using vexilo::bench::millisecondsOf;
 
 constexpr double kTargetRatio = 3.0;
 
@@ -70,20 +73,6 @@ void makeEmptyFiles(const fs::path& folder, int count)
     }
 }
 
-template <typename F>
-double millisecondsOf(F&& f)
-{
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
 
 } // namespace
 

@@ -8,6 +8,7 @@
 // Usage: bench_scrambler [FILES [ROUNDS]]   (defaults 10000 and 5)
 // Exit status 1 when the target is missed.
 
+#include "bench_timing.h"
 #include "scrambler/batch.h"
 #include "scrambler/header_swap.h"
 
@@ -25,7 +26,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using vexilo::bench::Clock;
+using vexilo::bench::median;
+using vexilo::bench::millisecondsOf;
 
 constexpr double kTargetRatio = 1.25;
 constexpr std::size_t kFileSize = 2048;
@@ -102,20 +105,6 @@ void batch(const std::vector<fs::path>& paths)
     }
 }
 
-template <typename F>
-double millisecondsOf(F&& f)
-{
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
 
 } // namespace
 

@@ -11,7 +11,7 @@
 // Usage: bench_listing [FILES [ROUNDS]]   (defaults 100000 and 5)
 // Exit status 1 when the target is missed.
 
-#include "bench_timing.h"
+#include "bench_support.h"
 #include "files/directory_reader.h"
 #include "files/file_list_box.h"
 #include "files/filter_table.h"
@@ -34,29 +34,11 @@ namespace {
 namespace fs = std::filesystem;
 using vexilo::bench::Clock;
 using vexilo::bench::median;
+using vexilo::bench::ScratchFolder;
 using vexilo::bench::millisecondsOf;
 
 constexpr double kTargetRatio = 3.0;
 
-struct ScratchFolder {
-    fs::path path;
-    ScratchFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "vexilo-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::perror("mkdtemp");
-            std::exit(2);
-        }
-        path = pattern;
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    ~ScratchFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
 
 void makeEmptyFiles(const fs::path& folder, int count)
 {

@@ -8,7 +8,7 @@
 // Usage: bench_scrambler [FILES [ROUNDS]]   (defaults 10000 and 5)
 // Exit status 1 when the target is missed.
 
-#include "bench_timing.h"
+#include "bench_support.h"
 #include "scrambler/batch.h"
 #include "scrambler/header_swap.h"
 
@@ -28,30 +28,12 @@ namespace {
 namespace fs = std::filesystem;
 using vexilo::bench::Clock;
 using vexilo::bench::median;
+using vexilo::bench::ScratchFolder;
 using vexilo::bench::millisecondsOf;
 
 constexpr double kTargetRatio = 1.25;
 constexpr std::size_t kFileSize = 2048;
 
-struct ScratchFolder {
-    fs::path path;
-    ScratchFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "vexilo-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::perror("mkdtemp");
-            std::exit(2);
-        }
-        path = pattern;
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    ~ScratchFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
 
 std::vector<fs::path> makeFiles(const fs::path& folder, int count)
 {

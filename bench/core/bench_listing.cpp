@@ -39,7 +39,6 @@ using vexilo::bench::millisecondsOf;
 
 constexpr double kTargetRatio = 3.0;
 
-
 void makeEmptyFiles(const fs::path& folder, int count)
 {
     for (int i = 0; i < count; ++i) {
@@ -54,7 +53,6 @@ void makeEmptyFiles(const fs::path& folder, int count)
         }
     }
 }
-
 
 } // namespace
 

@@ -34,7 +34,6 @@ using vexilo::bench::millisecondsOf;
 constexpr double kTargetRatio = 1.25;
 constexpr std::size_t kFileSize = 2048;
 
-
 std::vector<fs::path> makeFiles(const fs::path& folder, int count)
 {
     std::mt19937 gen(12345);
@@ -86,7 +85,6 @@ void batch(const std::vector<fs::path>& paths)
         std::exit(2);
     }
 }
-
 
 } // namespace
 

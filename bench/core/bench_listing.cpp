@@ -71,8 +71,8 @@ int main(int argc, char** argv)
     ScratchFolder big;
     ScratchFolder empty;
     makeEmptyFiles(big.path, files);
-    const QString bigFolder = QString::fromStdString(big.path.string());
-    const QString emptyFolder = QString::fromStdString(empty.path.string());
+    const QByteArray bigFolder = QByteArray::fromStdString(big.path.string());
+    const QByteArray emptyFolder = QByteArray::fromStdString(empty.path.string());
     // The folder name comes from mkdtemp: no characters the shell would read.
     const std::string lsCommand = "LC_ALL=C ls -1 '" + big.path.string() + "' > /dev/null";
     std::printf("%d empty files in %s, %d rounds each, list mask %s\n", files, big.path.c_str(), rounds,

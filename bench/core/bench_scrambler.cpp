@@ -80,8 +80,8 @@ void bareLoop(const std::vector<fs::path>& paths)
 void batch(const std::vector<fs::path>& paths)
 {
     const vexilo::BatchResult result = vexilo::toggleFiles(paths);
-    if (!result.endedNormally() || result.toggled != paths.size()) {
-        std::fprintf(stderr, "the batch stopped after %zu files\n", result.toggled);
+    if (!result.endedNormally() || result.handled != paths.size()) {
+        std::fprintf(stderr, "the batch stopped after %zu files\n", result.handled);
         std::exit(2);
     }
 }

@@ -7,6 +7,7 @@
 #include "preview/picture_box.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -87,7 +88,7 @@ int main(int argc, char** argv)
     }
 
     vexilo::TForm1 form;
-    form.DirectoryListBox1->setDirectory(dir.path());
+    form.DirectoryListBox1->setDirectory(QFile::encodeName(dir.path()));
     form.ListBox1->setMask(QStringLiteral("*.bmp"));
     form.show();
     settle();

@@ -3,6 +3,8 @@
 #include "app/spin_value.h"
 
 #include <QMessageBox>
+
+#include <csignal>
 #include <QWidget>
 
 namespace vexilo {
@@ -19,6 +21,9 @@ Application::Application(int& argc, char** argv)
     setApplicationVersion(QStringLiteral("2.0"));
     // Lets the desktop match the window to its entry and icon.
     setDesktopFileName(QStringLiteral("org.example.vexilo"));
+    // A file-size limit must come back as an error naming the file, not kill
+    // the program between the two halves of a header write.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

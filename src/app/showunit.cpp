@@ -7,7 +7,9 @@
 #include "files/directory_list_box.h"
 #include "files/file_list_box.h"
 #include "files/file_rules.h"
+#include "files/io_error.h"
 #include "files/item_path.h"
+#include "files/path_text.h"
 #include "preview/page_builder.h"
 #include "preview/picture_box.h"
 #include "preview/placement.h"
@@ -16,8 +18,6 @@
 #include "scrambler/batch.h"
 
 #include <QCheckBox>
-#include <QDir>
-#include <QFile>
 #include <QFrame>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -56,21 +56,11 @@ private:
     QWidget* panel_;
 };
 
-QString nativePath(const std::filesystem::path& path)
-{
-    return QFile::decodeName(QByteArray::fromStdString(path.native()));
-}
-
-std::filesystem::path fsPath(const QString& path)
-{
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
 void warnBatchEndedEarly(QWidget* owner, const BatchResult& result)
 {
     QMessageBox::warning(owner, QStringLiteral("Vexilo"),
                          QStringLiteral("无法处理文件：%1\n已处理 %2 个文件；该文件及其后选中的文件未改动。")
-                             .arg(nativePath(*result.stoppedAt), QString::number(result.toggled)));
+                             .arg(displayText(fromFsPath(result.failure->path)), QString::number(result.handled)));
 }
 
 } // namespace
@@ -165,10 +155,10 @@ void TForm1::ListBox1Click()
     const int current = ListBox1->currentItem();
     if (current < 0 || ListBox1->count() == 0)
         return;
-    const QString path = itemPath(DirectoryListBox1->directory(), ListBox1->item(current));
-    if (!fileExists(fsPath(path)))
+    const QByteArray path = listItemPath(current);
+    if (!fileExists(toFsPath(path)))
         return;
-    switch (previewKindFor(path)) {
+    switch (previewKindFor(displayText(path))) {
     case PreviewKind::Bitmap:
         showBitmap(path);
         break;
@@ -182,7 +172,7 @@ void TForm1::ListBox1Click()
     ListBox1->setFocus();
 }
 
-void TForm1::showBitmap(const QString& path)
+void TForm1::showBitmap(const QByteArray& path)
 {
     PageControl1->setCurrentWidget(TabSheet2);
     Image1->setStretch(false);
@@ -203,23 +193,23 @@ void TForm1::showBitmap(const QString& path)
     ScrollBox1->placeChild(Image1, QRect(toInt(place.left), toInt(place.top), toInt(place.width), toInt(place.height)));
 }
 
-void TForm1::showWebPicture(const QString& path)
+void TForm1::showWebPicture(const QByteArray& path)
 {
     PageControl1->setCurrentWidget(TabSheet1);
     Memo1->setPlainText(buildPicturePage(fileUrlFor(path), CheckBox1->isChecked(), SpinEdit3->value(),
                                          SpinEdit4->value()));
-    wb2->loadDocumentText(Memo1->toPlainText(), QUrl::fromLocalFile(DirectoryListBox1->directory() + u'/'));
+    wb2->loadDocumentText(Memo1->toPlainText(), fileUrlOf(itemPath(DirectoryListBox1->directory(), {})));
 }
 
-void TForm1::showInBrowser(const QString& path)
+void TForm1::showInBrowser(const QByteArray& path)
 {
     PageControl1->setCurrentWidget(TabSheet1);
-    wb2->navigate(QUrl::fromLocalFile(path));
+    wb2->navigate(fileUrlOf(path));
 }
 
-QString TForm1::selectedItemPath(int index) const
+QByteArray TForm1::listItemPath(int index) const
 {
-    return itemPath(DirectoryListBox1->directory(), ListBox1->item(index));
+    return itemPath(DirectoryListBox1->directory(), ListBox1->nativeItem(index));
 }
 
 // The padlock: toggles the header of every selected file, in list order.
@@ -229,7 +219,7 @@ void TForm1::SpeedButton4Click()
         return;
     std::vector<std::filesystem::path> files;
     for (const int index : ListBox1->selectedItemIndexes())
-        files.push_back(fsPath(selectedItemPath(index)));
+        files.push_back(toFsPath(listItemPath(index)));
 
     BatchResult result;
     {
@@ -239,6 +229,10 @@ void TForm1::SpeedButton4Click()
         result = toggleFiles(files);
     }
     if (!result.endedNormally()) {
+        // A file that could not even be opened ends the batch quietly for the
+        // files after it; a failed read or write is an error of its own.
+        if (result.failure->step != FileStep::Open)
+            throw IoError(*result.failure);
         warnBatchEndedEarly(this, result);
         return;
     }
@@ -263,10 +257,10 @@ bool TForm1::confirmDelete(const QString& path)
 // Deletes the file list's file, then shows the file that takes its place.
 void TForm1::SpeedButton3Click()
 {
-    const QString path = ListBox1->filePath();
-    if (CheckBox3->isChecked() && !confirmDelete(path))
+    const QByteArray path = ListBox1->filePath();
+    if (CheckBox3->isChecked() && !confirmDelete(displayText(path)))
         return;
-    const std::error_code failure = deleteFile(fsPath(path));
+    const FileResult<void> deleted = deleteFile(toFsPath(path));
 
     int index = ListBox1->currentItem();
     ListBox1->reread();
@@ -276,8 +270,9 @@ void TForm1::SpeedButton3Click()
     ListBox1Click();
 
     // Reported last, so the list and preview are already up to date.
-    if (failure)
-        showErrorBox(QStringLiteral("无法删除文件：%1\n%2").arg(path, QString::fromLocal8Bit(failure.message())));
+    if (!deleted)
+        showErrorBox(QStringLiteral("无法删除文件：%1\n%2")
+                         .arg(displayText(path), QString::fromLocal8Bit(deleted.error().reason().c_str())));
 }
 
 // While the aspect ratio is kept, each percentage follows the other. Each

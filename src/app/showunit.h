@@ -89,10 +89,10 @@ private:
     void wireEvents();
     void setTabOrder();
 
-    QString selectedItemPath(int index) const;
-    void showBitmap(const QString& path);
-    void showWebPicture(const QString& path);
-    void showInBrowser(const QString& path);
+    QByteArray listItemPath(int index) const;
+    void showBitmap(const QByteArray& path);
+    void showWebPicture(const QByteArray& path);
+    void showInBrowser(const QByteArray& path);
     bool confirmDelete(const QString& path);
 };
 

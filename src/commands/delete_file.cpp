@@ -5,14 +5,14 @@
 
 namespace vexilo {
 
-std::error_code deleteFile(const std::filesystem::path& path) noexcept
+FileResult<void> deleteFile(const std::filesystem::path& path)
 {
     if (path.empty())
         return {};
     // unlink, not remove(): it refuses directories and removes a link, not its target.
     if (::unlink(path.c_str()) == 0 || errno == ENOENT)
         return {};
-    return {errno, std::generic_category()};
+    return systemError(errno, path, FileStep::Write);
 }
 
 } // namespace vexilo

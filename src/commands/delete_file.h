@@ -1,13 +1,14 @@
 #pragma once
 
+#include "files/file_error.h"
+
 #include <filesystem>
-#include <system_error>
 
 namespace vexilo {
 
 // Removes the one file at path for good (no trash). The path is taken as it
 // stands: no globbing, no shell. A directory is never removed. A file that is
-// already gone counts as removed. Returns the system's reason otherwise.
-std::error_code deleteFile(const std::filesystem::path& path) noexcept;
+// already gone counts as removed, and so does an empty path (no file chosen).
+FileResult<void> deleteFile(const std::filesystem::path& path);
 
 } // namespace vexilo

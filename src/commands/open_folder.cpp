@@ -1,13 +1,14 @@
 #include "commands/open_folder.h"
 
+#include "preview/page_builder.h"
+
 #include <QDesktopServices>
-#include <QUrl>
 
 namespace vexilo {
 
-void openFolder(const QString& directory)
+void openFolder(const QByteArray& directory)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(directory));
+    QDesktopServices::openUrl(fileUrlOf(directory));
 }
 
 } // namespace vexilo

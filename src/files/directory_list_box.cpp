@@ -4,13 +4,14 @@
 #include "files/directory_reader.h"
 #include "files/file_list_box.h"
 #include "files/io_error.h"
+#include "files/item_path.h"
+#include "files/path_text.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QStyle>
 
 #include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vexilo {
 
@@ -18,45 +19,67 @@ namespace {
 
 constexpr int kIndentPerLevel = 2; // spaces per depth, drawn in the entry's text
 
-QStringList ancestorsOf(const QString& directory)
+// "/", "/a", "/a/b" for "/a/b".
+std::vector<QByteArray> ancestorsOf(const QByteArray& directory)
 {
-    QStringList chain;
-    QDir dir(directory);
-    chain.prepend(dir.absolutePath());
-    while (dir.cdUp())
-        chain.prepend(dir.absolutePath());
+    std::vector<QByteArray> chain{QByteArray("/")};
+    for (qsizetype slash = directory.indexOf('/', 1); ; slash = directory.indexOf('/', slash + 1)) {
+        const QByteArray upTo = slash < 0 ? directory : directory.left(slash);
+        if (upTo.size() > 1)
+            chain.push_back(upTo);
+        if (slash < 0)
+            break;
+    }
     return chain;
 }
 
-QStringList subfoldersOf(const QString& directory)
+QByteArray lastComponent(const QByteArray& path)
 {
-    QStringList names = QDir(directory).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
-    sortFileNames(names);
-    return names;
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+// The folder must exist and be enterable; its listing must be readable.
+std::vector<QByteArray> subfolderNamesOrThrow(const QByteArray& directory)
+{
+    struct stat st {};
+    if (::stat(directory.constData(), &st) != 0)
+        throw IoError(systemError(errno, toFsPath(directory), FileStep::Open));
+    if (!S_ISDIR(st.st_mode))
+        throw IoError(systemError(ENOTDIR, toFsPath(directory), FileStep::Open));
+    if (::access(directory.constData(), X_OK) != 0)
+        throw IoError(systemError(errno, toFsPath(directory), FileStep::Open));
+    FileResult<std::vector<ListedName>> names = readSubfolderNames(directory);
+    throwIfFailed(names);
+    std::vector<QByteArray> native;
+    native.reserve(names->size());
+    for (ListedName& name : *names)
+        native.push_back(std::move(name.native));
+    return native;
 }
 
 } // namespace
 
 DirectoryListBox::DirectoryListBox(QWidget* parent)
-    : QListWidget(parent), directory_(QDir::currentPath())
+    : QListWidget(parent), directory_(absoluteCleanPath(currentDirectoryBytes()))
 {
     setUniformItemSizes(true);
-    fill();
+    // An unreadable starting folder is reported by the file list's first read.
+    try {
+        fill(subfolderNamesOrThrow(directory_));
+    } catch (const IoError&) {
+        fill({});
+    }
     connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         runHandler([&] { openEntry(item); });
     });
 }
 
-void DirectoryListBox::setDirectory(const QString& directory)
+void DirectoryListBox::setDirectory(const QByteArray& directory)
 {
-    const QString absolute = QDir(directory).absolutePath();
-    const QFileInfo info(absolute);
-    if (!info.isDir())
-        throw IoError(ENOENT, QFile::encodeName(absolute).toStdString());
-    if (!info.isExecutable())
-        throw IoError(EACCES, QFile::encodeName(absolute).toStdString());
+    const QByteArray absolute = absoluteCleanPath(directory);
+    const std::vector<QByteArray> subfolders = subfolderNamesOrThrow(absolute);
     directory_ = absolute;
-    fill();
+    fill(subfolders);
     emit directoryChanged(directory_);
     if (fileList_)
         fileList_->setDirectory(directory_);
@@ -65,27 +88,28 @@ void DirectoryListBox::setDirectory(const QString& directory)
 void DirectoryListBox::openEntry(QListWidgetItem* item)
 {
     if (item)
-        setDirectory(item->data(PathRole).toString());
+        setDirectory(item->data(PathRole).toByteArray());
 }
 
-void DirectoryListBox::fill()
+void DirectoryListBox::addEntry(const QByteArray& path, const QString& name, int depth, bool open)
+{
+    auto* entry = new QListWidgetItem(QString(depth * kIndentPerLevel, u' ') + name, this);
+    entry->setData(PathRole, path);
+    entry->setIcon(style()->standardIcon(open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon));
+}
+
+void DirectoryListBox::fill(const std::vector<QByteArray>& subfolders)
 {
     clear();
-    const QStringList chain = ancestorsOf(directory_);
+    const std::vector<QByteArray> chain = ancestorsOf(directory_);
     int depth = 0;
-    for (const QString& path : chain) {
-        const QString name = depth == 0 ? path : QFileInfo(path).fileName();
-        auto* entry = new QListWidgetItem(QString(depth * kIndentPerLevel, u' ') + name, this);
-        entry->setData(PathRole, path);
-        entry->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    for (const QByteArray& path : chain) {
+        addEntry(path, depth == 0 ? displayText(path) : displayText(lastComponent(path)), depth, true);
         ++depth;
     }
     setCurrentRow(static_cast<int>(chain.size()) - 1);
-    for (const QString& name : subfoldersOf(directory_)) {
-        auto* entry = new QListWidgetItem(QString(depth * kIndentPerLevel, u' ') + name, this);
-        entry->setData(PathRole, QDir(directory_).absoluteFilePath(name));
-        entry->setIcon(style()->standardIcon(QStyle::SP_DirClosedIcon));
-    }
+    for (const QByteArray& name : subfolders)
+        addEntry(itemPath(directory_, name), displayText(name), depth, false);
 }
 
 } // namespace vexilo

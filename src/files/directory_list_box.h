@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QListWidget>
 
 namespace vexilo {
@@ -9,27 +10,29 @@ class FileListBox;
 // The folder list: the current folder's ancestors (root first, indented) and
 // its subfolders (not hidden, sorted by name). Opening an entry (double-click
 // or Enter) makes it the current folder, and the linked file list follows.
+// Folders are native bytes; their names are decoded only to be shown.
 class DirectoryListBox : public QListWidget {
     Q_OBJECT
 public:
     explicit DirectoryListBox(QWidget* parent = nullptr);
 
-    QString directory() const { return directory_; }
+    QByteArray directory() const { return directory_; }
     // Throws IoError when the folder cannot be read.
-    void setDirectory(const QString& directory);
+    void setDirectory(const QByteArray& directory);
     void setFileList(FileListBox* fileList) { fileList_ = fileList; }
 
-    // The full path an entry stands for.
+    // The full path an entry stands for (QByteArray).
     static constexpr int PathRole = Qt::UserRole + 1;
 
 signals:
-    void directoryChanged(const QString& directory);
+    void directoryChanged(const QByteArray& directory);
 
 private:
     void openEntry(QListWidgetItem* item);
-    void fill();
+    void fill(const std::vector<QByteArray>& subfolders);
+    void addEntry(const QByteArray& path, const QString& name, int depth, bool open);
 
-    QString directory_;
+    QByteArray directory_;
     FileListBox* fileList_ = nullptr;
 };
 

@@ -1,17 +1,31 @@
 #pragma once
 
+#include "files/file_error.h"
+
+#include <QByteArray>
 #include <QString>
-#include <QStringList>
+
+#include <vector>
 
 namespace vexilo {
 
+// A name as the folder holds it, and the text shown for it.
+struct ListedName {
+    QByteArray native;
+    QString shown;
+};
+
 // The names the file list shows for a folder and a mask: every regular file
 // (or link to one) that is not hidden, once for each pattern it matches,
-// sorted by name ignoring case. Throws IoError when the folder cannot be read.
-QStringList readFileNames(const QString& directory, const QString& mask);
+// sorted by the shown text ignoring case. Masks match the shown text.
+FileResult<std::vector<ListedName>> readFileNames(const QByteArray& directory, const QString& mask);
 
-// Sorts names the way the file list shows them: by name ignoring case, ties in
-// their original order.
-void sortFileNames(QStringList& names);
+// The folder's subfolders (and links to folders) that are not hidden, sorted
+// the same way.
+FileResult<std::vector<ListedName>> readSubfolderNames(const QByteArray& directory);
+
+// Sorts names the way the lists show them: by shown text ignoring case, ties
+// in their original order.
+void sortListedNames(std::vector<ListedName>& names);
 
 } // namespace vexilo

@@ -2,17 +2,17 @@
 
 #include "app/application.h"
 #include "files/directory_list_box.h"
+#include "files/mount_table.h"
+#include "files/path_text.h"
 
-#include <QDir>
 #include <QSignalBlocker>
-#include <QStorageInfo>
 
 namespace vexilo {
 
 DriveComboBox::DriveComboBox(QWidget* parent)
     : QComboBox(parent)
 {
-    refresh(QDir::currentPath());
+    refresh(absoluteCleanPath(currentDirectoryBytes()));
     connect(this, &QComboBox::activated, this, [this](int index) { runHandler([&] { chooseDrive(index); }); });
 }
 
@@ -22,24 +22,25 @@ void DriveComboBox::setDirList(DirectoryListBox* dirList)
     connect(dirList, &DirectoryListBox::directoryChanged, this, &DriveComboBox::refresh);
 }
 
-void DriveComboBox::refresh(const QString& directory)
+void DriveComboBox::refresh(const QByteArray& directory)
 {
     const QSignalBlocker blocker(this);
     clear();
-    QStringList roots;
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        if (volume.isValid() && volume.isReady() && !roots.contains(volume.rootPath()))
-            roots << volume.rootPath();
-    }
-    roots.sort();
-    addItems(roots);
-    setCurrentIndex(findText(QStorageInfo(directory).rootPath()));
+    const std::vector<QByteArray> roots = mountedVolumeRoots();
+    for (const QByteArray& root : roots)
+        addItem(displayText(root), root);
+    setCurrentIndex(findData(volumeRootOf(directory, roots)));
+}
+
+QByteArray DriveComboBox::root(int index) const
+{
+    return itemData(index).toByteArray();
 }
 
 void DriveComboBox::chooseDrive(int index)
 {
     if (dirList_ && index >= 0)
-        dirList_->setDirectory(itemText(index));
+        dirList_->setDirectory(root(index));
 }
 
 } // namespace vexilo

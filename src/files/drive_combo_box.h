@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QComboBox>
 
 namespace vexilo {
@@ -15,7 +16,9 @@ public:
 
     void setDirList(DirectoryListBox* dirList);
     // Re-reads the mounted volumes, keeping the one that holds `directory` chosen.
-    void refresh(const QString& directory);
+    void refresh(const QByteArray& directory);
+    // The root of row `index`, in native bytes.
+    QByteArray root(int index) const;
 
 private:
     void chooseDrive(int index);

@@ -2,12 +2,12 @@
 
 #include "files/directory_reader.h"
 #include "files/filter_table.h"
+#include "files/io_error.h"
 #include "files/item_path.h"
+#include "files/path_text.h"
 #include "scrambler/header_state.h"
 
-#include <QDir>
 #include <algorithm>
-#include <QFile>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -48,10 +48,10 @@ int FileListModel::rowCount(const QModelIndex& parent) const
 
 QVariant FileListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= names_.size())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return names_.at(index.row());
+        return names_[static_cast<std::size_t>(index.row())].shown;
     if (role == HeaderStateRole)
         return headerStateOf(index.row());
     return {};
@@ -61,30 +61,31 @@ int FileListModel::headerStateOf(int row) const
 {
     auto& state = states_.at(static_cast<std::size_t>(row));
     if (state < 0) {
-        const QByteArray path = QFile::encodeName(itemPath(directory_, names_.at(row)));
-        state = static_cast<signed char>(readHeaderState(std::filesystem::path(path.toStdString())));
+        const QByteArray path = itemPath(directory_, names_[static_cast<std::size_t>(row)].native);
+        state = static_cast<signed char>(readHeaderState(toFsPath(path), pseudoFileSystems_));
     }
     return state;
 }
 
-void FileListModel::setNames(const QString& directory, QStringList names)
+void FileListModel::setNames(const QByteArray& directory, std::vector<ListedName> names)
 {
     beginResetModel();
     directory_ = directory;
     names_ = std::move(names);
-    states_.assign(static_cast<std::size_t>(names_.size()), -1);
+    states_.assign(names_.size(), -1);
+    pseudoFileSystems_ = {};
     endResetModel();
 }
 
 void FileListModel::forgetHeaderStates()
 {
     std::fill(states_.begin(), states_.end(), -1);
-    if (!names_.isEmpty())
-        emit dataChanged(index(0), index(static_cast<int>(names_.size()) - 1), {HeaderStateRole});
+    if (!names_.empty())
+        emit dataChanged(index(0), index(rowCount() - 1), {HeaderStateRole});
 }
 
 FileListBox::FileListBox(QWidget* parent)
-    : QListView(parent), model_(new FileListModel(this)), directory_(QDir::currentPath()), mask_(defaultMask())
+    : QListView(parent), model_(new FileListModel(this)), directory_(currentDirectoryBytes()), mask_(defaultMask())
 {
     setModel(model_);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -95,7 +96,7 @@ FileListBox::FileListBox(QWidget* parent)
     clock_ = [this] { return elapsed_.elapsed(); };
 }
 
-void FileListBox::setDirectory(const QString& directory)
+void FileListBox::setDirectory(const QByteArray& directory)
 {
     if (directory == directory_)
         return;
@@ -114,14 +115,12 @@ void FileListBox::setMask(const QString& mask)
 void FileListBox::reread()
 {
     selectionModel()->clear();
-    QStringList names;
-    try {
-        names = readFileNames(directory_, mask_);
-    } catch (...) {
+    FileResult<std::vector<ListedName>> names = readFileNames(directory_, mask_);
+    if (!names) {
         model_->setNames(directory_, {}); // a folder that is gone lists nothing
-        throw;
+        throw IoError(names.error());
     }
-    model_->setNames(directory_, std::move(names));
+    model_->setNames(directory_, std::move(*names));
     if (count() > 0)
         setCurrentItem(0);
 }
@@ -133,7 +132,12 @@ int FileListBox::count() const
 
 QString FileListBox::item(int index) const
 {
-    return index >= 0 && index < count() ? model_->names().at(index) : QString();
+    return index >= 0 && index < count() ? model_->names()[static_cast<std::size_t>(index)].shown : QString();
+}
+
+QByteArray FileListBox::nativeItem(int index) const
+{
+    return index >= 0 && index < count() ? model_->names()[static_cast<std::size_t>(index)].native : QByteArray();
 }
 
 int FileListBox::currentItem() const
@@ -161,16 +165,16 @@ QList<int> FileListBox::selectedItemIndexes() const
     return rows;
 }
 
-QString FileListBox::fileName() const
+QByteArray FileListBox::fileName() const
 {
     const int current = currentItem();
-    return isSelected(current) ? item(current) : QString();
+    return isSelected(current) ? nativeItem(current) : QByteArray();
 }
 
-QString FileListBox::filePath() const
+QByteArray FileListBox::filePath() const
 {
-    const QString name = fileName();
-    return name.isEmpty() ? QString() : itemPath(directory_, name);
+    const QByteArray name = fileName();
+    return name.isEmpty() ? QByteArray() : itemPath(directory_, name);
 }
 
 void FileListBox::mouseReleaseEvent(QMouseEvent* event)
@@ -220,9 +224,9 @@ void FileListBox::typeAhead(QKeyEvent* event)
         prefix_ += event->text();
     }
 
-    const QStringList& names = model_->names();
-    for (int i = 0; i < names.size(); ++i) {
-        if (names.at(i).startsWith(prefix_, Qt::CaseInsensitive)) {
+    const std::vector<ListedName>& names = model_->names();
+    for (int i = 0; i < count(); ++i) {
+        if (names[static_cast<std::size_t>(i)].shown.startsWith(prefix_, Qt::CaseInsensitive)) {
             selectOnly(i);
             emit itemClicked();
             return;

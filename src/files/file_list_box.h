@@ -1,9 +1,12 @@
 #pragma once
 
+#include "files/directory_reader.h"
+#include "files/pseudo_file_systems.h"
+
 #include <QAbstractListModel>
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QListView>
-#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -23,17 +26,18 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-    void setNames(const QString& directory, QStringList names);
-    const QStringList& names() const { return names_; }
+    void setNames(const QByteArray& directory, std::vector<ListedName> names);
+    const std::vector<ListedName>& names() const { return names_; }
     // Reads the headers again when their rows are next drawn.
     void forgetHeaderStates();
 
 private:
     int headerStateOf(int row) const;
 
-    QString directory_;
-    QStringList names_;
+    QByteArray directory_;
+    std::vector<ListedName> names_;
     mutable std::vector<signed char> states_; // -1: not read yet
+    mutable PseudoFileSystems pseudoFileSystems_; // for the folder now shown
 };
 
 // The file list: the files of one folder that match a mask, several of which
@@ -44,9 +48,10 @@ class FileListBox : public QListView {
 public:
     explicit FileListBox(QWidget* parent = nullptr);
 
-    QString directory() const { return directory_; }
+    // The folder, in native bytes.
+    QByteArray directory() const { return directory_; }
     // Re-reads when the folder differs from the list's own. Throws IoError.
-    void setDirectory(const QString& directory);
+    void setDirectory(const QByteArray& directory);
     QString mask() const { return mask_; }
     // Re-reads when the mask differs from the current one. Throws IoError.
     void setMask(const QString& mask);
@@ -55,7 +60,9 @@ public:
     void reread();
 
     int count() const;
+    // The text shown for an item, and the name's native bytes.
     QString item(int index) const;
+    QByteArray nativeItem(int index) const;
     // The focused item's index; -1 when the list is empty.
     int currentItem() const;
     // Moves the focus to the item without selecting it.
@@ -65,9 +72,9 @@ public:
     QList<int> selectedItemIndexes() const;
 
     // The current item's name when it is also selected; otherwise empty.
-    QString fileName() const;
+    QByteArray fileName() const;
     // The folder joined with fileName(); empty when fileName() is.
-    QString filePath() const;
+    QByteArray filePath() const;
     // After files were toggled: the padlocks are drawn afresh.
     void forgetHeaderStates() { model_->forgetHeaderStates(); }
 
@@ -90,7 +97,7 @@ private:
     void selectOnly(int index);
 
     FileListModel* model_;
-    QString directory_;
+    QByteArray directory_;
     QString mask_;
     QString prefix_;
     qint64 lastKeyMs_ = -1;

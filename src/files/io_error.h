@@ -1,21 +1,33 @@
 #pragma once
 
+#include "files/file_error.h"
+
 #include <string>
 #include <system_error>
 
 namespace vexilo {
 
-// A failed file operation: the OS error and the file it concerned.
-// what() is "<path>: <the system's own reason>".
+// A failed file operation thrown out of a window handler, so the error box
+// shows it. what() is "<path>: <reason>".
 class IoError : public std::system_error {
 public:
-    IoError(int osError, const std::string& path);
-    IoError(std::error_code code, const std::string& path);
+    explicit IoError(FileError error);
 
-    const std::string& path() const noexcept { return path_; }
+    const FileError& error() const noexcept { return error_; }
+    const std::string& path() const noexcept { return error_.path.native(); }
+    const char* what() const noexcept override { return message_.c_str(); }
 
 private:
-    std::string path_;
+    FileError error_;
+    std::string message_;
 };
+
+// Throws the error of a failed result.
+template <typename T>
+void throwIfFailed(const FileResult<T>& result)
+{
+    if (!result)
+        throw IoError(result.error());
+}
 
 } // namespace vexilo

@@ -1,17 +1,15 @@
 #include "files/item_path.h"
 
-#include <QDir>
-
 namespace vexilo {
 
-QString itemPath(const QString& directory, const QString& name)
+QByteArray itemPath(const QByteArray& directory, const QByteArray& name)
 {
-    // Compared as whole characters, so a folder ending in a CJK character is
-    // never mistaken for one ending in a separator.
-    const QChar separator = QDir::separator();
-    if (directory.endsWith(separator) || directory.endsWith(QLatin1Char('/')))
+    if (directory.endsWith('/'))
         return directory + name;
-    return directory + separator + name;
+    QByteArray path;
+    path.reserve(directory.size() + 1 + name.size());
+    path.append(directory).append('/').append(name);
+    return path;
 }
 
 } // namespace vexilo

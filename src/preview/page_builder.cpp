@@ -1,12 +1,15 @@
 #include "preview/page_builder.h"
 
-#include <QUrl>
-
 namespace vexilo {
 
-QString fileUrlFor(const QString& path)
+QUrl fileUrlOf(const QByteArray& nativePath)
 {
-    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+    return QUrl::fromEncoded("file://" + nativePath.toPercentEncoding("/"), QUrl::StrictMode);
+}
+
+QString fileUrlFor(const QByteArray& nativePath)
+{
+    return fileUrlOf(nativePath).toString(QUrl::FullyEncoded);
 }
 
 QString escapeHtmlAttribute(const QString& text)

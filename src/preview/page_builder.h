@@ -1,11 +1,17 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QUrl>
 
 namespace vexilo {
 
-// "file:///..." for a local path, fully percent-encoded.
-QString fileUrlFor(const QString& path);
+// The file URL of a path given as native bytes: every byte but the unreserved
+// ASCII ones and "/" percent-encoded, so the URL names exactly that file even
+// when its name is not UTF-8.
+QUrl fileUrlOf(const QByteArray& nativePath);
+// The same URL as text, fully encoded.
+QString fileUrlFor(const QByteArray& nativePath);
 
 // Escapes &, <, >, " and ' for use inside a double-quoted HTML attribute.
 QString escapeHtmlAttribute(const QString& text);

@@ -1,13 +1,18 @@
 #include "preview/picture_box.h"
 
+#include "files/native_file.h"
+#include "files/path_text.h"
+#include "preview/bitmap_guard.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
+#include <array>
+#include <span>
 
 namespace vexilo {
 
@@ -17,59 +22,6 @@ namespace {
 // from the original, only where it is exposed.
 constexpr qint64 kMaxCachedPixels = 32LL * 1024 * 1024;
 
-quint32 littleEndian(const QByteArray& bytes, int offset, int size)
-{
-    quint32 value = 0;
-    for (int i = size - 1; i >= 0; --i)
-        value = (value << 8) | static_cast<unsigned char>(bytes.at(offset + i));
-    return value;
-}
-
-// Qt's reader accepts a bitmap whose rows stop early and returns it with the
-// missing rows blank, after allocating the full picture the header asks for:
-// a few bytes could cost gigabytes. An uncompressed bitmap must hold every
-// row its header declares (the last row's padding may be missing).
-bool pixelRowsFitInFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return true; // the reader reports it
-    const QByteArray header = file.read(34);
-    if (header.size() < 26 || !header.startsWith("BM"))
-        return true; // not ours to judge: the reader rejects it
-    const quint32 dataOffset = littleEndian(header, 10, 4);
-    const quint32 infoSize = littleEndian(header, 14, 4);
-
-    qint64 width = 0;
-    qint64 height = 0;
-    quint32 bitsPerPixel = 0;
-    if (infoSize == 12) { // OS/2 core header: 16-bit sizes, never compressed
-        width = littleEndian(header, 18, 2);
-        height = littleEndian(header, 20, 2);
-        bitsPerPixel = littleEndian(header, 24, 2);
-    } else {
-        if (header.size() < 34)
-            return true;
-        width = static_cast<qint32>(littleEndian(header, 18, 4));
-        height = static_cast<qint32>(littleEndian(header, 22, 4)); // negative: rows run top down
-        bitsPerPixel = littleEndian(header, 28, 2);
-        const quint32 compression = littleEndian(header, 30, 4);
-        constexpr quint32 kRgb = 0, kBitFields = 3, kAlphaBitFields = 6;
-        const bool uncompressed = compression == kRgb
-            || ((compression == kBitFields || compression == kAlphaBitFields) && infoSize != 64);
-        if (!uncompressed)
-            return true; // run lengths may legitimately be short
-    }
-    height = height < 0 ? -height : height;
-    if (width <= 0 || height == 0 || bitsPerPixel == 0)
-        return true;
-
-    const qint64 rowBits = width * bitsPerPixel;
-    const qint64 stride = (rowBits + 31) / 32 * 4;
-    const qint64 needed = qint64(dataOffset) + stride * (height - 1) + (rowBits + 7) / 8;
-    return file.size() >= needed;
-}
-
 } // namespace
 
 PictureBox::PictureBox(QWidget* parent)
@@ -78,19 +30,26 @@ PictureBox::PictureBox(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
-bool PictureBox::loadBitmap(const QString& path)
+bool PictureBox::loadBitmap(const QByteArray& nativePath)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
+    FileResult<NativeFile> file = NativeFile::openExistingRegular(toFsPath(nativePath), NativeFile::Mode::Read);
+    if (!file)
         return false; // a FIFO would block the reader, a folder is no picture
-    if (info.size() == 0) {
+    const auto size = static_cast<std::uint64_t>(file->status().st_size);
+    if (size == 0) {
         setPicture(QImage()); // an empty bitmap file is an empty picture, not an error
         return true;
     }
-    if (!pixelRowsFitInFile(path))
+    std::array<unsigned char, kBitmapGuardHeaderSize> header{};
+    const FileResult<std::size_t> read = file->readAt(0, header);
+    if (!read || !bitmapFitsInFile(std::span(header).first(*read), size))
+        return false;
+
+    QFile device;
+    if (!device.open(file->descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return false;
     QImageReader::setAllocationLimit(kAllocationLimitMb);
-    QImageReader reader(path, "bmp");
+    QImageReader reader(&device, "bmp");
     reader.setDecideFormatFromContent(false); // the extension decides, as for every .bmp
     QImage image;
     if (!reader.read(&image) || image.isNull())

@@ -14,10 +14,12 @@ class PictureBox : public QWidget {
 public:
     explicit PictureBox(QWidget* parent = nullptr);
 
-    // Loads a bitmap file. False (picture unchanged) when the file cannot be
-    // read, is not a valid bitmap or is shorter than its rows; an empty file
-    // loads as an empty picture.
-    bool loadBitmap(const QString& path);
+    // Loads a bitmap file named by its native bytes. False (picture
+    // unchanged) when it is not a regular file, cannot be read, is not a valid
+    // bitmap or declares more pixels than it can hold; an empty file loads as
+    // an empty picture. The checks and the decoding use one descriptor, opened
+    // without blocking, so a FIFO swapped in meanwhile cannot freeze the window.
+    bool loadBitmap(const QByteArray& nativePath);
     void setPicture(const QImage& picture);
     const QImage& picture() const { return picture_; }
     // The stretched copy painted last; kept until the size or picture changes,

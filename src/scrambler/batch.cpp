@@ -1,21 +1,28 @@
 #include "scrambler/batch.h"
 
-#include "scrambler/header_swap.h"
+#include "scrambler/scrambler.h"
 
 namespace vexilo {
+
+FileResult<void> toggleHeader(const std::filesystem::path& path)
+{
+    SwapOutcome outcome = Scrambler().swap(path);
+    if (outcome.kind == SwapOutcome::Kind::Failed)
+        return std::move(*outcome.error);
+    return {};
+}
 
 BatchResult toggleFiles(const std::vector<std::filesystem::path>& files)
 {
     BatchResult result;
+    Scrambler scrambler;
     for (const auto& path : files) {
-        // No separate existence check: toggleHeader already refuses missing and
-        // non-regular files on the descriptor it opens (without blocking), and
-        // a second path lookup per file costs about a fifth of the batch.
-        if (toggleHeader(path) != ToggleOutcome::Done) {
-            result.stoppedAt = path;
+        SwapOutcome outcome = scrambler.swap(path);
+        if (outcome.kind == SwapOutcome::Kind::Failed) {
+            result.failure = std::move(outcome.error);
             return result;
         }
-        ++result.toggled;
+        ++result.handled;
     }
     return result;
 }

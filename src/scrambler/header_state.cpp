@@ -1,6 +1,6 @@
 #include "scrambler/header_state.h"
 
-#include "files/native_file.h"
+#include "scrambler/header_file.h"
 #include "scrambler/header_swap.h"
 
 #include <algorithm>
@@ -102,16 +102,12 @@ HeaderState headerState(Bytes firstBytes) noexcept
     return isKnownPicture(copy) ? HeaderState::Scrambled : HeaderState::Unknown;
 }
 
-HeaderState readHeaderState(const std::filesystem::path& path) noexcept
+HeaderState readHeaderState(const std::filesystem::path& path, PseudoFileSystems& pseudoFileSystems) noexcept
 {
     try {
-        auto file = NativeFile::openExistingRegular(path, NativeFile::Mode::Read);
-        if (!file)
-            return HeaderState::Unknown;
-        std::array<unsigned char, kHeaderSize> header{};
-        const std::size_t n = file->readAt(0, header);
-        return headerState(std::span(header).first(n));
-    } catch (const std::exception&) { // IoError, or no memory for the path copy
+        const FileResult<HeaderFile> file = HeaderFile::open(path, NativeFile::Mode::Read, pseudoFileSystems);
+        return file ? file->state() : HeaderState::Unknown;
+    } catch (const std::exception&) { // no memory for a copy of the path
         return HeaderState::Unknown;
     }
 }

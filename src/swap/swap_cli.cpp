@@ -1,14 +1,12 @@
 #include "swap/swap_cli.h"
 
 #include "scrambler/header_state.h"
-#include "swap/swap_file.h"
+#include "scrambler/scrambler.h"
 #include "swap/swap_targets.h"
 
+#include <cstdio>
 #include <ostream>
-#include <set>
 #include <string_view>
-#include <sys/stat.h>
-#include <utility>
 
 #ifndef VEXILO_VERSION
 #error "VEXILO_VERSION must be defined by the build"
@@ -28,6 +26,7 @@ Hide pictures from ordinary viewers, or show them again, by swapping the first
 exactly; nothing else in it is touched and no file is ever created.
 
 With neither --hide nor --unhide, every FILE is toggled, whatever it holds.
+A file reached twice (named twice, or through a link) is swapped once.
 
 Options:
       --hide        swap only pictures that are plain (viewable)
@@ -35,6 +34,12 @@ Options:
       --status      print each file's state and change nothing: "plain",
                     "scrambled" or "unknown", padded to 9 columns, a space,
                     then the path
+      --cat         write each FILE to standard output as it reads once
+                    unhidden, and change nothing: a scrambled picture with its
+                    header swapped back, a plain one as it is; a file in no
+                    known format is refused
+      --force       with --cat, swap back the header of a file in no known
+                    format too
   -r, --recursive   go through folders and everything below them
   -a, --all         with -r, also take dot files and go into dot folders
   -n, --dry-run     say what would change and change nothing
@@ -44,14 +49,30 @@ Options:
 
 Pictures are recognised by their first bytes: JPEG, PNG, GIF, BMP, WebP and
 TIFF. With --hide or --unhide any other file is left alone, and said so on
-standard error. Only regular files, or links to them, are changed: FIFOs,
-devices and sockets are refused without being opened. Links to folders are
-followed only when named on the command line.
+standard error. Only regular files, or links to them, are read or changed:
+FIFOs, devices and sockets are refused before any byte is read or written
+(a named one is opened without blocking and without becoming a controlling
+terminal, then closed; one met inside a folder is not opened at all). Files
+on kernel file systems such as /proc and /sys are refused too, and -r does
+not go into them. Links to folders are followed only when named on the
+command line. An empty file is never written.
+
+Printed paths escape a backslash as \\ and control characters as \n, \t or
+\ooo (octal), so every file stays on one line.
+
+If a write fails part way (a full disk, a file-size limit), the bytes already
+written are put back, so a header is never left half swapped; if even that
+fails, the message says the file's first bytes may be mixed.
+
+Two programs toggling the same file at the same instant may cancel one
+toggle; the file stays whole, and one more toggle restores it.
 
 Exit status:
   0  every file was handled
   1  some file could not be handled; each is named on standard error
   2  the command line was wrong
+  141 (killed by SIGPIPE) when the reader of standard output went away early,
+     as for cat
 )";
 
 struct UsageError {
@@ -82,6 +103,11 @@ void applyLong(std::string_view name, SwapOptions& o, int& actions)
     } else if (name == "--status") {
         o.action = Action::Status;
         ++actions;
+    } else if (name == "--cat") {
+        o.action = Action::Cat;
+        ++actions;
+    } else if (name == "--force") {
+        o.force = true;
     } else if (name == "--recursive") {
         o.recursive = true;
     } else if (name == "--all") {
@@ -118,7 +144,11 @@ SwapOptions parseOrThrow(const std::vector<std::string>& args)
     if (o.help || o.version)
         return o;
     if (actions > 1)
-        throw UsageError{"--hide, --unhide and --status exclude each other"};
+        throw UsageError{"--hide, --unhide, --status and --cat exclude each other"};
+    if (o.force && o.action != Action::Cat)
+        throw UsageError{"--force goes with --cat only"};
+    if (o.action == Action::Cat && (o.recursive || o.dryRun || o.verbose))
+        throw UsageError{"--cat takes neither -r, -n nor -v"};
     if (o.files.empty())
         throw UsageError{"no file given"};
     return o;
@@ -151,9 +181,15 @@ Selection selectionFor(Action action)
     case Action::Hide: return Selection::PlainOnly;
     case Action::Unhide: return Selection::ScrambledOnly;
     case Action::Toggle:
-    case Action::Status: break;
+    case Action::Status:
+    case Action::Cat: break;
     }
     return Selection::Any;
+}
+
+bool isFolder(const FileError& error)
+{
+    return error.step == FileStep::Open && error.code == std::errc::is_a_directory;
 }
 
 class Run {
@@ -165,73 +201,91 @@ public:
     {
         std::vector<fs::path> paths(options_.files.begin(), options_.files.end());
         forEachTarget(
-            paths, {options_.recursive, options_.all},
-            [this](const fs::path& path) { handle(path); },
+            paths, {options_.recursive, options_.all}, scrambler_.pseudoFileSystems(),
+            [this](const fs::path& path) { return handle(path); },
             [this](const fs::path& path, const std::string& reason) { fail(path, reason); });
         return failures_ == 0 ? kExitOk : kExitSomeFailed;
     }
 
 private:
-    void handle(const fs::path& path)
+    Visit handle(const fs::path& path)
     {
-        if (options_.action == Action::Status)
-            showStatus(path);
-        else if (firstVisit(path))
-            change(path);
+        switch (options_.action) {
+        case Action::Status:
+            return showStatus(path);
+        case Action::Cat:
+            cat(path);
+            return Visit::Done;
+        case Action::Toggle:
+        case Action::Hide:
+        case Action::Unhide:
+            break;
+        }
+        return change(path);
     }
 
-    void showStatus(const fs::path& path)
+    Visit showStatus(const fs::path& path)
     {
-        const StateReading reading = readState(path);
-        if (!reading.state) {
-            fail(path, reading.reason);
-            return;
+        const FileResult<HeaderState> state = scrambler_.state(path);
+        if (!state) {
+            if (isFolder(state.error()))
+                return Visit::IsFolder;
+            fail(path, state.error().reason());
+            return Visit::Done;
         }
-        std::string name(stateName(*reading.state));
+        std::string name(stateName(*state));
         name.resize(9, ' ');
-        out_ << name << ' ' << path.string() << '\n';
+        out_ << name << ' ' << printablePath(path.native()) << '\n';
+        return Visit::Done;
     }
 
-    void change(const fs::path& path)
+    void cat(const fs::path& path)
     {
-        const FileOutcome outcome = swapFile(path, selectionFor(options_.action), options_.dryRun);
+        const FileResult<void> copied = scrambler_.copyUnhidden(path, options_.force, out_);
+        if (!out_)
+            return; // reported once, after the run
+        if (!copied)
+            fail(path, copied.error().reason());
+    }
+
+    Visit change(const fs::path& path)
+    {
+        const Selection selection = selectionFor(options_.action);
+        const SwapOutcome outcome
+            = options_.dryRun ? scrambler_.predict(path, selection) : scrambler_.swap(path, selection);
         switch (outcome.kind) {
-        case FileOutcome::Kind::Changed:
+        case SwapOutcome::Kind::Changed:
             if (options_.dryRun)
-                out_ << "would " << verbFor(outcome.before, false) << ": " << path.string() << '\n';
+                out_ << "would " << verbFor(outcome.before, false) << ": " << printablePath(path.native()) << '\n';
             else if (options_.verbose)
-                out_ << verbFor(outcome.before, true) << ": " << path.string() << '\n';
+                out_ << verbFor(outcome.before, true) << ": " << printablePath(path.native()) << '\n';
             break;
-        case FileOutcome::Kind::NotWanted:
+        case SwapOutcome::Kind::AlreadyDone:
+            note(path, "skipped: same file as one already handled");
+            break;
+        case SwapOutcome::Kind::NotWanted:
             if (options_.verbose)
-                out_ << "already " << (options_.action == Action::Hide ? "hidden" : "plain")
-                     << ": " << path.string() << '\n';
+                out_ << "already " << (options_.action == Action::Hide ? "hidden" : "plain") << ": "
+                     << printablePath(path.native()) << '\n';
             break;
-        case FileOutcome::Kind::Unknown:
-            note(path, "skipped: not a picture in a known format");
+        case SwapOutcome::Kind::Unknown:
+            note(path, "skipped: " + make_error_code(FileRefusal::UnknownFormat).message());
             break;
-        case FileOutcome::Kind::Failed:
-            fail(path, outcome.reason);
+        case SwapOutcome::Kind::Failed: {
+            const FileError& error = *outcome.error;
+            if (isFolder(error))
+                return Visit::IsFolder;
+            const bool unwritable = options_.dryRun && error.step == FileStep::Write;
+            fail(path, (unwritable ? "cannot be written: " : "") + error.reason());
             break;
         }
-    }
-
-    // The same file named twice, or reached through a link, would be swapped
-    // back; it is taken once.
-    bool firstVisit(const fs::path& path)
-    {
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0)
-            return true; // swapFile says what is wrong with it
-        if (seen_.emplace(st.st_dev, st.st_ino).second)
-            return true;
-        note(path, "skipped: same file as one already handled");
-        return false;
+        }
+        return Visit::Done;
     }
 
     void note(const fs::path& path, std::string_view what)
     {
-        err_ << kProgram << ": " << path.string() << ": " << what << '\n';
+        err_ << kProgram << ": " << printablePath(path.native()) << ": " << what << '\n';
     }
 
     void fail(const fs::path& path, std::string_view reason)
@@ -243,7 +297,7 @@ private:
     const SwapOptions& options_;
     std::ostream& out_;
     std::ostream& err_;
-    std::set<std::pair<dev_t, ino_t>> seen_;
+    Scrambler scrambler_;
     int failures_ = 0;
 };
 
@@ -275,9 +329,36 @@ int runSwap(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         out << kProgram << ' ' << VEXILO_VERSION << '\n';
         return kExitOk;
     }
-    const int status = Run(options, out, err)();
+    int status = Run(options, out, err)();
     out.flush();
+    if (!out) {
+        err << kProgram << ": standard output: write error\n";
+        status = kExitSomeFailed;
+    }
     return status;
+}
+
+std::string printablePath(const std::string& path)
+{
+    std::string shown;
+    shown.reserve(path.size());
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            shown += "\\\\";
+        } else if (c == '\n') {
+            shown += "\\n";
+        } else if (c == '\t') {
+            shown += "\\t";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            char octal[5];
+            std::snprintf(octal, sizeof octal, "\\%03o", byte);
+            shown += octal;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
 }
 
 } // namespace vexilo::swap

@@ -7,7 +7,7 @@
 
 namespace vexilo::swap {
 
-enum class Action { Toggle, Hide, Unhide, Status };
+enum class Action { Toggle, Hide, Unhide, Status, Cat };
 
 struct SwapOptions {
     Action action = Action::Toggle;
@@ -15,6 +15,7 @@ struct SwapOptions {
     bool all = false;
     bool dryRun = false;
     bool verbose = false;
+    bool force = false;
     bool help = false;
     bool version = false;
     std::vector<std::string> files;
@@ -38,5 +39,9 @@ inline constexpr int kExitUsage = 2;
 // The whole program: the arguments after the program name in, reports to
 // `out` (results) and `err` (problems), the exit status back.
 int runSwap(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// A path as printed: backslash and control characters escaped (\\, \n, \t,
+// octal \ooo for the rest), so every file stays on one line.
+std::string printablePath(const std::string& path);
 
 } // namespace vexilo::swap

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace vexilo {
+class PseudoFileSystems;
+}
+
 namespace vexilo::swap {
 
 struct WalkOptions {
@@ -13,18 +17,28 @@ struct WalkOptions {
     bool includeHidden = false;
 };
 
-// Called for every regular file (or link to one) to act on.
-using FileVisitor = std::function<void(const std::filesystem::path&)>;
+// What the visitor found when it tried a path.
+enum class Visit {
+    Done,     // handled (or refused with its own message)
+    IsFolder, // the path is a folder: walk it, or refuse it without -r
+};
+
+// Called for every path to act on; it opens the path itself, so a named path
+// costs no stat of its own.
+using FileVisitor = std::function<Visit(const std::filesystem::path&)>;
 // Called for every path that is not acted on, with the reason.
 using RefusalVisitor = std::function<void(const std::filesystem::path&, const std::string& reason)>;
 
 // Expands the command-line paths into the files to act on, in order: named
-// files as they are, folders (with `recursive`) walked depth first in name
-// order. Named paths are taken even when hidden; inside a walk dot entries
-// are skipped unless `includeHidden`, and links to folders are not followed,
-// so a walk cannot loop. Everything that cannot be used is reported through
-// `refuse` and the rest is still visited.
+// paths are visited as they are, and those that turn out to be folders are
+// walked (with `recursive`) depth first in byte order of the names. Named
+// paths are taken even when hidden, and a named link to a folder is followed;
+// inside a walk dot entries are skipped unless `includeHidden`, links to
+// folders are not followed (a walk cannot loop), and FIFOs, sockets and
+// devices are refused from their folder entry without being opened. A walk
+// does not enter kernel pseudo file systems (/proc, /sys...). Everything that
+// cannot be used is reported through `refuse` and the rest is still visited.
 void forEachTarget(const std::vector<std::filesystem::path>& paths, const WalkOptions& options,
-                   const FileVisitor& visit, const RefusalVisitor& refuse);
+                   PseudoFileSystems& pseudoFileSystems, const FileVisitor& visit, const RefusalVisitor& refuse);
 
 } // namespace vexilo::swap

@@ -16,14 +16,14 @@ TEST(DeleteFile, RemovesARegularFile)
 {
     TempDir dir;
     writeFile(dir / "a.jpg", "x");
-    EXPECT_FALSE(deleteFile(dir / "a.jpg"));
+    EXPECT_TRUE(deleteFile(dir / "a.jpg").ok());
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "a.jpg")));
 }
 
 TEST(DeleteFile, MissingFileIsNoError)
 {
     TempDir dir;
-    EXPECT_FALSE(deleteFile(dir / "missing.jpg"));
+    EXPECT_TRUE(deleteFile(dir / "missing.jpg").ok());
 }
 
 TEST(DeleteFile, RefusesADirectory)
@@ -33,7 +33,7 @@ TEST(DeleteFile, RefusesADirectory)
     fs::create_directory(dir / "empty.jpg");
     writeFile(dir / "sub.jpg" / "inside.jpg", "x");
     for (const char* name : {"sub.jpg", "empty.jpg"}) {
-        EXPECT_TRUE(deleteFile(dir / name)) << name;
+        EXPECT_FALSE(deleteFile(dir / name).ok()) << name;
         EXPECT_TRUE(fs::is_directory(dir / name)) << name;
     }
     EXPECT_TRUE(fs::exists(dir / "sub.jpg" / "inside.jpg"));
@@ -47,13 +47,29 @@ TEST(DeleteFile, RemovesTheLinkNotItsTarget)
     fs::create_directory(dir / "folder");
     fs::create_directory_symlink("folder", dir / "folder-link");
 
-    EXPECT_FALSE(deleteFile(dir / "link.jpg"));
+    EXPECT_TRUE(deleteFile(dir / "link.jpg").ok());
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "link.jpg")));
     EXPECT_TRUE(fs::is_regular_file(dir / "target.jpg"));
 
-    EXPECT_FALSE(deleteFile(dir / "folder-link"));
+    EXPECT_TRUE(deleteFile(dir / "folder-link").ok());
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "folder-link")));
     EXPECT_TRUE(fs::is_directory(dir / "folder"));
+}
+
+TEST(DeleteFile, NamesAreBytes)
+{
+    TempDir dir;
+    // Two names that show alike, and a GBK one: only the named bytes go.
+    for (const char* name : {"p\xff.png", "p\xef\xbf\xbd.png", "\xcd\xbc\xc6\xac.png", "new\nline.png"})
+        writeFile(dir / name, "x");
+    EXPECT_TRUE(deleteFile(dir / "p\xff.png").ok());
+    EXPECT_FALSE(fs::exists(dir / "p\xff.png"));
+    EXPECT_TRUE(fs::exists(dir / "p\xef\xbf\xbd.png"));
+    EXPECT_TRUE(deleteFile(dir / "\xcd\xbc\xc6\xac.png").ok());
+    EXPECT_TRUE(deleteFile(dir / "new\nline.png").ok());
+    EXPECT_FALSE(fs::exists(dir / "\xcd\xbc\xc6\xac.png"));
+    EXPECT_FALSE(fs::exists(dir / "new\nline.png"));
+    EXPECT_TRUE(fs::exists(dir / "p\xef\xbf\xbd.png"));
 }
 
 TEST(DeleteFile, NamesAreTakenLiterally)
@@ -65,7 +81,7 @@ TEST(DeleteFile, NamesAreTakenLiterally)
     writeFile(dir / "keep" / "x", "x");
 
     for (const char* name : {"a*.jpg", "a;rm -rf x", "$(touch y)", "`z`"}) {
-        EXPECT_FALSE(deleteFile(dir / name)) << name;
+        EXPECT_TRUE(deleteFile(dir / name).ok()) << name;
         EXPECT_FALSE(fs::exists(dir / name)) << name;
     }
     EXPECT_TRUE(fs::exists(dir / "ab.jpg"));
@@ -90,10 +106,11 @@ TEST(DeleteFile, FolderTheUserMayNotWriteGivesAccessDenied)
     const int code = test::runAsNobody([&] {
         if (::access(file.c_str(), F_OK) != 0)
             return CannotSeeIt;
-        const std::error_code error = deleteFile(file);
-        if (!error)
+        const FileResult<void> deleted = deleteFile(file);
+        if (deleted)
             return Deleted;
-        return error == std::errc::permission_denied ? AccessDenied : OtherError;
+        return deleted.error().code == std::errc::permission_denied && deleted.error().path == file ? AccessDenied
+                                                                                                  : OtherError;
     });
     EXPECT_EQ(code, AccessDenied);
     EXPECT_TRUE(fs::exists(file));

@@ -3,10 +3,11 @@
 #include "files/directory_reader.h"
 #include "files/file_rules.h"
 #include "files/filter_table.h"
-#include "files/io_error.h"
 #include "files/item_path.h"
 #include "files/mask.h"
+#include "files/mount_table.h"
 #include "files/native_file.h"
+#include "files/path_text.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -54,8 +55,12 @@ TEST(NativeFile, NeverBlocksOnAFifoAndNeverCreates)
     test::makeFifo(dir / "p.jpg");
     test::HangGuard guard; // a plain read-only open of a FIFO waits for a writer
     for (const auto mode : {NativeFile::Mode::Read, NativeFile::Mode::ReadWrite}) {
-        EXPECT_FALSE(NativeFile::openExistingRegular(dir / "p.jpg", mode).has_value());
-        EXPECT_FALSE(NativeFile::openExistingRegular(dir / "new.jpg", mode).has_value());
+        const FileResult<NativeFile> fifo = NativeFile::openExistingRegular(dir / "p.jpg", mode);
+        ASSERT_FALSE(fifo);
+        EXPECT_EQ(fifo.error().code, make_error_code(FileRefusal::Fifo));
+        const FileResult<NativeFile> missing = NativeFile::openExistingRegular(dir / "new.jpg", mode);
+        ASSERT_FALSE(missing);
+        EXPECT_EQ(missing.error().code, std::errc::no_such_file_or_directory);
     }
     EXPECT_FALSE(fs::exists(dir / "new.jpg"));
 }
@@ -64,22 +69,44 @@ TEST(NativeFile, NeverBlocksOnAFifoAndNeverCreates)
 
 TEST(ItemPath, ExactlyOneSeparator)
 {
-    const std::tuple<QString, QString, QString> cases[] = {
+    const std::tuple<QByteArray, QByteArray, QByteArray> cases[] = {
         {"/", "a.jpg", "/a.jpg"},
         {"/home/u", "a.jpg", "/home/u/a.jpg"},
         {"/home/u/", "a.jpg", "/home/u/a.jpg"},
-        // Folders ending in CJK characters: whole characters are compared, so
-        // the last one is never mistaken for a separator ("表" and "ソ" end in
-        // the byte 0x5C in Shift-JIS).
+        // Folders ending in CJK characters, in UTF-8 and in GBK ("表" is
+        // 0xB1 0xED in GBK and ends in 0x5C in Shift-JIS): "/" never occurs
+        // inside such a character, so the last byte decides.
         {"/tmp/图片", "a.jpg", "/tmp/图片/a.jpg"},
-        {"/tmp/表", "a.jpg", "/tmp/表/a.jpg"},
-        {"/tmp/ソ", "照片.jpg", "/tmp/ソ/照片.jpg"},
+        {"/tmp/\xb1\xed", "a.jpg", "/tmp/\xb1\xed/a.jpg"},
+        {"/tmp/\x95\x5c", "\xcd\xbc.jpg", "/tmp/\x95\x5c/\xcd\xbc.jpg"},
         {"/tmp/图片/", "a.jpg", "/tmp/图片/a.jpg"},
         // A backslash is an ordinary file-name character here.
         {"/tmp/a\\", "b.jpg", "/tmp/a\\/b.jpg"},
     };
     for (const auto& [directory, name, expected] : cases)
         EXPECT_EQ(itemPath(directory, name), expected) << directory.toStdString();
+}
+
+TEST(PathText, InvalidBytesShowAsReplacementCharacters)
+{
+    EXPECT_EQ(displayText("b\xff.png"), QString::fromUtf16(u"b\uFFFD.png"));
+    EXPECT_EQ(displayText("图片.png"), QString::fromUtf8("图片.png"));
+    // Two different names may look alike; their bytes stay apart.
+    EXPECT_EQ(displayText("p\xff.png"), displayText("p\xef\xbf\xbd.png"));
+    const QByteArray gbk("\xcd\xbc\xc6\xac.png");
+    EXPECT_EQ(fromFsPath(toFsPath(gbk)), gbk);
+    EXPECT_EQ(toFsPath(gbk).native(), std::string("\xcd\xbc\xc6\xac.png"));
+}
+
+TEST(PathText, AbsoluteCleanPath)
+{
+    const std::pair<QByteArray, QByteArray> cases[] = {
+        {"/", "/"}, {"/a/b/", "/a/b"}, {"//a//b", "/a/b"}, {"/a/./b/../c", "/a/c"}, {"/..", "/"},
+        {"/a/\xff/..", "/a"}, {"/a/\xff", "/a/\xff"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(absoluteCleanPath(in), out) << in.toStdString();
+    EXPECT_EQ(absoluteCleanPath("x"), absoluteCleanPath(currentDirectoryBytes() + "/x"));
 }
 
 // ---- masks ----
@@ -149,7 +176,15 @@ struct FolderFixture : ::testing::Test {
     QStringList read(const QString& mask) const
     {
         test::HangGuard guard;
-        return readFileNames(dir.qpath(), mask);
+        const FileResult<std::vector<ListedName>> names = readFileNames(fromFsPath(dir.path()), mask);
+        if (!names) {
+            ADD_FAILURE() << names.error().message();
+            return {};
+        }
+        QStringList shown;
+        for (const auto& name : *names)
+            shown << name.shown;
+        return shown;
     }
 };
 
@@ -183,25 +218,111 @@ TEST_F(FolderFixture, MaskMatchingNothingGivesAnEmptyList)
     EXPECT_TRUE(read("").isEmpty());
 }
 
-TEST(ReadFileNames, MissingFolderThrowsIoErrorNamingIt)
+TEST(ReadFileNames, MissingFolderFailsNamingIt)
 {
     TempDir dir;
-    const QString missing = dir.qpath() + "/没有";
-    try {
-        readFileNames(missing, "*.*");
-        FAIL() << "no exception";
-    } catch (const IoError& e) {
-        EXPECT_EQ(e.code(), std::errc::no_such_file_or_directory);
-        EXPECT_NE(std::string(e.what()).find(missing.toStdString()), std::string::npos) << e.what();
-        EXPECT_EQ(e.path(), missing.toStdString());
-    }
+    const QByteArray missing = fromFsPath(dir.path()) + "/没有";
+    const FileResult<std::vector<ListedName>> names = readFileNames(missing, "*.*");
+    ASSERT_FALSE(names);
+    EXPECT_EQ(names.error().code, std::errc::no_such_file_or_directory);
+    EXPECT_EQ(names.error().path, toFsPath(missing));
+    EXPECT_NE(names.error().message().find(missing.toStdString()), std::string::npos);
 }
 
-TEST(ReadFileNames, FileInsteadOfFolderThrows)
+TEST(ReadFileNames, FileInsteadOfFolderFails)
 {
     TempDir dir;
     writeFile(dir / "a.jpg", "x");
-    EXPECT_THROW(readFileNames(dir.qpath() + "/a.jpg", "*.*"), IoError);
+    EXPECT_FALSE(readFileNames(fromFsPath(dir / "a.jpg"), "*.*"));
+}
+
+// Names from Windows archives are often GBK, and any byte but "/" and NUL may
+// be in a name: each keeps its bytes, whatever text shows for it.
+TEST(ReadFileNames, KeepsTheNativeBytesOfEveryName)
+{
+    TempDir dir;
+    const std::string names[] = {"a.png", "b\xff.png", "p\xff.png", "p\xef\xbf\xbd.png", "\xcd\xbc\xc6\xac.png",
+                                 "new\nline.png"};
+    for (const auto& name : names)
+        writeFile(dir / name, "x");
+    const FileResult<std::vector<ListedName>> listed = readFileNames(fromFsPath(dir.path()), "*.png");
+    ASSERT_TRUE(listed);
+    std::vector<std::string> native;
+    for (const auto& name : *listed) {
+        native.emplace_back(name.native.constData(), static_cast<std::size_t>(name.native.size()));
+        EXPECT_EQ(name.shown, displayText(name.native));
+    }
+    std::sort(native.begin(), native.end());
+    std::vector<std::string> expected(std::begin(names), std::end(names));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(native, expected);
+}
+
+TEST(ReadSubfolderNames, VisibleFoldersAndLinksToThemSorted)
+{
+    TempDir dir;
+    for (const char* name : {"zeta", "Alpha", ".secret", "mid", "\xcd\xbc"})
+        fs::create_directory(dir / name);
+    fs::create_directory_symlink("zeta", dir / "link");
+    writeFile(dir / "file", "x");
+    test::makeFifo(dir / "pipe");
+    const FileResult<std::vector<ListedName>> folders = readSubfolderNames(fromFsPath(dir.path()));
+    ASSERT_TRUE(folders);
+    QList<QByteArray> native;
+    for (const auto& folder : *folders)
+        native << folder.native;
+    EXPECT_EQ(native, (QList<QByteArray>{"Alpha", "link", "mid", "zeta", "\xcd\xbc"}));
+}
+
+// ---- the drive picker's volumes ----
+
+TEST(MountTable, RealFileSystemsOnceEachWithEscapesUndone)
+{
+    const QByteArray mountInfo =
+        "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+        "23 22 0:21 / /proc rw,nosuid - proc proc rw\n"
+        "24 22 0:22 / /sys rw - sysfs sysfs rw\n"
+        "25 24 0:23 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n"
+        "26 22 0:5 / /dev rw - devtmpfs udev rw\n"
+        "27 22 0:24 / /run rw - tmpfs tmpfs rw\n"
+        "28 22 8:2 / /home rw shared:2 - ext4 /dev/sda2 rw\n"
+        "29 22 8:3 / /media/My\\040Photos rw - vfat /dev/sdb1 rw\n"
+        "30 22 8:4 / /mnt/\xcd\xbc rw - ext4 /dev/sdc1 rw\n"
+        "31 22 0:25 / /tmp rw - tmpfs tmpfs rw\n"
+        "32 22 0:26 / /mnt/empty rw - fuse.x x rw\n"
+        "33 28 8:2 /u /home rw - ext4 /dev/sda2 rw\n"
+        "garbage line\n";
+    const auto roots = volumeRootsFromMountInfo(mountInfo, [](const QByteArray& at) { return at != "/mnt/empty"; });
+    EXPECT_EQ(QList<QByteArray>(roots.begin(), roots.end()),
+              (QList<QByteArray>{"/", "/home", "/media/My Photos", "/mnt/\xcd\xbc", "/tmp"}));
+}
+
+TEST(MountTable, VolumeRootOfAPathIsTheLongestHoldingOne)
+{
+    const std::vector<QByteArray> roots{"/", "/home", "/home/u/disk", "/media/My Photos"};
+    const std::pair<QByteArray, QByteArray> cases[] = {
+        {"/", "/"},
+        {"/etc", "/"},
+        {"/home", "/home"},
+        {"/home/u", "/home"},
+        {"/homework", "/"},
+        {"/home/u/disk/a", "/home/u/disk"},
+        {"/media/My Photos/x", "/media/My Photos"},
+    };
+    for (const auto& [path, root] : cases)
+        EXPECT_EQ(volumeRootOf(path, roots), root) << path.toStdString();
+}
+
+// Sorts shown names through the lists' own rule.
+void sortFileNames(QStringList& names)
+{
+    std::vector<ListedName> listed;
+    for (const QString& name : names)
+        listed.push_back({name.toUtf8(), name});
+    sortListedNames(listed);
+    names.clear();
+    for (const auto& name : listed)
+        names << name.shown;
 }
 
 TEST(SortFileNames, IgnoresCase)

@@ -184,11 +184,11 @@ TEST(PageBuilder, AwkwardFileNamesSurviveUrlAndPage)
         "图片 照片.jpg", "a+b=c;d,e.png", "[x]{y}.png",      "back\\slash.jpg",
     };
     for (const char* name : names) {
-        const QString path = QString::fromUtf8("/tmp/folder with space/") + QString::fromUtf8(name);
+        const QByteArray path = QByteArray("/tmp/folder with space/") + name;
         SCOPED_TRACE(path.toStdString());
         const QString url = fileUrlFor(path);
         EXPECT_TRUE(url.startsWith("file:///")) << url.toStdString();
-        EXPECT_EQ(QUrl(url).toLocalFile(), path) << url.toStdString();
+        EXPECT_EQ(QUrl(url).toLocalFile(), QString::fromUtf8(path)) << url.toStdString();
 
         EXPECT_EQ(onlyImageSource(buildPicturePage(url, true, 100, 100)), url);
         const QString zoom = buildPicturePage(url, false, 150, 75);
@@ -196,6 +196,25 @@ TEST(PageBuilder, AwkwardFileNamesSurviveUrlAndPage)
         // The URL must not have been taken for a placeholder, nor eaten one.
         EXPECT_TRUE(zoom.contains("x*150/100")) << zoom.toStdString();
         EXPECT_TRUE(zoom.contains("y*75/100")) << zoom.toStdString();
+    }
+}
+
+// Names that are not UTF-8 must reach the browser as their own bytes:
+// decoding them first would turn each invalid byte into U+FFFD and name
+// another file (or none).
+TEST(PageBuilder, FileUrlsKeepTheNativeBytes)
+{
+    const std::pair<QByteArray, QByteArray> cases[] = {
+        {"/tmp/\xcd\xbc\xc6\xac.png", "file:///tmp/%CD%BC%C6%AC.png"},
+        {"/tmp/p\xff.png", "file:///tmp/p%FF.png"},
+        {"/tmp/p\xef\xbf\xbd.png", "file:///tmp/p%EF%BF%BD.png"},
+        {"/tmp/new\nline.png", "file:///tmp/new%0Aline.png"},
+        {"/tmp/a b/#1?.png", "file:///tmp/a%20b/%231%3F.png"},
+    };
+    for (const auto& [path, url] : cases) {
+        EXPECT_EQ(fileUrlFor(path).toLatin1(), url) << path.toStdString();
+        // Decoding the URL's path gives back exactly the bytes.
+        EXPECT_EQ(QByteArray::fromPercentEncoding(fileUrlOf(path).path(QUrl::FullyEncoded).toLatin1()), path);
     }
 }
 

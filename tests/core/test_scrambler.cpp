@@ -1,6 +1,6 @@
 // The padlock's header swap and the batch over the selected files.
 
-#include "files/io_error.h"
+#include "files/pseudo_file_systems.h"
 #include "scrambler/batch.h"
 #include "scrambler/header_swap.h"
 #include "temp_dir.h"
@@ -43,6 +43,12 @@ std::string toggledReference(const std::string& original)
     return out;
 }
 
+// The file was left as it was: refused before anything was read or written.
+bool refusedAtOpen(const FileResult<void>& result)
+{
+    return !result && result.error().step == FileStep::Open;
+}
+
 TEST(SwapPairs, ExchangesWholePairsAndKeepsAnOddLastByte)
 {
     const std::pair<std::string, std::string> cases[] = {
@@ -62,9 +68,9 @@ TEST(ToggleHeader, FiveByteFileRoundTrips)
     TempDir dir;
     const auto file = dir / "a.jpg";
     writeFile(file, "ABCDE");
-    ASSERT_EQ(toggleHeader(file), ToggleOutcome::Done);
+    ASSERT_TRUE(toggleHeader(file).ok());
     EXPECT_EQ(readFile(file), "BADCE");
-    ASSERT_EQ(toggleHeader(file), ToggleOutcome::Done);
+    ASSERT_TRUE(toggleHeader(file).ok());
     EXPECT_EQ(readFile(file), "ABCDE");
 }
 
@@ -78,7 +84,7 @@ TEST(ToggleHeader, OnlyTheFirst64BytesChangeWhateverTheSize)
         const std::string original = randomBytes(size, static_cast<unsigned>(size));
         writeFile(file, original);
 
-        ASSERT_EQ(toggleHeader(file), ToggleOutcome::Done);
+        ASSERT_TRUE(toggleHeader(file).ok());
         const std::string once = readFile(file);
         ASSERT_EQ(once.size(), original.size());
         EXPECT_EQ(once, toggledReference(original));
@@ -89,7 +95,7 @@ TEST(ToggleHeader, OnlyTheFirst64BytesChangeWhateverTheSize)
             EXPECT_EQ(once.substr(64), original.substr(64));
         }
 
-        ASSERT_EQ(toggleHeader(file), ToggleOutcome::Done);
+        ASSERT_TRUE(toggleHeader(file).ok());
         EXPECT_EQ(readFile(file), original);
     }
 }
@@ -102,7 +108,7 @@ TEST(ToggleHeader, EmptyFileIsNotWritten)
     const auto past = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
     fs::last_write_time(file, past);
 
-    EXPECT_EQ(toggleHeader(file), ToggleOutcome::Done);
+    EXPECT_TRUE(toggleHeader(file).ok());
     EXPECT_EQ(fs::file_size(file), 0u);
     EXPECT_EQ(fs::last_write_time(file), past);
 }
@@ -112,7 +118,7 @@ TEST(ToggleHeader, MissingFileIsNeverCreated)
     TempDir dir;
     const fs::path cases[] = {dir / "missing.jpg", dir / "no-such-folder" / "a.jpg"};
     for (const auto& path : cases) {
-        EXPECT_EQ(toggleHeader(path), ToggleOutcome::CannotOpen) << path;
+        EXPECT_TRUE(refusedAtOpen(toggleHeader(path))) << path;
         EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << path;
     }
 }
@@ -129,7 +135,7 @@ TEST(ToggleHeader, RefusesWhatIsNotARegularFileWithoutBlocking)
                               "/dev/null"};
     test::HangGuard guard;
     for (const auto& path : cases)
-        EXPECT_EQ(toggleHeader(path), ToggleOutcome::CannotOpen) << path;
+        EXPECT_TRUE(refusedAtOpen(toggleHeader(path))) << path;
     EXPECT_TRUE(fs::is_fifo(dir / "p.jpg"));
     EXPECT_TRUE(fs::is_directory(dir / "x.jpg"));
     EXPECT_FALSE(fs::exists(dir / "gone.jpg")); // the dangling link was not followed into a new file
@@ -141,7 +147,7 @@ TEST(ToggleHeader, LinkToARegularFileTogglesTheTarget)
     writeFile(dir / "target.jpg", "ABCDE");
     fs::create_symlink("target.jpg", dir / "link.jpg");
 
-    ASSERT_EQ(toggleHeader(dir / "link.jpg"), ToggleOutcome::Done);
+    ASSERT_TRUE(toggleHeader(dir / "link.jpg").ok());
     EXPECT_EQ(readFile(dir / "target.jpg"), "BADCE");
     EXPECT_TRUE(fs::is_symlink(dir / "link.jpg"));
 }
@@ -163,38 +169,95 @@ TEST(ToggleHeader, FileTheUserMayNotWriteIsLeftAlone)
             return NotReadable;
         if (::access(file.c_str(), W_OK) == 0 || errno != EACCES)
             return WritableAfterAll;
-        return toggleHeader(file) == ToggleOutcome::CannotOpen ? CannotOpenAsExpected : ToggledIt;
+        return refusedAtOpen(toggleHeader(file)) ? CannotOpenAsExpected : ToggledIt;
     });
     EXPECT_EQ(code, CannotOpenAsExpected);
     EXPECT_EQ(readFile(file), "ABCDEFGH");
 }
 
 // A write refused by the system (here the file-size limit, which binds root
-// too) is an error for the caller, and the header is not half written.
-TEST(ToggleHeader, FailedWriteThrowsIoErrorNamingTheFile)
+// too) is an error naming the file, and the header is never left half
+// swapped: with a limit inside the header the first bytes do get written,
+// and are put back.
+TEST(ToggleHeader, FailedWriteIsReportedAndUndone)
 {
-    TempDir dir;
-    const auto file = dir / "a.jpg";
-    const std::string original = randomBytes(2048, 7);
-    writeFile(file, original);
+    struct Case {
+        rlim_t limit;
+        std::size_t size;
+    };
+    const Case cases[] = {{0, 2048}, {1, 2048}, {32, 2048}, {32, 64}, {63, 64}, {20, 41}};
+    for (const auto& [limit, size] : cases) {
+        SCOPED_TRACE("limit " + std::to_string(limit) + ", size " + std::to_string(size));
+        TempDir dir;
+        const auto file = dir / "a.jpg";
+        const std::string original = randomBytes(size, 7);
+        writeFile(file, original);
 
-    enum { ThrewEfbig = 0, WrongError = 1, WrongPath = 2, NoError = 3, SetupFailed = 4 };
-    const int code = test::runInChild([&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit zero{0, RLIM_INFINITY};
-        if (::setrlimit(RLIMIT_FSIZE, &zero) != 0)
-            return SetupFailed;
-        try {
-            toggleHeader(file);
-        } catch (const IoError& e) {
-            if (e.code() != std::errc::file_too_large)
+        enum { ReportedEfbig = 0, WrongError = 1, WrongPath = 2, NoError = 3, SetupFailed = 4 };
+        const int code = test::runInChild([&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit small{limit, RLIM_INFINITY};
+            if (::setrlimit(RLIMIT_FSIZE, &small) != 0)
+                return SetupFailed;
+            const FileResult<void> result = toggleHeader(file);
+            if (result)
+                return NoError;
+            if (result.error().code != std::errc::file_too_large || result.error().step != FileStep::Write)
                 return WrongError;
-            return e.path() == file.string() ? ThrewEfbig : WrongPath;
-        }
-        return NoError;
-    });
-    EXPECT_EQ(code, ThrewEfbig);
-    EXPECT_EQ(readFile(file), original);
+            return result.error().path == file ? ReportedEfbig : WrongPath;
+        });
+        EXPECT_EQ(code, ReportedEfbig);
+        EXPECT_EQ(readFile(file), original);
+    }
+}
+
+TEST(FileError, MixedHeaderNamesTheFileAndBothFailures)
+{
+    const FileError error{make_error_code(FileRefusal::HeaderMayBeMixed), "/p/a.jpg", FileStep::Write,
+                          std::make_error_code(std::errc::file_too_large)};
+    const std::string message = error.message();
+    EXPECT_EQ(message.rfind("/p/a.jpg: the file's first bytes may be mixed", 0), 0u) << message;
+    EXPECT_NE(message.find(std::make_error_code(std::errc::file_too_large).message()), std::string::npos)
+        << message;
+}
+
+// Kernel settings look like small files; writing one can rename the host.
+TEST(ToggleHeader, RefusesFilesOfKernelFileSystems)
+{
+    // Our own process name: writable, so only the file system rule stops it.
+    const fs::path comm = "/proc/self/comm";
+    const std::string before = readFile(comm);
+    const FileResult<void> result = toggleHeader(comm);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().code, make_error_code(FileRefusal::PseudoFileSystem));
+    EXPECT_EQ(result.error().step, FileStep::Open);
+    EXPECT_EQ(readFile(comm), before);
+}
+
+TEST(PseudoFileSystems, KnowsTheKernelTypes)
+{
+    const std::pair<unsigned long, bool> cases[] = {
+        {0x9fa0, true},        // proc
+        {0x62656572, true},    // sysfs
+        {0x64626720, true},    // debugfs
+        {0x74726163, true},    // tracefs
+        {0x73636673, true},    // securityfs
+        {0x27e0eb, true},      // cgroup
+        {0x63677270, true},    // cgroup2
+        {0x62656570, true},    // configfs
+        {0xcafe4a11, true},    // bpf
+        {0xde5e81e4, true},    // efivarfs
+        {0x6165676C, true},    // pstore
+        {0xEF53, false},       // ext4
+        {0x01021994, false},   // tmpfs
+        {0x58465342, false},   // xfs
+        {0x9123683E, false},   // btrfs
+        {0x794c7630, false},   // overlayfs
+    };
+    for (const auto& [magic, pseudo] : cases)
+        EXPECT_EQ(isPseudoFileSystemType(static_cast<long>(magic)), pseudo) << std::hex << magic;
+    // f_type is a signed word; a magic with the top bit set may come negative.
+    EXPECT_TRUE(isPseudoFileSystemType(static_cast<long>(static_cast<std::int32_t>(0xde5e81e4))));
 }
 
 // ---- batch ----
@@ -221,18 +284,31 @@ TEST_F(BatchFixture, EmptyListEndsNormally)
 {
     const BatchResult result = toggleFiles({});
     EXPECT_TRUE(result.endedNormally());
-    EXPECT_EQ(result.toggled, 0u);
+    EXPECT_EQ(result.handled, 0u);
 }
 
 TEST_F(BatchFixture, TogglesEveryEntryInOrder)
 {
     const auto a = addFile("a.jpg");
     const auto b = addFile("b.jpg");
-    // The same file twice is toggled twice, i.e. restored.
-    const BatchResult result = toggleFiles({a, b, a});
+    const BatchResult result = toggleFiles({a, b});
     EXPECT_TRUE(result.endedNormally());
-    EXPECT_EQ(result.toggled, 3u);
-    EXPECT_TRUE(isOriginal(0));
+    EXPECT_EQ(result.handled, 2u);
+    EXPECT_TRUE(isToggled(0));
+    EXPECT_TRUE(isToggled(1));
+}
+
+// Asked to hide both names, the user wants the file hidden, not swapped back.
+TEST_F(BatchFixture, AFileReachedByTwoNamesIsToggledOnce)
+{
+    const auto a = addFile("a.jpg");
+    const auto b = addFile("b.jpg");
+    fs::create_symlink("a.jpg", dir / "l.jpg");
+    fs::create_hard_link(b, dir / "hard.jpg");
+    const BatchResult result = toggleFiles({a, b, dir / "hard.jpg", dir / "l.jpg", a});
+    EXPECT_TRUE(result.endedNormally());
+    EXPECT_EQ(result.handled, 5u) << "the later names count as handled";
+    EXPECT_TRUE(isToggled(0));
     EXPECT_TRUE(isToggled(1));
 }
 
@@ -254,9 +330,10 @@ TEST_F(BatchFixture, StopsAtTheFirstFileItCannotOpen)
 
         const BatchResult result = toggleFiles({a, b, stopper, d});
         EXPECT_FALSE(result.endedNormally());
-        ASSERT_TRUE(result.stoppedAt.has_value());
-        EXPECT_EQ(*result.stoppedAt, stopper);
-        EXPECT_EQ(result.toggled, 2u);
+        ASSERT_TRUE(result.failure.has_value());
+        EXPECT_EQ(result.failure->path, stopper);
+        EXPECT_EQ(result.failure->step, FileStep::Open);
+        EXPECT_EQ(result.handled, 2u);
         EXPECT_TRUE(isToggled(0)); // nothing is undone
         EXPECT_TRUE(isToggled(1));
         EXPECT_TRUE(isOriginal(2)); // nothing after the stop is touched
@@ -268,8 +345,9 @@ TEST_F(BatchFixture, StopperFirstChangesNothing)
 {
     const auto a = addFile("a.jpg");
     const BatchResult result = toggleFiles({dir / "missing.jpg", a});
-    EXPECT_EQ(result.toggled, 0u);
-    EXPECT_EQ(result.stoppedAt, dir / "missing.jpg");
+    EXPECT_EQ(result.handled, 0u);
+    ASSERT_TRUE(result.failure.has_value());
+    EXPECT_EQ(result.failure->path, dir / "missing.jpg");
     EXPECT_TRUE(isOriginal(0));
 }
 
@@ -288,7 +366,10 @@ TEST_F(BatchFixture, StopsAtAFileTheUserMayNotWrite)
     enum { StoppedAtLocked = 0, WrongResult = 1 };
     const int code = test::runAsNobody([&] {
         const BatchResult result = toggleFiles({a, locked, c});
-        return result.toggled == 1 && result.stoppedAt == locked ? StoppedAtLocked : WrongResult;
+        return result.handled == 1 && result.failure && result.failure->path == locked
+                && result.failure->step == FileStep::Open
+            ? StoppedAtLocked
+            : WrongResult;
     });
     EXPECT_EQ(code, StoppedAtLocked);
     EXPECT_TRUE(isToggled(0));
@@ -296,24 +377,23 @@ TEST_F(BatchFixture, StopsAtAFileTheUserMayNotWrite)
     EXPECT_TRUE(isOriginal(2));
 }
 
-TEST_F(BatchFixture, WriteFailurePropagatesAsIoError)
+TEST_F(BatchFixture, WriteFailureEndsTheBatchWithItsReason)
 {
     const auto a = addFile("a.jpg");
     const auto b = addFile("b.jpg");
-    enum { Threw = 0, NoError = 1, SetupFailed = 2 };
+    enum { StoppedAtA = 0, WrongResult = 1, SetupFailed = 2 };
     const int code = test::runInChild([&] {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit zero{0, RLIM_INFINITY};
         if (::setrlimit(RLIMIT_FSIZE, &zero) != 0)
             return SetupFailed;
-        try {
-            toggleFiles({a, b});
-        } catch (const IoError&) {
-            return Threw;
-        }
-        return NoError;
+        const BatchResult result = toggleFiles({a, b});
+        return result.handled == 0 && result.failure && result.failure->path == a
+                && result.failure->step == FileStep::Write && result.failure->code == std::errc::file_too_large
+            ? StoppedAtA
+            : WrongResult;
     });
-    EXPECT_EQ(code, Threw);
+    EXPECT_EQ(code, StoppedAtA);
     EXPECT_TRUE(isOriginal(0));
     EXPECT_TRUE(isOriginal(1));
 }

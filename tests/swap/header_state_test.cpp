@@ -1,5 +1,7 @@
 // Recognising plain and scrambled pictures by their first bytes.
 
+#include "files/pseudo_file_systems.h"
+#include "scrambler/batch.h"
 #include "scrambler/header_state.h"
 #include "scrambler/header_swap.h"
 #include "test_files.h"
@@ -33,6 +35,12 @@ void PrintTo(HeaderState state, std::ostream* os)
 }
 
 namespace {
+
+HeaderState stateOnDisk(const std::filesystem::path& path)
+{
+    PseudoFileSystems pseudoFileSystems;
+    return readHeaderState(path, pseudoFileSystems);
+}
 
 using test::ByteVector;
 using test::bytesOf;
@@ -231,12 +239,12 @@ TEST_P(PictureFiles, PlainThenScrambledThenPlainAgain)
     test::ScratchDir dir;
     const auto path = dir / ("picture." + c.name);
     test::writeBytes(path, original);
-    EXPECT_EQ(readHeaderState(path), HeaderState::Plain);
+    EXPECT_EQ(stateOnDisk(path), HeaderState::Plain);
 
-    ASSERT_EQ(toggleHeader(path), ToggleOutcome::Done);
+    ASSERT_TRUE(toggleHeader(path).ok());
     const ByteVector scrambled = test::readBytes(path);
     ASSERT_EQ(scrambled, test::swappedHeader(original));
-    EXPECT_EQ(readHeaderState(path), HeaderState::Scrambled);
+    EXPECT_EQ(stateOnDisk(path), HeaderState::Scrambled);
     EXPECT_EQ(headerState(scrambled), HeaderState::Scrambled);
     if (c.qtFormat) {
         QImage check;
@@ -244,9 +252,9 @@ TEST_P(PictureFiles, PlainThenScrambledThenPlainAgain)
             << "a scrambled file should no longer open as a picture";
     }
 
-    ASSERT_EQ(toggleHeader(path), ToggleOutcome::Done);
+    ASSERT_TRUE(toggleHeader(path).ok());
     EXPECT_EQ(test::readBytes(path), original);
-    EXPECT_EQ(readHeaderState(path), HeaderState::Plain);
+    EXPECT_EQ(stateOnDisk(path), HeaderState::Plain);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -273,7 +281,7 @@ TEST(ReadHeaderState, NonPicturesAndNonFilesAreUnknown)
 
     alarm(20); // opening the FIFO for reading would block; fail loudly instead
     for (const char* name : {"notes.txt", "empty", "one", "folder", "pipe", "missing"})
-        EXPECT_EQ(readHeaderState(dir / name), HeaderState::Unknown) << name;
+        EXPECT_EQ(stateOnDisk(dir / name), HeaderState::Unknown) << name;
     alarm(0);
 }
 
@@ -282,9 +290,9 @@ TEST(ReadHeaderState, ToggledTextStaysUnknown)
     test::ScratchDir dir;
     const auto path = dir / "notes.txt";
     test::writeBytes(path, test::textBytes());
-    ASSERT_EQ(toggleHeader(path), ToggleOutcome::Done);
+    ASSERT_TRUE(toggleHeader(path).ok());
     ASSERT_NE(test::readBytes(path), test::textBytes());
-    EXPECT_EQ(readHeaderState(path), HeaderState::Unknown);
+    EXPECT_EQ(stateOnDisk(path), HeaderState::Unknown);
 }
 
 TEST(ReadHeaderState, FollowsLinkToPicture)
@@ -292,7 +300,7 @@ TEST(ReadHeaderState, FollowsLinkToPicture)
     test::ScratchDir dir;
     test::writeBytes(dir / "a.png", test::swappedHeader(test::pngBytes()));
     std::filesystem::create_symlink("a.png", dir / "link.png");
-    EXPECT_EQ(readHeaderState(dir / "link.png"), HeaderState::Scrambled);
+    EXPECT_EQ(stateOnDisk(dir / "link.png"), HeaderState::Scrambled);
 }
 
 } // namespace

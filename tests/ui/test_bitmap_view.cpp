@@ -4,6 +4,8 @@
 #include "app/spin_edit.h"
 #include "files/file_list_box.h"
 #include "preview/picture_box.h"
+#include "files/path_text.h"
+#include "scrambler/batch.h"
 #include "scrambler/header_swap.h"
 #include "ui_test_support.h"
 
@@ -329,7 +331,7 @@ void TestBitmapView::damagedBitmapShowsNopic()
     QFETCH(bool, scramble);
     write(QStringLiteral("bad.bmp"), bytes);
     if (scramble)
-        QCOMPARE(toggleHeader(path(QStringLiteral("bad.bmp")).toStdString()), ToggleOutcome::Done);
+        QVERIFY(toggleHeader(toFsPath(native(path(QStringLiteral("bad.bmp"))))).ok());
     open();
     QVERIFY(click(QStringLiteral("bad.bmp")));
     verifyNopicCentred();

@@ -188,10 +188,10 @@ void TestFileCommands::pick(const QList<int>& selected, int current)
 bool TestFileCommands::previewShows(const QString& name) const
 {
     const QString page = form_->Memo1->toPlainText();
-    if (form_->PageControl1->currentWidget() != form_->TabSheet1 || !page.contains(fileUrlFor(path(name))))
+    if (form_->PageControl1->currentWidget() != form_->TabSheet1 || !page.contains(fileUrlFor(native(path(name)))))
         return false;
     for (const char* other : {"a.png", "b.png", "c.png"})
-        if (QLatin1String(other) != name && page.contains(fileUrlFor(path(QLatin1String(other)))))
+        if (QLatin1String(other) != name && page.contains(fileUrlFor(native(path(QLatin1String(other))))))
             return false;
     return true;
 }
@@ -470,7 +470,7 @@ void TestFileCommands::undeletableEntryIsReportedAfterTheRefresh()
     QCOMPARE(atBox.names, QStringList({"a.png", "c.png"}));
     QCOMPARE(atBox.current, 1);
     QCOMPARE(atBox.selected, QList<int>());
-    QVERIFY(atBox.pageSource.contains(fileUrlFor(path("c.png"))));
+    QVERIFY(atBox.pageSource.contains(fileUrlFor(native(path("c.png")))));
     QCOMPARE(stateOf(*form_), atBox);
 }
 
@@ -539,7 +539,7 @@ void TestFileCommands::runUnprivilegedDelete(const QString& folder)
     QCOMPARE(after.names, QStringList({"a.png", "b.png"}));
     QCOMPARE(after.current, 1);
     QCOMPARE(after.selected, QList<int>());
-    QVERIFY(after.pageSource.contains(fileUrlFor(folder + QStringLiteral("/b.png"))));
+    QVERIFY(after.pageSource.contains(fileUrlFor(native(folder + QStringLiteral("/b.png")))));
 }
 
 void TestFileCommands::openFolderHandsTheFolderToTheDesktop_data()
@@ -557,9 +557,9 @@ void TestFileCommands::openFolderHandsTheFolderToTheDesktop()
     if (!subfolder.isEmpty()) {
         folder = path(subfolder);
         QVERIFY(QDir().mkpath(folder));
-        form_->DirectoryListBox1->setDirectory(folder);
+        form_->DirectoryListBox1->setDirectory(native(folder));
     }
-    QCOMPARE(form_->ListBox1->directory(), folder);
+    QCOMPARE(form_->ListBox1->directory(), native(folder));
     if (subfolder == QStringLiteral("gone"))
         QVERIFY(QDir(folder).removeRecursively());
     FolderOpener opener;
@@ -572,7 +572,8 @@ void TestFileCommands::openFolderHandsTheFolderToTheDesktop()
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QCOMPARE(opener.opened.size(), 1);
     const QUrl url = opener.opened.front();
-    QCOMPARE(url, QUrl::fromLocalFile(folder));
+    QCOMPARE(url.scheme(), QStringLiteral("file"));
+    QCOMPARE(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()), native(folder));
     QVERIFY(url.isLocalFile());
     QCOMPARE(url.toLocalFile(), folder);
     QCOMPARE(catcher.boxes().size(), 0);

@@ -7,6 +7,8 @@
 #include "files/filter_combo_box.h"
 #include "files/io_error.h"
 #include "scrambler/header_state.h"
+#include "files/path_text.h"
+#include "scrambler/batch.h"
 #include "scrambler/header_swap.h"
 #include "ui_test_support.h"
 
@@ -58,7 +60,7 @@ void TestFileList::init()
     list_ = std::make_unique<FileListBox>();
     list_->resize(225, 194);
     list_->setClock([this] { return now_; });
-    list_->setDirectory(temp_->path());
+    list_->setDirectory(native(temp_->path()));
     list_->show();
     QVERIFY(QTest::qWaitForWindowExposed(list_.get()));
 }
@@ -194,8 +196,8 @@ void TestFileList::filePathNeedsTheCurrentItemSelected()
     list_->selectionModel()->select(list_->model()->index(2, 0), QItemSelectionModel::Select);
     QVERIFY(list_->filePath().isEmpty()); // item 2 selected, item 0 current
     list_->setCurrentItem(2);
-    QCOMPARE(list_->fileName(), QStringLiteral("bandit.jpeg"));
-    QCOMPARE(list_->filePath(), temp_->path() + QStringLiteral("/bandit.jpeg"));
+    QCOMPARE(list_->fileName(), QByteArray("bandit.jpeg"));
+    QCOMPARE(list_->filePath(), native(temp_->path() + QStringLiteral("/bandit.jpeg")));
 }
 
 void TestFileList::folderRemovedWhileShownFailsTheReread()
@@ -232,14 +234,15 @@ void TestFileList::folderListShowsAncestorsAndVisibleSubfolders()
     for (const char* name : {"zeta", "Alpha", ".secret", "mid"})
         QVERIFY(root.mkdir(QString::fromLatin1(name)));
     DirectoryListBox folders;
-    folders.setDirectory(temp_->path());
-    QStringList paths;
+    folders.setDirectory(native(temp_->path()));
+    QList<QByteArray> paths;
     for (int i = 0; i < folders.count(); ++i)
-        paths << folders.item(i)->data(DirectoryListBox::PathRole).toString();
-    QCOMPARE(paths.front(), QStringLiteral("/"));
-    const qsizetype self = paths.indexOf(temp_->path());
+        paths << folders.item(i)->data(DirectoryListBox::PathRole).toByteArray();
+    QCOMPARE(paths.front(), QByteArray("/"));
+    const qsizetype self = paths.indexOf(native(temp_->path()));
     QVERIFY(self > 0);
-    QCOMPARE(paths.mid(self + 1), (QStringList{root.filePath("Alpha"), root.filePath("mid"), root.filePath("zeta")}));
+    QCOMPARE(paths.mid(self + 1),
+             (QList<QByteArray>{native(root.filePath("Alpha")), native(root.filePath("mid")), native(root.filePath("zeta"))}));
     QCOMPARE(folders.currentRow(), self);
 }
 
@@ -250,11 +253,11 @@ void TestFileList::openingAFolderEntryMovesTheFileList()
     writeFile(root.filePath(QStringLiteral("sub/inner.png")), "x");
     DirectoryListBox folders;
     folders.setFileList(list_.get());
-    folders.setDirectory(temp_->path());
+    folders.setDirectory(native(temp_->path()));
     QListWidgetItem* sub = folders.item(folders.count() - 1);
     emit folders.itemActivated(sub);
-    QCOMPARE(folders.directory(), root.filePath(QStringLiteral("sub")));
-    QCOMPARE(list_->directory(), root.filePath(QStringLiteral("sub")));
+    QCOMPARE(folders.directory(), native(root.filePath(QStringLiteral("sub"))));
+    QCOMPARE(list_->directory(), native(root.filePath(QStringLiteral("sub"))));
     QCOMPARE(list_->count(), 1);
     QCOMPARE(list_->item(0), QStringLiteral("inner.png"));
 }
@@ -262,21 +265,21 @@ void TestFileList::openingAFolderEntryMovesTheFileList()
 void TestFileList::drivePickerMovesToTheVolumeRoot()
 {
     DirectoryListBox folders;
-    folders.setDirectory(temp_->path());
+    folders.setDirectory(native(temp_->path()));
     DriveComboBox drives;
     drives.setDirList(&folders);
-    const int root = drives.findText(QStringLiteral("/"));
+    const int root = drives.findData(QByteArray("/"));
     QVERIFY(root >= 0);
     drives.setCurrentIndex(root);
     emit drives.activated(root);
-    QCOMPARE(folders.directory(), QStringLiteral("/"));
+    QCOMPARE(folders.directory(), QByteArray("/"));
 }
 
 void TestFileList::scrambledFilesCarryAPadlockMark()
 {
     writePicture(temp_->filePath(QStringLiteral("real.png")), 8, 8);
     writePicture(temp_->filePath(QStringLiteral("real2.jpg")), 8, 8);
-    QVERIFY(toggleHeader(QFile::encodeName(temp_->filePath(QStringLiteral("real2.jpg"))).toStdString()) == ToggleOutcome::Done);
+    QVERIFY(toggleHeader(toFsPath(native(temp_->filePath(QStringLiteral("real2.jpg"))))).ok());
     list_->reread();
     const auto stateOf = [this](const QString& name) {
         for (int i = 0; i < list_->count(); ++i) {
@@ -290,7 +293,7 @@ void TestFileList::scrambledFilesCarryAPadlockMark()
     QCOMPARE(stateOf("cherry.jpg"), HeaderState::Unknown);
 
     // Remembered until told otherwise, then read afresh without a re-read.
-    QVERIFY(toggleHeader(QFile::encodeName(temp_->filePath(QStringLiteral("real.png"))).toStdString()) == ToggleOutcome::Done);
+    QVERIFY(toggleHeader(toFsPath(native(temp_->filePath(QStringLiteral("real.png"))))).ok());
     QCOMPARE(stateOf("real.png"), HeaderState::Plain);
     list_->forgetHeaderStates();
     QCOMPARE(stateOf("real.png"), HeaderState::Scrambled);

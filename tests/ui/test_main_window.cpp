@@ -267,7 +267,7 @@ void TestMainWindow::errorLeavingAHandlerShowsOneBoxAndWindowStaysUsable()
     // The folder vanishes while shown: choosing a filter re-reads it and fails.
     QTemporaryDir gone;
     writePicture(gone.filePath(QStringLiteral("x.png")), 2, 2);
-    form_->DirectoryListBox1->setDirectory(gone.path());
+    form_->DirectoryListBox1->setDirectory(native(gone.path()));
     QCOMPARE(form_->ListBox1->count(), 1);
     QVERIFY(gone.remove());
     form_->FilterComboBox1->setCurrentIndex(2);
@@ -281,7 +281,7 @@ void TestMainWindow::errorLeavingAHandlerShowsOneBoxAndWindowStaysUsable()
     QVERIFY2(box.text.contains(gone.path()), qPrintable(box.text));
 
     // The next action works normally.
-    form_->DirectoryListBox1->setDirectory(dir_.path());
+    form_->DirectoryListBox1->setDirectory(native(dir_.path()));
     QCOMPARE(form_->ListBox1->count(), 1);
     QCOMPARE(form_->ListBox1->item(0), QStringLiteral("a.png"));
     QCOMPARE(catcher.boxes().size(), 1);

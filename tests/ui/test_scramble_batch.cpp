@@ -177,7 +177,7 @@ void TestScrambleBatch::nothingSelectedChangesNothingButBusyStateComesAndGoes()
 void TestScrambleBatch::emptyListDoesNothingAtAll()
 {
     QTemporaryDir empty;
-    form_->DirectoryListBox1->setDirectory(empty.path());
+    form_->DirectoryListBox1->setDirectory(native(empty.path()));
     QCOMPARE(form_->ListBox1->currentItem(), -1);
     BusyWatcher busy(form_.get(), form_->Panel2);
     form_->SpeedButton1->click();
@@ -316,7 +316,7 @@ void TestScrambleBatch::permissionDeniedFolderIsReported()
         QCOMPARE(catcher.boxes().front().icon, QMessageBox::Critical);
         QVERIFY2(catcher.boxes().front().text.contains(dir + QStringLiteral("/locked")), qPrintable(catcher.boxes().front().text));
         // The browser stays where it was and keeps working.
-        QCOMPARE(folders->directory(), dir);
+        QCOMPARE(folders->directory(), native(dir));
         QCOMPARE(form_->ListBox1->count(), 1);
         return;
     }

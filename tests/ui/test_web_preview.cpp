@@ -153,13 +153,13 @@ void TestWebPreview::cleanup()
     if (catcher_)
         QVERIFY2(catcher_->boxes().isEmpty(), qPrintable(catcher_->boxes().value(0).text));
     catcher_.reset();
-    form_->DirectoryListBox1->setDirectory(root_.path());
+    form_->DirectoryListBox1->setDirectory(native(root_.path()));
     dir_.reset();
 }
 
 void TestWebPreview::open(const QString& mask)
 {
-    form_->DirectoryListBox1->setDirectory(dir_->path());
+    form_->DirectoryListBox1->setDirectory(native(dir_->path()));
     form_->ListBox1->setMask(mask);
 }
 

@@ -74,10 +74,15 @@ void writePicture(const QString& path, int width, int height, QColor colour)
         throw std::runtime_error("cannot write test picture " + path.toStdString());
 }
 
+QByteArray native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
 std::unique_ptr<TForm1> makeForm(const QString& directory)
 {
     auto form = std::make_unique<TForm1>();
-    form->DirectoryListBox1->setDirectory(directory);
+    form->DirectoryListBox1->setDirectory(native(directory));
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get()))
         throw std::runtime_error("main window was not shown");

@@ -57,6 +57,9 @@ QByteArray readFile(const QString& path);
 // A solid picture of the given size saved in the format the extension names.
 void writePicture(const QString& path, int width, int height, QColor colour = Qt::red);
 
+// The native bytes of a path the tests wrote as text (UTF-8).
+QByteArray native(const QString& path);
+
 // A main window whose folder is `directory`, shown offscreen at its stored size.
 std::unique_ptr<TForm1> makeForm(const QString& directory);
 

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+namespace vexilo {
+
+// Reasons of our own for leaving a file alone, beside the system's errno values.
+enum class FileRefusal {
+    Fifo = 1,         // a named pipe: reading it could wait for ever
+    Socket,
+    Device,
+    NotRegular,       // anything else that is not a regular file
+    PseudoFileSystem, // proc, sysfs and the like: kernel settings, not pictures
+    BrokenLink,
+    HeaderMayBeMixed, // a header write failed part way and so did writing it back
+    UnknownFormat,    // the first bytes are no picture format we recognise
+};
+
+const std::error_category& fileRefusalCategory() noexcept;
+std::error_code make_error_code(FileRefusal refusal) noexcept;
+
+} // namespace vexilo
+
+template <>
+struct std::is_error_code_enum<vexilo::FileRefusal> : std::true_type {};
+
+namespace vexilo {
+
+// Where in the work on one file it failed.
+enum class FileStep {
+    Open,  // opened or refused: nothing was read or written
+    Read,
+    Write,
+    Close,
+};
+
+// Why a file operation failed, and on which file. The path is kept as the
+// native bytes it was given.
+struct FileError {
+    std::error_code code;
+    std::filesystem::path path;
+    FileStep step = FileStep::Open;
+    // With HeaderMayBeMixed: why the first write failed.
+    std::error_code cause = {};
+
+    // The reason alone, in the system's words (or ours for a FileRefusal).
+    std::string reason() const;
+    // "<path>: <reason>".
+    std::string message() const;
+};
+
+// A value, or the error that prevented it.
+template <typename T>
+class [[nodiscard]] FileResult {
+public:
+    FileResult(T value) : state_(std::in_place_index<0>, std::move(value)) {}
+    FileResult(FileError error) : state_(std::in_place_index<1>, std::move(error)) {}
+
+    bool ok() const noexcept { return state_.index() == 0; }
+    explicit operator bool() const noexcept { return ok(); }
+    T& operator*() { return std::get<0>(state_); }
+    const T& operator*() const { return std::get<0>(state_); }
+    T* operator->() { return &std::get<0>(state_); }
+    const T* operator->() const { return &std::get<0>(state_); }
+    const FileError& error() const { return std::get<1>(state_); }
+
+private:
+    std::variant<T, FileError> state_;
+};
+
+// Success, or the error.
+template <>
+class [[nodiscard]] FileResult<void> {
+public:
+    FileResult() = default;
+    FileResult(FileError error) : error_(std::move(error)) {}
+
+    bool ok() const noexcept { return !error_; }
+    explicit operator bool() const noexcept { return ok(); }
+    const FileError& error() const { return *error_; }
+
+private:
+    std::optional<FileError> error_;
+};
+
+// The system's reason for the errno value `error` about `path`.
+FileError systemError(int error, std::filesystem::path path, FileStep step);
+
+} // namespace vexilo

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <sys/types.h>
+#include <utility>
+#include <vector>
+
+namespace vexilo {
+
+// True for the file system types whose files are kernel settings and
+// counters, not stored data: proc, sysfs, debugfs, tracefs, securityfs,
+// cgroup (v1 and v2), configfs, bpf, efivarfs and pstore. Writing there can
+// rename the host or change how the kernel runs, so no file on them is
+// ever changed, and a folder walk does not enter them.
+bool isPseudoFileSystemType(long magic) noexcept;
+
+// Remembers, per device, whether it holds such a file system, so a batch asks
+// the kernel (fstatfs) only once for every device it meets; files on one
+// device cost nothing more. One object per batch: device numbers of
+// unmounted file systems may be reused later.
+class PseudoFileSystems {
+public:
+    // `fd` is open on a file or folder of `device`.
+    bool contains(int fd, dev_t device);
+
+private:
+    std::vector<std::pair<dev_t, bool>> known_;
+};
+
+} // namespace vexilo

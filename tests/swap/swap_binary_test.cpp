@@ -6,7 +6,13 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <chrono>
+#include <csignal>
 #include <fstream>
+#include <functional>
+#include <random>
+#include <sys/resource.h>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -33,9 +39,21 @@ std::string slurp(const fs::path& path)
     return s.str();
 }
 
+[[noreturn]] void execOrExit(const std::vector<std::string>& argv)
+{
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+}
+
 // Runs argv with output to files (no pipe can fill up and block us), and
-// gives up after 20 s so a hang shows as a failure.
-Result runProcess(const std::vector<std::string>& argv, const fs::path& scratch)
+// gives up after 20 s so a hang shows as a failure. `inChild` runs in the
+// child just before the program starts.
+Result runProcess(const std::vector<std::string>& argv, const fs::path& scratch,
+                  const std::function<void()>& inChild = {})
 {
     const fs::path outFile = scratch / "stdout", errFile = scratch / "stderr";
     const pid_t pid = ::fork();
@@ -46,13 +64,10 @@ Result runProcess(const std::vector<std::string>& argv, const fs::path& scratch)
             ::_exit(126);
         ::dup2(out, 1);
         ::dup2(err, 2);
-        std::vector<char*> args;
-        for (const auto& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
+        if (inChild)
+            inChild();
         ::alarm(20);
-        ::execv(args[0], args.data());
-        ::_exit(127);
+        execOrExit(argv);
     }
     Result r;
     int raw = 0;
@@ -173,6 +188,147 @@ TEST_F(SwapBinary, FileTheUserMayNotWriteIsNamedAndTheRestDone)
     EXPECT_NE(dry.err.find(locked.string() + ": cannot be written: Permission denied"), std::string::npos)
         << dry.err;
     EXPECT_EQ(dry.out, "");
+}
+
+// A file-size limit inside the header used to kill the program by SIGXFSZ
+// (limit 0) or leave the header half swapped (limit 32).
+TEST_F(SwapBinary, FileSizeLimitIsANamedErrorAndTheHeaderIsPutBack)
+{
+    for (const rlim_t limit : {rlim_t{0}, rlim_t{32}}) {
+        SCOPED_TRACE(limit);
+        const fs::path file = dir_ / "a.png";
+        test::writeBytes(file, test::pngBytes());
+        // The limit would cut a message written to a file: it comes through a pipe.
+        int errPipe[2];
+        ASSERT_EQ(::pipe(errPipe), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::dup2(errPipe[1], 2);
+            ::close(errPipe[0]);
+            ::close(errPipe[1]);
+            std::signal(SIGXFSZ, SIG_DFL); // as a shell would start it
+            const rlimit small{limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &small);
+            ::alarm(20);
+            execOrExit({VEXILO_SWAP_BINARY, file.string()});
+        }
+        ::close(errPipe[1]);
+        std::string err;
+        char chunk[256];
+        for (ssize_t n; (n = ::read(errPipe[0], chunk, sizeof chunk)) > 0;)
+            err.append(chunk, static_cast<std::size_t>(n));
+        ::close(errPipe[0]);
+        int raw = 0;
+        ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
+        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << "status " << raw;
+        EXPECT_EQ(err, "vexilo-swap: " + file.string() + ": File too large\n");
+        EXPECT_EQ(test::readBytes(file), test::pngBytes());
+    }
+}
+
+// A reader that stops early ends --cat quietly, as it ends cat.
+TEST_F(SwapBinary, CatIntoAPipeClosedEarlyEndsQuietly)
+{
+    const fs::path big = dir_ / "big.png";
+    test::ByteVector bytes = test::pngBytes();
+    bytes.resize(4 << 20, 0x5A); // far more than a pipe holds
+    test::writeBytes(big, test::swappedHeader(bytes));
+    const auto before = fs::last_write_time(big);
+    const fs::path errFile = logs_ / "stderr";
+
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(pipeFds[1], 1);
+        ::dup2(err, 2);
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        std::signal(SIGPIPE, SIG_IGN); // the program must not depend on its parent's setting
+        ::alarm(20);
+        execOrExit({VEXILO_SWAP_BINARY, "--cat", big.string()});
+    }
+    ::close(pipeFds[1]);
+    char head[8] = {};
+    ASSERT_EQ(::read(pipeFds[0], head, sizeof head), static_cast<ssize_t>(sizeof head));
+    ::close(pipeFds[0]);
+    int raw = 0;
+    ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
+
+    EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == SIGPIPE) << "status " << raw;
+    EXPECT_EQ(slurp(errFile), "");
+    EXPECT_EQ(std::string(head, 8), std::string("\x89PNG\r\n\x1A\n", 8)) << "the header came out swapped back";
+    EXPECT_EQ(fs::last_write_time(big), before);
+}
+
+// Killed at any moment, a run leaves every file whole: exactly as it was or
+// exactly swapped, and creates nothing.
+TEST_F(SwapBinary, KillNineLeavesEveryFileWhole)
+{
+    constexpr std::size_t kFiles = 2000;
+    constexpr std::size_t kSizes[] = {0, 1, 63, 64, 65, 2048};
+    const fs::path folder = dir_ / "album";
+    fs::create_directory(folder);
+    std::mt19937 random(std::random_device{}());
+    const unsigned seed = random();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    random.seed(seed);
+
+    std::vector<fs::path> paths;
+    std::vector<test::ByteVector> contents;
+    for (std::size_t i = 0; i < kFiles; ++i) {
+        test::ByteVector bytes(kSizes[i % std::size(kSizes)]);
+        for (auto& b : bytes)
+            b = static_cast<unsigned char>(random());
+        paths.push_back(folder / ("f" + std::to_string(i) + ".jpg"));
+        test::writeBytes(paths.back(), bytes);
+        contents.push_back(std::move(bytes));
+    }
+
+    // One uninterrupted run gives the time scale for the kills.
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(runProcess({VEXILO_SWAP_BINARY, "-r", folder.string()}, logs_.path()).status, 0);
+    const auto fullRun = std::chrono::steady_clock::now() - start;
+    for (std::size_t i = 0; i < kFiles; ++i)
+        contents[i] = test::readBytes(paths[i]);
+
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(fullRun)
+            * std::uniform_real_distribution<double>(0.05, 0.95)(random);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            execOrExit({VEXILO_SWAP_BINARY, "-r", folder.string()});
+        }
+        std::this_thread::sleep_for(delay);
+        ::kill(pid, SIGKILL);
+        int raw = 0;
+        ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
+
+        std::size_t swapped = 0;
+        for (std::size_t i = 0; i < kFiles; ++i) {
+            const test::ByteVector now = test::readBytes(paths[i]);
+            const test::ByteVector toggled = test::swappedHeader(contents[i]);
+            if (now == toggled && now != contents[i])
+                ++swapped;
+            else
+                ASSERT_EQ(now, contents[i]) << paths[i] << " is neither as it was nor swapped";
+            contents[i] = now;
+        }
+        std::size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder))
+            ++entries;
+        EXPECT_EQ(entries, kFiles) << "nothing is created";
+        std::printf("round %d: killed after %lld us, %zu files swapped\n", round,
+                    static_cast<long long>(delay.count()), swapped);
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <sstream>
 #include <string>
@@ -117,7 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"UnknownShort", {"-rx", "FILE"}, "-- 'x'"},
                       UsageCase{"HideAndUnhide", {"--hide", "--unhide", "FILE"}, "exclude each other"},
                       UsageCase{"StatusAndHide", {"--status", "--hide", "FILE"}, "exclude each other"},
-                      UsageCase{"OptionAfterFile", {"FILE", "--bogus"}, "'--bogus'"}),
+                      UsageCase{"OptionAfterFile", {"FILE", "--bogus"}, "'--bogus'"},
+                      UsageCase{"CatAndStatus", {"--cat", "--status", "FILE"}, "exclude each other"},
+                      UsageCase{"ForceWithoutCat", {"--force", "FILE"}, "--force goes with --cat"},
+                      UsageCase{"CatRecursive", {"--cat", "-r", "FILE"}, "--cat takes neither"},
+                      UsageCase{"CatDryRun", {"--cat", "-n", "FILE"}, "--cat takes neither"}),
     [](const ::testing::TestParamInfo<UsageCase>& item) { return item.param.name; });
 
 TEST_F(SwapCli, HelpReadsLikeASynopsis)
@@ -385,6 +390,147 @@ TEST_F(SwapCli, StatusPrintsStatesAndChangesNothing)
                          + "\nunknown   " + p(empty) + "\n");
     EXPECT_EQ(r.err, "");
     expectAllUnchanged();
+}
+
+// --- Names that would break a line ------------------------------------------
+
+TEST(PrintablePath, EscapesWhatWouldBreakALine)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"/a/b.png", "/a/b.png"},
+        {"/a/new\nline.png", "/a/new\\nline.png"},
+        {"/a/tab\t.png", "/a/tab\\t.png"},
+        {"/a/back\\slash.png", "/a/back\\\\slash.png"},
+        {std::string("/a/\x01\x1b\x7f.png"), "/a/\\001\\033\\177.png"},
+        {"/a/\xcd\xbc\xc6\xac.png", "/a/\xcd\xbc\xc6\xac.png"}, // other bytes pass as they are
+        {"/a/图片.png", "/a/图片.png"},
+    };
+    for (const auto& [path, shown] : cases)
+        EXPECT_EQ(printablePath(path), shown);
+}
+
+TEST_F(SwapCli, StatusGivesEveryFileOneLine)
+{
+    const fs::path lined = plainPng("new\nline.png"), tabbed = scrambledPng("a\tb.png");
+    const fs::path slashed = text("back\\slash.txt");
+    const Result r = run({"--status", p(lined), p(tabbed), p(slashed)});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "plain     " + p(dir_.path()) + "/new\\nline.png\nscrambled " + p(dir_.path()) + "/a\\tb.png\nunknown   "
+                         + p(dir_.path()) + "/back\\\\slash.txt\n");
+    EXPECT_EQ(countOf(r.out, "\n"), 3);
+    // Errors too: a missing name with a newline is one line of standard error.
+    const Result missing = run({"--hide", p(dir_ / "gone\nname.png")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "vexilo-swap: " + p(dir_.path()) + "/gone\\nname.png: No such file or directory\n");
+}
+
+// --- Kernel files ----------------------------------------------------------------
+
+TEST_F(SwapCli, KernelFilesAreRefusedAndNotWalked)
+{
+    // Our own process name: writable, and harmless if the refusal fails.
+    const fs::path comm = "/proc/self/comm";
+    const ByteVector before = test::readBytes(comm);
+    for (const char* mode : {"--hide", "--unhide", "--status", "-n", "-v"}) {
+        SCOPED_TRACE(mode);
+        const Result r = run({mode, p(comm)});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "vexilo-swap: /proc/self/comm: is on a kernel file system (such as /proc or /sys), not "
+                         "changed\n");
+        EXPECT_EQ(r.out, "");
+    }
+    const Result toggle = run({p(comm)});
+    EXPECT_EQ(toggle.status, 1);
+    EXPECT_EQ(test::readBytes(comm), before);
+
+    const Result walk = run({"-r", "--status", "/proc/self"});
+    EXPECT_EQ(walk.status, 1);
+    EXPECT_EQ(walk.out, "");
+    EXPECT_EQ(walk.err, "vexilo-swap: /proc/self: is on a kernel file system (such as /proc or /sys), not changed\n");
+}
+
+TEST_F(SwapCli, EmptyFileIsDoneWithoutAWrite)
+{
+    const fs::path empty = add("empty.png", {});
+    const auto past = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    fs::last_write_time(empty, past);
+    const Result r = run({"-v", p(empty)});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "toggled: " + p(empty) + "\n");
+    EXPECT_EQ(fs::last_write_time(empty), past);
+}
+
+// --- Looking at a hidden picture -----------------------------------------------
+
+// A picture signature followed by filler, `size` bytes in all.
+ByteVector pngOfSize(std::size_t size)
+{
+    ByteVector bytes = test::pngBytes();
+    bytes.resize(size);
+    for (std::size_t i = 16; i < size; ++i)
+        bytes[i] = static_cast<unsigned char>(i * 7 + 3);
+    return bytes;
+}
+
+TEST_F(SwapCli, CatGivesThePictureAsItReadsUnhiddenAndChangesNothing)
+{
+    for (const std::size_t size : {std::size_t{16}, std::size_t{63}, std::size_t{64}, std::size_t{65},
+                                   std::size_t{300000}}) {
+        SCOPED_TRACE(size);
+        const ByteVector picture = pngOfSize(size);
+        const fs::path hidden = add("hidden" + std::to_string(size) + ".png", test::swappedHeader(picture));
+        const fs::path plain = add("plain" + std::to_string(size) + ".png", picture);
+        const auto past = fs::file_time_type::clock::now() - std::chrono::hours(24);
+        fs::last_write_time(hidden, past);
+        fs::last_write_time(plain, past);
+
+        const Result r = run({"--cat", p(hidden), p(plain)});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        const std::string once(picture.begin(), picture.end());
+        EXPECT_TRUE(r.out == once + once) << "output differs from the picture twice";
+        EXPECT_EQ(fs::last_write_time(hidden), past);
+        EXPECT_EQ(fs::last_write_time(plain), past);
+    }
+    expectAllUnchanged();
+}
+
+TEST_F(SwapCli, CatOfFilesTooShortToJudgeGivesThemAsTheyAre)
+{
+    const fs::path empty = add("empty", {}), one = add("one", {0x42});
+    const Result r = run({"--cat", p(empty), p(one)});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "\x42");
+}
+
+TEST_F(SwapCli, CatRefusesUnknownFilesUnlessForced)
+{
+    const fs::path notes = text("notes.txt");
+    const Result refused = run({"--cat", p(notes)});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "vexilo-swap: " + p(notes) + ": not a picture in a known format\n");
+
+    // Forced, the header is swapped back as for a hidden picture of a format
+    // not recognised here.
+    const Result forced = run({"--cat", "--force", p(notes)});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    const ByteVector expected = test::swappedHeader(test::textBytes());
+    EXPECT_EQ(forced.out, std::string(expected.begin(), expected.end()));
+    expectAllUnchanged();
+}
+
+TEST_F(SwapCli, CatRefusesFifosAndFolders)
+{
+    const fs::path pipe = dir_ / "pipe", folder = dir_ / "folder";
+    test::makeFifo(pipe);
+    fs::create_directory(folder);
+    HangGuard guard;
+    const Result r = run({"--cat", p(pipe), p(folder)});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "vexilo-swap: " + p(pipe) + ": is a FIFO (named pipe), not a regular file\nvexilo-swap: "
+                         + p(folder) + ": Is a directory\n");
 }
 
 } // namespace

@@ -21,6 +21,9 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace vexilo;
 using namespace vexilo::test;
 
@@ -77,6 +80,56 @@ const QRgb kBlue = qRgb(0, 0, 255);
 const QRgb kGreen = qRgb(0, 255, 0);
 const QRgb kYellow = qRgb(255, 255, 0);
 
+// A 94-byte bitmap with a 64-byte OS/2 2.x header declaring 11585 x 11585 at
+// 32 bits and compression 3: decoded as it says, half a gigabyte.
+QByteArray os2HugeHeader()
+{
+    QByteArray bytes(94, '\0');
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    putLe(bytes, 2, 94, 4);
+    putLe(bytes, 10, 14 + 64, 4);
+    putLe(bytes, 14, 64, 4);
+    putLe(bytes, 18, 11585, 4);
+    putLe(bytes, 22, 11585, 4);
+    putLe(bytes, 26, 1, 2);
+    putLe(bytes, 28, 32, 2);
+    putLe(bytes, 30, 3, 4);
+    return bytes;
+}
+
+// Run-length bitmap declaring 20000 x 20000 pixels in a few bytes.
+QByteArray rleHugeHeader()
+{
+    QByteArray bytes = bitmapBytes(2, 2, kRed, kRed).left(54 + 16);
+    putLe(bytes, 18, 20000, 4);
+    putLe(bytes, 22, 20000, 4);
+    putLe(bytes, 28, 8, 2);
+    putLe(bytes, 30, 1, 4); // RLE8
+    putLe(bytes, 10, 54, 4);
+    return bytes;
+}
+
+// The process's peak memory since the last reset, in kB.
+qint64 peakMemoryKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+void resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
 // A header that promises a huge 24-bit picture followed by a few bytes.
 QByteArray lyingHeader(int width, int height)
 {
@@ -103,6 +156,9 @@ private slots:
     void headerVariantsStillLoad();
     void damagedBitmapShowsNopic_data();
     void damagedBitmapShowsNopic();
+    void hugeDeclaredSizeCostsNoMemory();
+    void fifoNamedBmpNeverBlocks();
+    void nativeNamesAreShown();
     void emptyFileShowsNothingAndKeepsSize();
     void scaleToNothingShowsNoPictureAndNoBox_data();
     void scaleToNothingShowsNoPictureAndNoBox();
@@ -313,6 +369,8 @@ void TestBitmapView::damagedBitmapShowsNopic_data()
     // keeps it from allocating close to a gigabyte.
     QTest::newRow("15000 x 15000 header, tiny body") << lyingHeader(15000, 15000) << false;
     QTest::newRow("not a bitmap at all") << QByteArray("plain text, no picture here") << false;
+    QTest::newRow("OS/2 2.x header, 11585 x 11585 x 32, 94 bytes") << os2HugeHeader() << false;
+    QTest::newRow("RLE8 declaring 20000 x 20000 in 70 bytes") << rleHugeHeader() << false;
 
     QImage png(40, 30, QImage::Format_RGB32);
     png.fill(Qt::green);
@@ -336,6 +394,59 @@ void TestBitmapView::damagedBitmapShowsNopic()
     QVERIFY(click(QStringLiteral("bad.bmp")));
     verifyNopicCentred();
     verifyNoBoxOpened();
+}
+
+// Shown again and again with page width ticked, a file that declares half a
+// gigabyte of pixels must cost neither the memory nor the time.
+void TestBitmapView::hugeDeclaredSizeCostsNoMemory()
+{
+    write(QStringLiteral("huge.bmp"), os2HugeHeader());
+    open();
+    form_->CheckBox1->setChecked(true);
+    resetPeakMemory();
+    const qint64 before = peakMemoryKb();
+    QVERIFY(before > 0);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(click(QStringLiteral("huge.bmp")));
+    QVERIFY(form_->Image1->picture() == QImage(QStringLiteral(":/NOPIC")));
+    const qint64 grown = peakMemoryKb() - before;
+    QVERIFY2(grown < 64 * 1024, qPrintable(QStringLiteral("peak memory grew by %1 kB").arg(grown)));
+}
+
+// The existence test and the load are two steps: a .bmp replaced by a FIFO in
+// between must be refused by the load itself, not waited on.
+void TestBitmapView::fifoNamedBmpNeverBlocks()
+{
+    const QByteArray fifo = native(path(QStringLiteral("pipe.bmp")));
+    QCOMPARE(::mkfifo(fifo.constData(), 0644), 0);
+    open();
+    ::alarm(20); // a blocking open would wait for a writer for ever
+    QVERIFY(!form_->Image1->loadBitmap(fifo));
+    ::alarm(0);
+}
+
+// Names that are not UTF-8 are loaded by their own bytes; of two names that
+// show alike, each row shows its own file.
+void TestBitmapView::nativeNamesAreShown()
+{
+    const QByteArray folder = native(dir_->path()) + '/';
+    const std::pair<QByteArray, QSize> files[] = {
+        {"\xcd\xbc\xc6\xac.bmp", QSize(40, 30)},
+        {"p\xff.bmp", QSize(50, 20)},
+        {"p\xef\xbf\xbd.bmp", QSize(20, 50)},
+        {"new\nline.bmp", QSize(24, 24)},
+    };
+    for (const auto& [name, size] : files)
+        writeFileAt(folder + name, bitmapBytes(size.width(), size.height(), kRed, kBlue));
+    open();
+    for (const auto& [name, size] : files) {
+        const int at = rowOfNative(*form_->ListBox1, name);
+        QVERIFY2(at >= 0, name.constData());
+        QVERIFY(clickRow(*form_->ListBox1, at));
+        QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet2);
+        QCOMPARE(form_->Image1->picture().size(), size);
+        verifyTwoTone(kRed, kBlue);
+    }
 }
 
 void TestBitmapView::emptyFileShowsNothingAndKeepsSize()

@@ -138,6 +138,8 @@ private slots:
     void folderRemovedMeanwhileIsReportedAndStops();
     void namesAreTakenLiterally_data();
     void namesAreTakenLiterally();
+    void namesAreBytes_data();
+    void namesAreBytes();
     void undeletableEntryIsReportedAfterTheRefresh();
     void folderTheUserMayNotWrite();
     void openFolderHandsTheFolderToTheDesktop_data();
@@ -437,6 +439,45 @@ void TestFileCommands::namesAreTakenLiterally()
     QCOMPARE(namesOnDisk(dir_->path()), expected);
     QCOMPARE(stateOf(*form_).names.size(), expected.size());
     QVERIFY(!stateOf(*form_).names.contains(target));
+}
+
+// The names' own bytes are deleted, never a decoded and re-encoded text:
+// an invalid byte, a lookalike of it, GBK and a newline.
+void TestFileCommands::namesAreBytes_data()
+{
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QList<QByteArray>>("others");
+    QTest::newRow("invalid byte between plain names") << QByteArray("b\xff.png") << QList<QByteArray>{"a.png", "c.png"};
+    QTest::newRow("invalid byte, lookalike stays")
+        << QByteArray("p\xff.png") << QList<QByteArray>{"p\xef\xbf\xbd.png"};
+    QTest::newRow("lookalike, invalid byte stays")
+        << QByteArray("p\xef\xbf\xbd.png") << QList<QByteArray>{"p\xff.png"};
+    QTest::newRow("GBK") << QByteArray("\xcd\xbc\xc6\xac.png") << QList<QByteArray>{"a.png"};
+    QTest::newRow("newline") << QByteArray("new\nline.png") << QList<QByteArray>{"new.png", "line.png"};
+}
+
+void TestFileCommands::namesAreBytes()
+{
+    QFETCH(QByteArray, target);
+    QFETCH(QList<QByteArray>, others);
+    QTemporaryDir folder;
+    const QByteArray at = native(folder.path()) + '/';
+    for (const QByteArray& name : others + QList<QByteArray>{target})
+        writePictureAt(at + name, "PNG", 10, 10);
+    form_->DirectoryListBox1->setDirectory(native(folder.path()));
+    const int row = rowOfNative(*form_->ListBox1, target);
+    QVERIFY(row >= 0);
+    pick({row}, row);
+    ModalCatcher catcher(QMessageBox::Ok);
+
+    pressDelete();
+
+    QCOMPARE(catcher.boxes().size(), 1); // the question, naming the file as shown
+    checkQuestion(catcher.boxes().front(), QString::fromUtf8(at + target));
+    QVERIFY(!existsAt(at + target));
+    for (const QByteArray& name : others)
+        QVERIFY2(existsAt(at + name), name.constData());
+    QCOMPARE(form_->ListBox1->count(), others.size());
 }
 
 void TestFileCommands::undeletableEntryIsReportedAfterTheRefresh()

@@ -79,6 +79,8 @@ private slots:
     void processesInListOrderWhateverTheSelectionOrder();
     void nothingSelectedChangesNothingButBusyStateComesAndGoes();
     void emptyListDoesNothingAtAll();
+    void nativeNamesAreToggledByTheirOwnBytes();
+    void fileReachedByTwoNamesIsHiddenOnce();
     void toggledRowsShowTheirNewStateWithoutARereread();
     void badFileEndsTheBatchEarlyAndSaysSo_data();
     void badFileEndsTheBatchEarlyAndSaysSo();
@@ -183,6 +185,58 @@ void TestScrambleBatch::emptyListDoesNothingAtAll()
     form_->SpeedButton1->click();
     QVERIFY(!busy.sawWaitCursor);
     QVERIFY(!busy.sawPanelDisabled);
+}
+
+// Of two names that show alike, the selected row's own file is toggled; GBK
+// names and names with a newline work like any other.
+void TestScrambleBatch::nativeNamesAreToggledByTheirOwnBytes()
+{
+    QTemporaryDir folder;
+    const QByteArray at = native(folder.path()) + '/';
+    const QList<QByteArray> names{"p\xff.png", "p\xef\xbf\xbd.png", "\xcd\xbc\xc6\xac.png", "new\nline.png"};
+    QMap<QByteArray, QByteArray> before;
+    char seed = 'a';
+    for (const QByteArray& name : names) {
+        before[name] = sampleBytes(100, seed++);
+        writeFileAt(at + name, before[name]);
+    }
+    form_->DirectoryListBox1->setDirectory(native(folder.path()));
+    QCOMPARE(form_->ListBox1->count(), 4);
+    ModalCatcher catcher;
+
+    for (const QByteArray& chosen : names) {
+        const int row = rowOfNative(*form_->ListBox1, chosen);
+        QVERIFY(row >= 0);
+        selectRows(*form_, {row}, row);
+        form_->SpeedButton1->click();
+        for (const QByteArray& name : names) {
+            const QByteArray expected = name == chosen ? pairSwapped(before[name]) : before[name];
+            QVERIFY2(readFileAt(at + name) == expected, name.constData());
+        }
+        form_->SpeedButton1->click(); // back, for the next name
+        QCOMPARE(readFileAt(at + chosen), before[chosen]);
+    }
+    QVERIFY2(catcher.boxes().isEmpty(), qPrintable(catcher.boxes().value(0).text));
+}
+
+// Both names selected: the user asked for the file to be hidden, not swapped
+// and swapped back.
+void TestScrambleBatch::fileReachedByTwoNamesIsHiddenOnce()
+{
+    QVERIFY(QFile::link(QStringLiteral("a.jpg"), path("l.jpg")));
+    QCOMPARE(::link(native(path("c.gif")).constData(), native(path("h.gif")).constData()), 0);
+    form_->ListBox1->reread();
+    ModalCatcher catcher;
+    QList<int> rows;
+    for (const char* name : {"a.jpg", "l.jpg", "c.gif", "h.gif"})
+        rows << rowOf(*form_->ListBox1, QLatin1String(name));
+    QVERIFY(!rows.contains(-1));
+    selectRows(*form_, rows, rows.front());
+    form_->SpeedButton1->click();
+    QCOMPARE(readFile(path("a.jpg")), pairSwapped(original_["a.jpg"]));
+    QCOMPARE(readFile(path("c.gif")), pairSwapped(original_["c.gif"]));
+    QVERIFY2(catcher.boxes().isEmpty(), qPrintable(catcher.boxes().value(0).text));
+    assertBusyStateLeft();
 }
 
 void TestScrambleBatch::toggledRowsShowTheirNewStateWithoutARereread()

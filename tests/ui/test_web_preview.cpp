@@ -94,6 +94,8 @@ private slots:
     void padlockBatchBreaksAndRestoresThePicture();
     void awkwardFileNameIsShown_data();
     void awkwardFileNameIsShown();
+    void nativeNamesAreShown_data();
+    void nativeNamesAreShown();
     void memoHoldsTheLastPage();
     void textFileIsShownAsText();
     void remoteAddressesAreNeverFetched();
@@ -275,6 +277,52 @@ void TestWebPreview::awkwardFileNameIsShown()
     const Drawn drawn = firstImage(page());
     QCOMPARE(drawn.naturalWidth, 120);
     QCOMPARE(drawn.naturalHeight, 80);
+}
+
+// Names that are not UTF-8 reach the browser as their own bytes; two names
+// that show alike are two files.
+void TestWebPreview::nativeNamesAreShown_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("decoy"); // shows exactly like `name`, or empty
+    QTest::newRow("GBK picture") << QByteArray("\xcd\xbc\xc6\xac.png") << QByteArray();
+    QTest::newRow("invalid byte, lookalike beside it") << QByteArray("p\xff.png") << QByteArray("p\xef\xbf\xbd.png");
+    QTest::newRow("the lookalike itself") << QByteArray("p\xef\xbf\xbd.png") << QByteArray("p\xff.png");
+    QTest::newRow("newline") << QByteArray("new\nline.png") << QByteArray();
+    QTest::newRow("GBK text file") << QByteArray("\xce\xc4\xb1\xbe.txt") << QByteArray();
+    QTest::newRow("text lookalikes") << QByteArray("t\xfe.txt") << QByteArray("t\xef\xbf\xbd.txt");
+}
+
+void TestWebPreview::nativeNamesAreShown()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, decoy);
+    const QByteArray folder = native(dir_->path()) + '/';
+    const bool picture = name.endsWith(".png");
+    if (picture) {
+        writePictureAt(folder + name, "PNG", 120, 80);
+        if (!decoy.isEmpty())
+            writePictureAt(folder + decoy, "PNG", 30, 30);
+    } else {
+        writeFileAt(folder + name, "the right words");
+        if (!decoy.isEmpty())
+            writeFileAt(folder + decoy, "the decoy's words");
+    }
+    open(QStringLiteral("*.*"));
+    const int at = rowOfNative(*form_->ListBox1, name);
+    QVERIFY(at >= 0);
+    bool clicked = false;
+    QVERIFY(waitForLoad([&] { clicked = clickRow(*form_->ListBox1, at); }));
+    QVERIFY(clicked);
+
+    if (picture) {
+        const Drawn drawn = firstImage(page());
+        QCOMPARE(drawn.naturalWidth, 120);
+        QCOMPARE(drawn.naturalHeight, 80);
+    } else {
+        QCOMPARE(evaluate(page(), QStringLiteral("document.body.innerText")).toString().trimmed(),
+                 QStringLiteral("the right words"));
+    }
 }
 
 void TestWebPreview::memoHoldsTheLastPage()

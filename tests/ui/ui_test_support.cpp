@@ -6,14 +6,20 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace vexilo::test {
 
@@ -65,6 +71,40 @@ QByteArray readFile(const QString& path)
     return file.readAll();
 }
 
+void writeFileAt(const QByteArray& nativePath, const QByteArray& bytes)
+{
+    std::ofstream out(std::string(nativePath.constData(), static_cast<std::size_t>(nativePath.size())),
+                      std::ios::binary | std::ios::trunc);
+    out.write(bytes.constData(), bytes.size());
+    if (!out)
+        throw std::runtime_error("cannot write test fixture " + nativePath.toStdString());
+}
+
+QByteArray readFileAt(const QByteArray& nativePath)
+{
+    std::ifstream in(std::string(nativePath.constData(), static_cast<std::size_t>(nativePath.size())),
+                     std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+bool existsAt(const QByteArray& nativePath)
+{
+    return ::access(nativePath.constData(), F_OK) == 0;
+}
+
+void writePictureAt(const QByteArray& nativePath, const char* format, int width, int height, QColor colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, format))
+        throw std::runtime_error("cannot encode test picture " + nativePath.toStdString());
+    writeFileAt(nativePath, bytes);
+}
+
 void writePicture(const QString& path, int width, int height, QColor colour)
 {
     QImage image(width, height, QImage::Format_RGB32);
@@ -109,6 +149,15 @@ int rowOf(const FileListBox& list, const QString& name)
     return -1;
 }
 
+int rowOfNative(const FileListBox& list, const QByteArray& name)
+{
+    for (int i = 0; i < list.count(); ++i) {
+        if (list.nativeItem(i) == name)
+            return i;
+    }
+    return -1;
+}
+
 bool clickItem(FileListBox& list, const QString& name)
 {
     const int at = rowOf(list, name);
@@ -116,14 +165,50 @@ bool clickItem(FileListBox& list, const QString& name)
         qWarning("%s is not listed", qPrintable(name));
         return false;
     }
+    return clickRow(list, at);
+}
+
+bool clickRow(FileListBox& list, int at)
+{
+    if (at < 0 || at >= list.count())
+        return false;
     const QModelIndex index = list.model()->index(at, 0);
     list.scrollTo(index);
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(index).center());
     return list.currentItem() == at;
 }
 
+namespace {
+
+// A copy of this test binary that the unprivileged user can run: the build
+// tree may lie in a private folder (a clone made with mktemp -d, a home of
+// mode 0700). It needs nothing else from there: the project's libraries are
+// linked in statically.
+QString reachableCopyOfThisBinary(const QTemporaryDir& scratch)
+{
+    const QString copy = scratch.filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    QFile::remove(copy);
+    if (!QFile::copy(QCoreApplication::applicationFilePath(), copy))
+        return {};
+    const auto readAndRun = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+        | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    if (!QFile::setPermissions(scratch.path(), readAndRun | QFileDevice::WriteOwner)
+        || !QFile::setPermissions(copy, readAndRun))
+        return {};
+    return copy;
+}
+
+} // namespace
+
 ChildRun runThisTestAsNobody(const char* testFunction, const QMap<QString, QString>& environment)
 {
+    ChildRun run;
+    const QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/vexilo-as-nobody-XXXXXX"));
+    const QString binary = scratch.isValid() ? reachableCopyOfThisBinary(scratch) : QString();
+    if (binary.isEmpty()) {
+        run.output = QStringLiteral("could not copy the test binary where the other user can run it");
+        return run;
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (auto it = environment.begin(); it != environment.end(); ++it)
         env.insert(it.key(), it.value());
@@ -132,9 +217,7 @@ ChildRun runThisTestAsNobody(const char* testFunction, const QMap<QString, QStri
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QStringLiteral("setpriv"),
                 {QStringLiteral("--reuid=%1").arg(kNobody), QStringLiteral("--regid=%1").arg(kNobody),
-                 QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
-                 QString::fromLatin1(testFunction)});
-    ChildRun run;
+                 QStringLiteral("--clear-groups"), binary, QString::fromLatin1(testFunction)});
     if (!child.waitForStarted() || !child.waitForFinished(120000)) {
         run.output = QStringLiteral("the unprivileged run did not start or end");
         return run;

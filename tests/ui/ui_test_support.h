@@ -54,8 +54,16 @@ private:
 void writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
 
+// The same for a path given as native bytes (names that are not UTF-8).
+void writeFileAt(const QByteArray& nativePath, const QByteArray& bytes);
+QByteArray readFileAt(const QByteArray& nativePath);
+bool existsAt(const QByteArray& nativePath);
+
 // A solid picture of the given size saved in the format the extension names.
 void writePicture(const QString& path, int width, int height, QColor colour = Qt::red);
+// The same for a path given as native bytes; `format` as for QImage::save.
+void writePictureAt(const QByteArray& nativePath, const char* format, int width, int height,
+                    QColor colour = Qt::red);
 
 // The native bytes of a path the tests wrote as text (UTF-8).
 QByteArray native(const QString& path);
@@ -69,8 +77,11 @@ void selectRows(TForm1& form, const QList<int>& rows, int current = -1);
 
 // The row of the list that shows `name`, or -1.
 int rowOf(const FileListBox& list, const QString& name);
+// The row whose name has exactly these bytes, or -1.
+int rowOfNative(const FileListBox& list, const QByteArray& name);
 // Clicks the named item as a user would; true when it became current.
 [[nodiscard]] bool clickItem(FileListBox& list, const QString& name);
+[[nodiscard]] bool clickRow(FileListBox& list, int row);
 
 // The outcome of running one test function of this binary as another user.
 struct ChildRun {

@@ -1,35 +1,44 @@
-// Build-time helper: writes the program's icon picture as a PNG of the size the
-// icon theme folder names, e.g. icon_tool mainicon.xpm out/32x32/x.png 32.
+// Build-time helper: draws the program's SVG icon as a PNG of the size the icon
+// theme folder names, e.g. icon_tool org.example.vexilo.svg out/48x48/x.png 48.
+// Nothing at run time reads the SVG; the window keeps its own MAINICON.
 
 #include <QImage>
 #include <QPainter>
+#include <QString>
+#include <QSvgRenderer>
 
 #include <cstdio>
-#include <string>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
     if (argc != 4) {
-        std::fputs("usage: icon_tool SOURCE OUTPUT.png SIZE\n", stderr);
+        std::fputs("usage: icon_tool SOURCE.svg OUTPUT.png SIZE\n", stderr);
         return 2;
     }
-    const int size = std::stoi(argv[3]);
-    QImage image(QString::fromLocal8Bit(argv[1]));
-    if (image.isNull()) {
-        std::fprintf(stderr, "icon_tool: cannot read %s\n", argv[1]);
+    char* end = nullptr;
+    const long size = std::strtol(argv[3], &end, 10);
+    if (*end != '\0' || size < 1 || size > 1024) {
+        std::fprintf(stderr, "icon_tool: bad size %s\n", argv[3]);
+        return 2;
+    }
+
+    QSvgRenderer renderer(QString::fromLocal8Bit(argv[1]));
+    if (!renderer.isValid()) {
+        std::fprintf(stderr, "icon_tool: cannot read %s as SVG\n", argv[1]);
         return 1;
     }
-    image = image.convertToFormat(QImage::Format_ARGB32);
-    if (image.width() != size || image.height() != size) {
-        // Pixel art: scale without blurring its edges, centred on a square
-        // transparent canvas as icon themes expect.
-        const QImage scaled = image.scaled(size, size, Qt::KeepAspectRatio, Qt::FastTransformation);
-        image = QImage(size, size, QImage::Format_ARGB32);
-        image.fill(Qt::transparent);
+    const int side = static_cast<int>(size);
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
         QPainter painter(&image);
-        painter.drawImage((size - scaled.width()) / 2, (size - scaled.height()) / 2, scaled);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // The drawing is square; keep its proportions should it ever not be.
+        renderer.setAspectRatioMode(Qt::KeepAspectRatio);
+        renderer.render(&painter, QRectF(0, 0, side, side));
     }
-    if (!image.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
+    if (!image.convertToFormat(QImage::Format_ARGB32).save(QString::fromLocal8Bit(argv[2]), "PNG")) {
         std::fprintf(stderr, "icon_tool: cannot write %s\n", argv[2]);
         return 1;
     }

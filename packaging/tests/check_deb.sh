@@ -1,80 +1,46 @@
 #!/bin/sh
-# Builds the Debian package from a built tree and checks what is in it: both
-# programs, the desktop entry, icon, metainfo and man page, Qt in Depends, and
-# that the packaged files work together.
-# Usage: check_deb.sh BUILD_DIR VERSION
+# Builds the Debian package from a built tree and checks what is in it: the
+# files of an install and the Debian ones, the control fields, and that the
+# packaged files work together.
+# Usage: check_deb.sh BUILD_DIR VERSION ICON_CHECK CJK_FONT_PACKAGE
 set -eu
-build=$1 version=$2
-
-for tool in cpack dpkg-deb dpkg-shlibdeps; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIPPED: $tool is not installed (scripts/setup.sh installs dpkg-dev)"
-    exit 77
-  fi
-done
-if [ ! -f "$build/CPackConfig.cmake" ]; then
-  echo "no CPackConfig.cmake in $build"
-  exit 1
-fi
+build=$1 version=$2 icon_check=$3 font_package=$4
+here=$(dirname "$0")
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vexilo-deb.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-
-if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1; then
-  cat "$work/cpack.log"
-  echo "cpack failed: are all targets built? (cmake --build $build)"
-  exit 1
-fi
-deb="$work/vexilo_${version}_$(dpkg --print-architecture).deb"
-if [ ! -f "$deb" ]; then
-  echo "expected $deb; cpack made:"
-  ls "$work"
-  exit 1
-fi
+status=0
+deb=$(sh "$here/make_deb.sh" "$build" "$work" "$version") || status=$?
+[ "$status" -eq 0 ] || exit "$status"
 
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
-
-contents=$(dpkg-deb -c "$deb")
-for path in \
-  ./usr/bin/vexilo \
-  ./usr/bin/vexilo-swap \
-  ./usr/share/applications/org.example.vexilo.desktop \
-  ./usr/share/icons/hicolor/32x32/apps/org.example.vexilo.png \
-  ./usr/share/metainfo/org.example.vexilo.metainfo.xml \
-  ./usr/share/man/man1/vexilo-swap.1.gz
-do
-  echo "$contents" | awk '{ print $NF }' | grep -qx -- "$path" || fail "$path is not in the package"
-done
-# Nothing from the build (libraries, tests, benchmarks) leaks in.
-stray=$(echo "$contents" | awk '{ print $NF }' | grep -E '\.a$|/include/|test|bench|bare_swap' || true)
-[ -z "$stray" ] || fail "unexpected files: $stray"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = vexilo ] || fail "Package is '$(field Package)'"
 [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', expected $version"
 field Depends | grep -q 'libqt6' || fail "Depends does not name the Qt libraries: $(field Depends)"
 field Depends | grep -q 'libc6' || fail "Depends does not name libc6: $(field Depends)"
+# QtSvg only makes the icons at build time.
+! field Depends | grep -q 'libqt6svg' || fail "Depends names QtSvg: $(field Depends)"
+recommends=$(field Recommends | tr -d ' ' | tr ',' '\n')
+for package in xdg-utils "$font_package"; do
+  echo "$recommends" | grep -qx -- "$package" || fail "Recommends lacks $package: $(field Recommends)"
+done
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 field Description | grep -q 'picture' || fail "no Description"
 
-# The packaged files themselves.
+# The packaged files themselves: those of an install, the lintian overrides.
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
+sh "$here/check_tree.sh" "$root/usr" "$icon_check" share/lintian/overrides/vexilo || failed=1
 "$root/usr/bin/vexilo-swap" --version | grep -qx "vexilo-swap $version" ||
   fail "the packaged vexilo-swap does not report $version"
-# The desktop entry starts a program and shows an icon that the package has.
-entry="$root/usr/share/applications/org.example.vexilo.desktop"
-exec_program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
-icon_name=$(sed -n 's/^Icon=//p' "$entry")
-[ -n "$exec_program" ] && [ -x "$root/usr/bin/$exec_program" ] ||
-  fail "Exec=$exec_program is not a program in /usr/bin of the package"
-ls "$root"/usr/share/icons/hicolor/*/apps/"$icon_name".png >/dev/null 2>&1 ||
-  fail "Icon=$icon_name has no PNG in the package's hicolor theme"
-if command -v desktop-file-validate >/dev/null 2>&1; then
-  desktop-file-validate "$root/usr/share/applications/org.example.vexilo.desktop" ||
-    fail "desktop entry does not validate"
-fi
+# The newest release in the metainfo and in the changelog is this version.
+grep -q "<release version=\"$version\" date=\"[0-9-]*\"" "$root/usr/share/metainfo/org.example.vexilo.metainfo.xml" ||
+  fail "the metainfo's release is not $version"
+zcat "$root/usr/share/doc/vexilo/changelog.gz" | head -n 1 | grep -q "^vexilo ($version) " ||
+  fail "the changelog does not start with $version"
 if command -v appstreamcli >/dev/null 2>&1; then
   appstreamcli validate-tree --no-net --strict "$root" || fail "installed tree does not validate"
 fi

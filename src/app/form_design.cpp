@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QWebEngineView>
 
 namespace vexilo {
 
@@ -201,14 +202,20 @@ void TForm1::createControls()
 
     wb2 = new WebBrowser(TabSheet1);
     (new DockLayout(TabSheet1, {}))->dock(wb2, Dock::Client);
-    // The browser makes its inner widget on the first load; it joins the tab
-    // chain then (see eventFilter).
+    // The engine's view, and its inner widget, come with the first page; they
+    // join the tab chain then (see eventFilter).
     wb2->installEventFilter(this);
+    connect(wb2, &WebBrowser::engineCreated, this, [this] {
+        wb2->view()->installEventFilter(this);
+        setTabOrder();
+    });
 }
 
 void TForm1::setTabOrder()
 {
-    QWidget* browser = wb2->focusProxy() ? wb2->focusProxy() : wb2;
+    QWidget* browser = wb2;
+    while (browser->focusProxy())
+        browser = browser->focusProxy();
     const QList<QWidget*> order{ScrollBox1, browser, DirectoryListBox1, ListBox1, DriveComboBox1, FilterComboBox1,
                                 SpinEdit3, SpinEdit4, CheckBox2, Memo1, CheckBox1, CheckBox3};
     for (qsizetype i = 0; i + 1 < order.size(); ++i)

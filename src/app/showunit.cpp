@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QWebEngineView>
 #include <QWindow>
 
 #include <algorithm>
@@ -71,6 +72,8 @@ TForm1::TForm1(QWidget* parent)
     createControls();
     centreOnScreen();
     setTabOrder();
+    // The first tab stop is the page control, whose only stop is the browser.
+    wb2->setFocus(Qt::OtherFocusReason);
     wireEvents();
     // The file list reads its folder when it is created; a folder that cannot
     // be read is reported and leaves the list empty.
@@ -106,7 +109,7 @@ void TForm1::wireEvents()
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == wb2 && event->type() == QEvent::ChildPolished)
+    if ((watched == wb2 || (wb2->view() && watched == static_cast<QObject*>(wb2->view()))) && event->type() == QEvent::ChildPolished)
         QMetaObject::invokeMethod(this, &TForm1::setTabOrder, Qt::QueuedConnection);
     if (watched == Panel3 && event->type() == QEvent::MouseButtonPress) {
         runHandler([&] { Panel3MouseDown(static_cast<QMouseEvent*>(event)); });

@@ -42,6 +42,7 @@ private slots:
     void fontsNameChineseFacesWithFallbacks();
     void browserPageShowsFirstAndIsBlank();
     void tabOrderFollowsTheDesign();
+    void focusStartsInTheBrowser();
     void maximiseGrowsClientAreasAndRestoreReturns();
     void closeButtonClosesWithoutQuestion();
     void titleLabelsLetPressesThroughToTheTitleBar();
@@ -195,7 +196,29 @@ void TestMainWindow::browserPageShowsFirstAndIsBlank()
 {
     QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet1);
     QCOMPARE(form_->PageControl1->count(), 2);
-    QTRY_COMPARE_WITH_TIMEOUT(form_->wb2->url(), QUrl(QStringLiteral("about:blank")), 20000);
+    QCOMPARE(form_->wb2->url(), QUrl(QStringLiteral("about:blank")));
+    // Blank and white, without the browser engine: it comes with the first page.
+    QVERIFY(!form_->wb2->hasEngine());
+    const QImage shown = form_->wb2->grab().toImage();
+    QVERIFY(!shown.isNull());
+    for (const QPoint at : {QPoint(1, 1), shown.rect().center(), QPoint(shown.width() - 2, shown.height() - 2)})
+        QCOMPARE(shown.pixelColor(at), QColor(Qt::white));
+}
+
+// The first tab stop is the page control, whose only stop is the browser.
+void TestMainWindow::focusStartsInTheBrowser()
+{
+    QVERIFY(!form_->wb2->hasEngine());
+    QTRY_COMPARE(QApplication::focusWidget(), form_->wb2);
+    // Once the engine is made, its view holds the focus for it.
+    QSignalSpy loaded(form_->wb2, &WebBrowser::loadFinished);
+    form_->wb2->loadDocumentText(QStringLiteral("<p>x</p>"), QUrl());
+    QVERIFY(loaded.wait(20000));
+    QWidget* inner = form_->wb2;
+    while (inner->focusProxy())
+        inner = inner->focusProxy();
+    QVERIFY(inner != form_->wb2);
+    QTRY_COMPARE(QApplication::focusWidget(), inner);
 }
 
 void TestMainWindow::tabOrderFollowsTheDesign()
@@ -213,8 +236,10 @@ void TestMainWindow::tabOrderFollowsTheDesign()
         }
         return true;
     };
-    // Also once the browser has made its inner widget.
-    QTRY_VERIFY_WITH_TIMEOUT(form_->wb2->focusProxy() != nullptr, 20000);
+    QVERIFY(chainFollowsDesign());
+    // Also once the browser has made its engine and the engine its inner widget.
+    form_->wb2->loadDocumentText(QStringLiteral("<p>x</p>"), QUrl());
+    QTRY_VERIFY_WITH_TIMEOUT(form_->wb2->focusProxy() && form_->wb2->focusProxy()->focusProxy(), 20000);
     QTRY_VERIFY(chainFollowsDesign());
     QTest::qWait(200);
     QVERIFY(chainFollowsDesign());

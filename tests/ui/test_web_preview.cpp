@@ -92,6 +92,8 @@ private slots:
     void pictureIsDecodedAndScaled();
     void pageWidthFitsThePictureToThePage();
     void padlockBatchBreaksAndRestoresThePicture();
+    void scrambledPictureShowsAPlaceholder_data();
+    void scrambledPictureShowsAPlaceholder();
     void awkwardFileNameIsShown_data();
     void awkwardFileNameIsShown();
     void nativeNamesAreShown_data();
@@ -131,10 +133,8 @@ void TestWebPreview::initTestCase()
 {
     QVERIFY(root_.isValid());
     form_ = makeForm(root_.path());
-    // The blank page the window starts with must be done before ours begin,
-    // or its ending could be taken for theirs.
-    QTRY_COMPARE_WITH_TIMEOUT(evaluate(page(), QStringLiteral("location.href + ' ' + document.readyState")).toString(),
-                              QStringLiteral("about:blank complete"), kLoadTimeoutMs);
+    // The window starts blank without the engine; the first page makes it.
+    QVERIFY(!form_->wb2->hasEngine());
 }
 
 void TestWebPreview::init()
@@ -147,7 +147,7 @@ void TestWebPreview::init()
     form_->CheckBox2->setChecked(true);
     form_->SpinEdit3->setValue(100);
     form_->SpinEdit4->setValue(100);
-    QTRY_VERIFY_WITH_TIMEOUT(!page()->isLoading(), kLoadTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!page() || !page()->isLoading(), kLoadTimeoutMs);
 }
 
 void TestWebPreview::cleanup()
@@ -177,7 +177,7 @@ bool TestWebPreview::click(const QString& name)
 
 bool TestWebPreview::waitForLoad(const std::function<void()>& action)
 {
-    QSignalSpy finished(form_->wb2, &QWebEngineView::loadFinished);
+    QSignalSpy finished(form_->wb2, &WebBrowser::loadFinished);
     action();
     if (!QTest::qWaitFor([&] { return !finished.isEmpty(); }, kLoadTimeoutMs)) {
         qWarning("the page did not finish loading");
@@ -255,6 +255,63 @@ void TestWebPreview::padlockBatchBreaksAndRestoresThePicture()
     QVERIFY(waitForLoad([&] { form_->SpeedButton1->click(); }));
     QCOMPARE(firstImage(page()).naturalWidth, 120);
     QCOMPARE(firstImage(page()).naturalHeight, 80);
+}
+
+// What the browser page shows, as pixels, once the page has been drawn.
+QImage shownPixels(const TForm1& form)
+{
+    QTest::qWait(300); // a frame or two for the compositor
+    return form.wb2->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+int countPixels(const QImage& image, const std::function<bool(QColor)>& match)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += match(image.pixelColor(x, y)) ? 1 : 0;
+    return n;
+}
+
+// A scrambled picture must not look like a page still loading: the browser's
+// broken-picture placeholder is drawn in both page forms, and is gone again
+// once the picture is restored.
+void TestWebPreview::scrambledPictureShowsAPlaceholder_data()
+{
+    QTest::addColumn<bool>("pageWidth");
+    QTest::newRow("percentages") << false;
+    QTest::newRow("page width") << true;
+}
+
+void TestWebPreview::scrambledPictureShowsAPlaceholder()
+{
+    QFETCH(bool, pageWidth);
+    writePicture(path(QStringLiteral("p.png")), 120, 80, Qt::red);
+    open();
+    form_->CheckBox1->setChecked(pageWidth);
+    QVERIFY(show(QStringLiteral("p.png")));
+    const auto isRed = [](QColor c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; };
+    const auto isMark = [](QColor c) { return c != QColor(Qt::white) && !(c.red() > 200 && c.green() < 60); };
+    QVERIFY(countPixels(shownPixels(*form_), isRed) > 1000);
+    const QString pageText = form_->Memo1->toPlainText();
+    selectRows(*form_, {row(QStringLiteral("p.png"))});
+
+    QVERIFY(waitForLoad([&] { form_->SpeedButton1->click(); }));
+    QCOMPARE(firstImage(page()).naturalWidth, 0);
+    const QImage broken = shownPixels(*form_);
+    QCOMPARE(countPixels(broken, isRed), 0);
+    QVERIFY2(countPixels(broken, isMark) > 20, "nothing at all is drawn for the broken picture");
+    QCOMPARE(form_->Memo1->toPlainText(), pageText); // the page itself is as built
+
+    QVERIFY(waitForLoad([&] { form_->SpeedButton1->click(); }));
+    const QImage restored = shownPixels(*form_);
+    QVERIFY(countPixels(restored, isRed) > 1000);
+    const Drawn drawn = firstImage(page());
+    QCOMPARE(drawn.naturalWidth, 120);
+    if (!pageWidth) {
+        QCOMPARE(drawn.width, 120); // drawn exactly as before
+        QCOMPARE(drawn.height, 80);
+    }
 }
 
 void TestWebPreview::awkwardFileNameIsShown_data()

@@ -1,6 +1,7 @@
 #include "app/showunit.h"
 
 #include "app/application.h"
+#include "app/message_text.h"
 #include "app/spin_edit.h"
 #include "commands/delete_file.h"
 #include "commands/open_folder.h"
@@ -247,7 +248,9 @@ void TForm1::SpeedButton4Click()
 
 void TForm1::SpeedButton2Click()
 {
-    openFolder(ListBox1->directory());
+    const QString folder = ListBox1->directory();
+    if (!openFolder(folder))
+        showErrorBox(QStringLiteral("无法打开文件夹：") + folder);
 }
 
 bool TForm1::confirmDelete(const QString& path)
@@ -277,7 +280,7 @@ void TForm1::SpeedButton3Click()
 
     // Reported last, so the list and preview are already up to date.
     if (failure)
-        showErrorBox(QStringLiteral("无法删除文件：%1\n%2").arg(path, QString::fromLocal8Bit(failure.message())));
+        showErrorBox(QStringLiteral("无法删除文件：%1\n%2").arg(path, reasonText(failure)));
 }
 
 // While the aspect ratio is kept, each percentage follows the other. Each

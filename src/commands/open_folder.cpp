@@ -5,9 +5,9 @@
 
 namespace vexilo {
 
-void openFolder(const QString& directory)
+bool openFolder(const QString& directory)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(directory));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(directory));
 }
 
 } // namespace vexilo

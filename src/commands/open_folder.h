@@ -5,7 +5,7 @@
 namespace vexilo {
 
 // Asks the desktop to open the folder in its file manager; what it shows is
-// the desktop's matter, and a refusal is not reported.
-void openFolder(const QString& directory);
+// the desktop's matter. False when the desktop refused or has no launcher.
+[[nodiscard]] bool openFolder(const QString& directory);
 
 } // namespace vexilo

@@ -4,6 +4,7 @@
 #include "files/directory_reader.h"
 #include "files/file_list_box.h"
 #include "files/io_error.h"
+#include "files/row_delegate.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,10 +42,22 @@ DirectoryListBox::DirectoryListBox(QWidget* parent)
     : QListWidget(parent), directory_(QDir::currentPath())
 {
     setUniformItemSizes(true);
+    setItemDelegate(new FixedRowDelegate(this));
     fill();
     connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         runHandler([&] { openEntry(item); });
     });
+}
+
+void DirectoryListBox::setItemHeight(int height)
+{
+    static_cast<FixedRowDelegate*>(itemDelegate())->setRowHeight(height);
+    doItemsLayout();
+}
+
+int DirectoryListBox::itemHeight() const
+{
+    return static_cast<const FixedRowDelegate*>(itemDelegate())->rowHeight();
 }
 
 void DirectoryListBox::setDirectory(const QString& directory)

@@ -128,6 +128,8 @@ void TForm1::createControls()
 
     Panel11 = new QWidget(Panel3);
     Panel11->setGeometry(563, 2, 126, 26);
+    // A press beside the buttons is no press on the title bar.
+    Panel11->setAttribute(Qt::WA_NoMousePropagation);
     SpeedButton7 = speedButton(Panel11, QStringLiteral("minimize"), QStringLiteral("最小化"), {38, 0, 25, 25});
     SpeedButton8 = speedButton(Panel11, QStringLiteral("maximize"), QStringLiteral("窗口最大化/还原"), {66, 0, 25, 25});
     SpeedButton9 = speedButton(Panel11, QStringLiteral("close"), QStringLiteral("退出程序"), {95, 0, 25, 25});

@@ -3,7 +3,9 @@
 # them enlarged, to judge how the Chinese text reads at 12 pixels.
 #   bash scripts/screenshot.sh [BUILD_DIR] [OUT_DIR]
 # Writes OUT_DIR/fonts/*.png (one sheet per candidate face and rendering) and
-# OUT_DIR/window/*.png (the window as the program draws it).
+# OUT_DIR/window/*.png (the window as the program draws it). Faces that are
+# not installed are skipped; to compare them all, install fonts-noto-cjk and
+# fonts-arphic-uming as well.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}

@@ -22,6 +22,7 @@
 #include <QGroupBox>
 #include <QMessageBox>
 #include <QPainter>
+#include <QSet>
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
@@ -150,9 +151,12 @@ int fonts(const QString& outDir)
     const QStringList installed = QFontDatabase::families();
     QTextStream out(stdout);
     QList<QPair<QString, QFont>> compared;
+    QSet<QString> skipped;
     for (const Candidate& candidate : candidates()) {
         if (!installed.contains(candidate.family)) {
-            out << "not installed, skipped: " << candidate.family << '\n';
+            if (!skipped.contains(candidate.family))
+                out << "not installed, skipped: " << candidate.family << '\n';
+            skipped.insert(candidate.family);
             continue;
         }
         QFont font(candidate.family);

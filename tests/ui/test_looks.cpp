@@ -35,7 +35,7 @@ constexpr int kFolderRow = 16;
 const char* const kFallbackCase = "VEXILO_TEST_FONT_FALLBACK";
 const QString kBitmapSong = QStringLiteral("WenQuanYi Bitmap Song");
 
-// The rows [first, last] of pixels of the image that satisfy `test`.
+// The pixels of the area that satisfy `test`.
 template <typename Test>
 QList<QPoint> pixelsWhere(const QImage& image, const QRect& area, Test test)
 {
@@ -271,7 +271,7 @@ void TestLooks::fileNamesStayInsideTheirRows()
     colours.setColor(QPalette::Highlight, QColor(0, 0, 160));
     colours.setColor(QPalette::HighlightedText, QColor(255, 0, 0));
     files->setPalette(colours);
-    const auto dark = [](const QColor& c) { return c.red() < 90 && c.green() < 90 && c.blue() < 90; };
+    const auto dark = isInk;
     const auto red = [](const QColor& c) { return c.red() > 150 && c.green() < 110 && c.blue() < 110; };
 
     for (const int selected : {1, 6}) {

@@ -8,8 +8,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-svg-dev libgl-dev
   qt6-qpa-plugins libqt6webenginecore6-bin
   googletest libgtest-dev
-  fonts-wqy-zenhei
-  xvfb xauth
+  xfonts-wqy fonts-wqy-zenhei
+  xdg-utils
+  xvfb xauth x11-utils openbox xdotool
   desktop-file-utils appstream dpkg-dev file man-db lintian
   zsh fish
 )

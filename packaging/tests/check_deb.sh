@@ -2,9 +2,10 @@
 # Builds the Debian package from a built tree and checks what is in it: the
 # files of an install and the Debian ones, the control fields, and that the
 # packaged files work together.
-# Usage: check_deb.sh BUILD_DIR VERSION ICON_CHECK CJK_FONT_PACKAGE
+# Usage: check_deb.sh BUILD_DIR VERSION ICON_CHECK CJK_FONT_PACKAGE...
 set -eu
-build=$1 version=$2 icon_check=$3 font_package=$4
+build=$1 version=$2 icon_check=$3
+shift 3 # the font packages remain
 here=$(dirname "$0")
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vexilo-deb.XXXXXX")
@@ -24,7 +25,7 @@ field Depends | grep -q 'libc6' || fail "Depends does not name libc6: $(field De
 # QtSvg only makes the icons at build time.
 ! field Depends | grep -q 'libqt6svg' || fail "Depends names QtSvg: $(field Depends)"
 recommends=$(field Recommends | tr -d ' ' | tr ',' '\n')
-for package in xdg-utils "$font_package"; do
+for package in xdg-utils "$@"; do
   echo "$recommends" | grep -qx -- "$package" || fail "Recommends lacks $package: $(field Recommends)"
 done
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"

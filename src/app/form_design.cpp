@@ -1,8 +1,10 @@
 // The main window's stored design: every control at its place, with its
 // captions, hints, fonts and docking.
 #include "app/dock_layout.h"
+#include "app/interface_font.h"
 #include "app/showunit.h"
 #include "app/spin_edit.h"
+#include "app/title_label.h"
 #include "files/directory_list_box.h"
 #include "files/drive_combo_box.h"
 #include "files/file_list_box.h"
@@ -24,16 +26,11 @@ namespace vexilo {
 namespace {
 
 const QColor kMoneyGreen(192, 220, 192);
-
-// The design names Windows' Chinese faces; the fallbacks are what Debian ships.
-QFont chineseFont(const QString& face, int pixelHeight)
-{
-    QFont font;
-    font.setFamilies({face, QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei"),
-                      QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans CJK")});
-    font.setPixelSize(pixelHeight);
-    return font;
-}
+// The classic 3-D colours of a sunken edge.
+const QColor kEdgeShadow(128, 128, 128);
+const QColor kEdgeDarkShadow(64, 64, 64);
+const QColor kEdgeHighlight(255, 255, 255);
+const QColor kEdgeLight(212, 208, 200);
 
 void fillWith(QWidget* widget, const QColor& colour)
 {
@@ -51,9 +48,10 @@ QFrame* panel(QWidget* parent, QFrame::Shadow shadow, int lineWidth)
     return frame;
 }
 
+template <typename Label = QLabel>
 QLabel* label(QWidget* parent, const QString& caption, const QRect& bounds)
 {
-    auto* l = new QLabel(caption, parent);
+    auto* l = new Label(caption, parent);
     l->setGeometry(bounds);
     return l;
 }
@@ -97,25 +95,32 @@ void TForm1::createControls()
     setWindowTitle(kCaption);
     setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
     resize(695, 513);
-    setFont(chineseFont(QStringLiteral("宋体"), 12));
+    setFont(songFont(12));
     auto* formDock = new DockLayout(this, {});
 
-    // Title bar.
-    Panel3 = panel(this, QFrame::Sunken, 2);
+    // Title bar, in a two-tone sunken edge 2 pixels wide.
+    Panel3 = new QFrame(this);
+    Panel3->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     Panel3->setObjectName(QStringLiteral("Panel3"));
     Panel3->setGeometry(0, 0, 695, 34);
-    Panel3->setFont(chineseFont(QStringLiteral("宋体"), 16));
+    Panel3->setFont(songFont(16));
     fillWith(Panel3, kMoneyGreen);
+    QPalette edge = Panel3->palette();
+    edge.setColor(QPalette::Dark, kEdgeShadow);      // top and left, outside
+    edge.setColor(QPalette::Shadow, kEdgeDarkShadow); // top and left, inside
+    edge.setColor(QPalette::Light, kEdgeHighlight);   // bottom and right, outside
+    edge.setColor(QPalette::Midlight, kEdgeLight);    // bottom and right, inside
+    Panel3->setPalette(edge);
     auto* titleDock = new DockLayout(Panel3, {2, 2, 6, 6});
 
-    Label1 = label(Panel3, QStringLiteral("Vexilov2.0"), {4, 7, 112, 16});
-    Label1->setFont(chineseFont(QStringLiteral("黑体"), 16));
-    // Blue while enabled; the title labels are disabled, so they draw greyed.
+    Label1 = label<TitleLabel>(Panel3, QStringLiteral("Vexilov2.0"), {4, 7, 112, 16});
+    Label1->setFont(heiFont(16));
+    // Blue while enabled; the title labels are disabled, so they draw embossed.
     QPalette blue = Label1->palette();
     blue.setColor(QPalette::Active, QPalette::WindowText, Qt::blue);
     blue.setColor(QPalette::Inactive, QPalette::WindowText, Qt::blue);
     Label1->setPalette(blue);
-    Label2 = label(Panel3, QStringLiteral("Vexilo 工作室 (www.vexilo.example.org)"), {171, 8, 336, 16});
+    Label2 = label<TitleLabel>(Panel3, QStringLiteral("Vexilo 工作室 (www.vexilo.example.org)"), {171, 8, 336, 16});
     for (QLabel* title : {Label1, Label2}) {
         title->setEnabled(false);
         // A press on the title text is a press on the title bar.
@@ -124,6 +129,8 @@ void TForm1::createControls()
 
     Panel11 = new QWidget(Panel3);
     Panel11->setGeometry(563, 2, 126, 26);
+    // A press beside the buttons is no press on the title bar.
+    Panel11->setAttribute(Qt::WA_NoMousePropagation);
     SpeedButton7 = speedButton(Panel11, QStringLiteral("minimize"), QStringLiteral("最小化"), {38, 0, 25, 25});
     SpeedButton8 = speedButton(Panel11, QStringLiteral("maximize"), QStringLiteral("窗口最大化/还原"), {66, 0, 25, 25});
     SpeedButton9 = speedButton(Panel11, QStringLiteral("close"), QStringLiteral("退出程序"), {95, 0, 25, 25});
@@ -161,7 +168,9 @@ void TForm1::createControls()
     auto* browserDock = new DockLayout(GroupBox1, {2, 14, 2, 2});
     DirectoryListBox1 = new DirectoryListBox(GroupBox1);
     DirectoryListBox1->resize(225, 145);
+    DirectoryListBox1->setItemHeight(16);
     ListBox1 = new FileListBox(GroupBox1);
+    ListBox1->setItemHeight(12);
     Panel4 = new QWidget(GroupBox1);
     Panel4->resize(225, 26);
     DriveComboBox1 = new DriveComboBox(Panel4);

@@ -1,6 +1,7 @@
 #include "app/showunit.h"
 
 #include "app/application.h"
+#include "app/message_text.h"
 #include "app/spin_edit.h"
 #include "commands/delete_file.h"
 #include "commands/open_folder.h"
@@ -244,7 +245,9 @@ void TForm1::SpeedButton4Click()
 
 void TForm1::SpeedButton2Click()
 {
-    openFolder(ListBox1->directory());
+    const QByteArray folder = ListBox1->directory();
+    if (!openFolder(folder))
+        showErrorBox(QStringLiteral("无法打开文件夹：") + displayText(folder));
 }
 
 bool TForm1::confirmDelete(const QString& path)
@@ -274,8 +277,7 @@ void TForm1::SpeedButton3Click()
 
     // Reported last, so the list and preview are already up to date.
     if (!deleted)
-        showErrorBox(QStringLiteral("无法删除文件：%1\n%2")
-                         .arg(displayText(path), QString::fromLocal8Bit(deleted.error().reason().c_str())));
+        showErrorBox(QStringLiteral("无法删除文件：%1\n%2").arg(displayText(path), reasonText(deleted.error())));
 }
 
 // While the aspect ratio is kept, each percentage follows the other. Each

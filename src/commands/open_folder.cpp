@@ -6,9 +6,9 @@
 
 namespace vexilo {
 
-void openFolder(const QByteArray& directory)
+bool openFolder(const QByteArray& directory)
 {
-    QDesktopServices::openUrl(fileUrlOf(directory));
+    return QDesktopServices::openUrl(fileUrlOf(directory));
 }
 
 } // namespace vexilo

@@ -6,6 +6,7 @@
 #include "files/io_error.h"
 #include "files/item_path.h"
 #include "files/path_text.h"
+#include "files/row_delegate.h"
 
 #include <QStyle>
 
@@ -63,6 +64,7 @@ DirectoryListBox::DirectoryListBox(QWidget* parent)
     : QListWidget(parent), directory_(absoluteCleanPath(currentDirectoryBytes()))
 {
     setUniformItemSizes(true);
+    setItemDelegate(new FixedRowDelegate(this));
     // An unreadable starting folder is reported by the file list's first read.
     try {
         fill(subfolderNamesOrThrow(directory_));
@@ -72,6 +74,17 @@ DirectoryListBox::DirectoryListBox(QWidget* parent)
     connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         runHandler([&] { openEntry(item); });
     });
+}
+
+void DirectoryListBox::setItemHeight(int height)
+{
+    static_cast<FixedRowDelegate*>(itemDelegate())->setRowHeight(height);
+    doItemsLayout();
+}
+
+int DirectoryListBox::itemHeight() const
+{
+    return static_cast<const FixedRowDelegate*>(itemDelegate())->rowHeight();
 }
 
 void DirectoryListBox::setDirectory(const QByteArray& directory)

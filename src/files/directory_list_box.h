@@ -16,6 +16,10 @@ class DirectoryListBox : public QListWidget {
 public:
     explicit DirectoryListBox(QWidget* parent = nullptr);
 
+    // Every row this many pixels high; 0 for the style's own height.
+    void setItemHeight(int height);
+    int itemHeight() const;
+
     QByteArray directory() const { return directory_; }
     // Throws IoError when the folder cannot be read.
     void setDirectory(const QByteArray& directory);

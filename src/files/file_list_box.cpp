@@ -5,6 +5,7 @@
 #include "files/io_error.h"
 #include "files/item_path.h"
 #include "files/path_text.h"
+#include "files/row_delegate.h"
 #include "scrambler/header_state.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyledItemDelegate>
 
 namespace vexilo {
 
@@ -22,13 +22,13 @@ constexpr int kPadlockSize = 12; // fits the list's 12-pixel rows
 
 // Draws a small padlock at the right end of a scrambled file's row, so the
 // name stays where it is.
-class ScrambledMarkDelegate : public QStyledItemDelegate {
+class ScrambledMarkDelegate : public FixedRowDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using FixedRowDelegate::FixedRowDelegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QStyledItemDelegate::paint(painter, option, index);
+        FixedRowDelegate::paint(painter, option, index);
         if (index.data(FileListModel::HeaderStateRole).toInt() != static_cast<int>(HeaderState::Scrambled))
             return;
         static const QIcon padlock(QStringLiteral(":/glyphs/padlock"));
@@ -94,6 +94,17 @@ FileListBox::FileListBox(QWidget* parent)
     setItemDelegate(new ScrambledMarkDelegate(this));
     elapsed_.start();
     clock_ = [this] { return elapsed_.elapsed(); };
+}
+
+void FileListBox::setItemHeight(int height)
+{
+    static_cast<FixedRowDelegate*>(itemDelegate())->setRowHeight(height);
+    doItemsLayout();
+}
+
+int FileListBox::itemHeight() const
+{
+    return static_cast<const FixedRowDelegate*>(itemDelegate())->rowHeight();
 }
 
 void FileListBox::setDirectory(const QByteArray& directory)

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QStackedWidget>
 #include <QTest>
@@ -144,6 +145,7 @@ private slots:
     void folderTheUserMayNotWrite();
     void openFolderHandsTheFolderToTheDesktop_data();
     void openFolderHandsTheFolderToTheDesktop();
+    void openFolderWithoutALauncherIsReported();
 
 private:
     QString path(const QString& name) const { return dir_->filePath(name); }
@@ -398,8 +400,7 @@ void TestFileCommands::folderRemovedMeanwhileIsReportedAndStops()
     QCOMPARE(error.title, QStringLiteral("Vexilo"));
     QCOMPARE(error.icon, QMessageBox::Critical);
     QCOMPARE(error.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QVERIFY2(error.text.startsWith(folder + u':'), qPrintable(error.text));
-    QVERIFY2(!error.text.contains(QStringLiteral("无法删除文件")), qPrintable(error.text));
+    QCOMPARE(error.text, folder + QStringLiteral("：文件或文件夹不存在."));
     QCOMPARE(form_->ListBox1->count(), 0);
     QCOMPARE(form_->PageControl1->currentIndex(), before.page);
     QCOMPARE(form_->Memo1->toPlainText(), before.pageSource);
@@ -500,8 +501,7 @@ void TestFileCommands::undeletableEntryIsReportedAfterTheRefresh()
     QCOMPARE(error.icon, QMessageBox::Critical);
     const QString prefix = QStringLiteral("无法删除文件：") + path("b.png") + u'\n';
     QVERIFY2(error.text.startsWith(prefix), qPrintable(error.text));
-    const QString reason = QString::fromLocal8Bit(std::make_error_code(std::errc::is_a_directory).message());
-    QCOMPARE(error.text, prefix + reason + u'.');
+    QCOMPARE(error.text, prefix + QStringLiteral("这是一个文件夹."));
     QCOMPARE(readFile(path("b.png/inside.png")), QByteArray("keep me"));
 
     // When the box appeared, the list had been read again (the folder is not
@@ -572,8 +572,7 @@ void TestFileCommands::runUnprivilegedDelete(const QString& folder)
     const CaughtBox& error = catcher.boxes().front();
     QCOMPARE(error.title, QStringLiteral("Vexilo"));
     QCOMPARE(error.icon, QMessageBox::Critical);
-    const QString reason = QString::fromLocal8Bit(std::make_error_code(std::errc::permission_denied).message());
-    QCOMPARE(error.text, QStringLiteral("无法删除文件：") + folder + QStringLiteral("/b.png\n") + reason + u'.');
+    QCOMPARE(error.text, QStringLiteral("无法删除文件：") + folder + QStringLiteral("/b.png\n没有权限."));
     QVERIFY(QFileInfo::exists(folder + QStringLiteral("/b.png")));
     // Still there, so after the re-read it is the current item again.
     const WindowState after = stateOf(*form_);
@@ -618,6 +617,27 @@ void TestFileCommands::openFolderHandsTheFolderToTheDesktop()
     QVERIFY(url.isLocalFile());
     QCOMPARE(url.toLocalFile(), folder);
     QCOMPARE(catcher.boxes().size(), 0);
+    QCOMPARE(stateOf(*form_), before);
+}
+
+void TestFileCommands::openFolderWithoutALauncherIsReported()
+{
+    // No handler and no launcher to be found: the desktop cannot open it.
+    const QByteArray path = qgetenv("PATH");
+    QTemporaryDir empty;
+    qputenv("PATH", QFile::encodeName(empty.path()));
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+    const WindowState before = stateOf(*form_);
+    ModalCatcher catcher;
+
+    QTest::mouseClick(form_->SpeedButton2, Qt::LeftButton);
+
+    QCOMPARE(catcher.boxes().size(), 1);
+    const CaughtBox& error = catcher.boxes().front();
+    QCOMPARE(error.title, QStringLiteral("Vexilo"));
+    QCOMPARE(error.icon, QMessageBox::Critical);
+    QCOMPARE(error.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(error.text, QStringLiteral("无法打开文件夹：") + dir_->path() + u'.');
     QCOMPARE(stateOf(*form_), before);
 }
 

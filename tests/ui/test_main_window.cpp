@@ -303,7 +303,8 @@ void TestMainWindow::errorLeavingAHandlerShowsOneBoxAndWindowStaysUsable()
     QCOMPARE(box.title, QStringLiteral("Vexilo"));
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QVERIFY2(box.text.contains(gone.path()), qPrintable(box.text));
+    // The path, then the reason in the window's language.
+    QCOMPARE(box.text, gone.path() + QStringLiteral("：文件或文件夹不存在."));
 
     // The next action works normally.
     form_->DirectoryListBox1->setDirectory(native(dir_.path()));

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Draws the window and every interface text under a virtual X server and saves
+# them enlarged, to judge how the Chinese text reads at 12 pixels.
+#   bash scripts/screenshot.sh [BUILD_DIR] [OUT_DIR]
+# Writes OUT_DIR/fonts/*.png (one sheet per candidate face and rendering) and
+# OUT_DIR/window/*.png (the window as the program draws it). Faces that are
+# not installed are skipped; to compare them all, install fonts-noto-cjk and
+# fonts-arphic-uming as well.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+out=${2:-$build/screenshots}
+
+cmake --build "$build" --target vexilo_screenshot
+tool=$build/tests/ui/vexilo_screenshot
+mkdir -p "$out/fonts" "$out/window"
+export QT_QPA_PLATFORM=xcb QTWEBENGINE_DISABLE_SANDBOX=1 QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu LC_ALL=C.UTF-8
+xvfb-run -a -s "-screen 0 1024x768x24" "$tool" fonts "$out/fonts"
+xvfb-run -a -s "-screen 0 1024x768x24" "$tool" window "$out/window"
+echo "Screenshots in $out"

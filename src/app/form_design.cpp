@@ -19,7 +19,6 @@
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QToolButton>
-#include <QWebEngineView>
 
 namespace vexilo {
 

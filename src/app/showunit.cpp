@@ -27,7 +27,6 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QToolButton>
-#include <QWebEngineView>
 #include <QWindow>
 
 #include <algorithm>
@@ -110,7 +109,7 @@ void TForm1::wireEvents()
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == wb2 || (wb2->view() && watched == static_cast<QObject*>(wb2->view()))) && event->type() == QEvent::ChildPolished)
+    if ((watched == wb2 || (wb2->view() && watched == wb2->view())) && event->type() == QEvent::ChildPolished)
         QMetaObject::invokeMethod(this, &TForm1::setTabOrder, Qt::QueuedConnection);
     if (watched == Panel3 && event->type() == QEvent::MouseButtonPress) {
         runHandler([&] { Panel3MouseDown(static_cast<QMouseEvent*>(event)); });

@@ -1,13 +1,18 @@
 #include "preview/web_browser.h"
 
-#include <QWebEngineDownloadRequest>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
-#include <QWebEngineSettings>
-#include <QWebEngineUrlRequestInterceptor>
-#include <QWebEngineView>
+#include "preview/web_engine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <dlfcn.h>
+#include <stdexcept>
+#include <string>
+
+#ifndef VEXILO_ENGINE_DIR_FROM_PROGRAM
+#error "VEXILO_ENGINE_DIR_FROM_PROGRAM must be defined by the build"
+#endif
 
 namespace vexilo {
 
@@ -15,67 +20,28 @@ namespace {
 
 const QUrl kBlank(QStringLiteral("about:blank"));
 
-// Lets through only what stays on this machine.
-class LocalOnlyInterceptor : public QWebEngineUrlRequestInterceptor {
-public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
-
-    void interceptRequest(QWebEngineUrlRequestInfo& info) override
-    {
-        const QString scheme = info.requestUrl().scheme();
-        const bool local = scheme == u"file" || scheme == u"data" || scheme == u"about" || scheme == u"blob"
-            || scheme == u"qrc";
-        if (!local)
-            info.block(true);
+// The module beside an installed program (relative to the program's own
+// folder, so a moved install still finds its own), else by its bare name,
+// which the build tree's programs find through their run path.
+CreateWebEngine loadEngineModule()
+{
+    static CreateWebEngine create = nullptr;
+    if (create)
+        return create;
+    const QByteArray installed
+        = QFile::encodeName(QDir(QCoreApplication::applicationDirPath())
+                                .filePath(QStringLiteral(VEXILO_ENGINE_DIR_FROM_PROGRAM "/")
+                                          + QString::fromLatin1(kWebEngineModuleName)));
+    void* module = ::dlopen(installed.constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!module)
+        module = ::dlopen(kWebEngineModuleName, RTLD_NOW | RTLD_LOCAL);
+    if (module)
+        create = reinterpret_cast<CreateWebEngine>(::dlsym(module, kCreateWebEngineSymbol));
+    if (!create) {
+        const char* reason = ::dlerror(); // names the file and says why
+        throw std::runtime_error("无法载入浏览器组件：" + std::string(reason ? reason : kWebEngineModuleName));
     }
-};
-
-// The browser draws nothing for a picture it cannot decode that has no size
-// of its own: a scrambled picture would leave a white page, which looks the
-// same as one still loading. Given a size, it draws its broken-picture
-// placeholder there. The page text is not touched.
-const char* const kBrokenPictureScript = R"js(
-window.addEventListener('error', function (event) {
-    var img = event.target;
-    if (!img || img.tagName !== 'IMG' || img.getAttribute('width') || img.getAttribute('height'))
-        return;
-    img.style.minWidth = '32px';
-    img.style.minHeight = '32px';
-    img.style.outline = '1px solid #808080';
-}, true);
-)js";
-
-void addBrokenPictureScript(QWebEngineProfile* profile)
-{
-    QWebEngineScript script;
-    script.setName(QStringLiteral("vexilo-broken-picture"));
-    script.setSourceCode(QString::fromLatin1(kBrokenPictureScript));
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::ApplicationWorld);
-    script.setRunsOnSubFrames(true);
-    profile->scripts()->insert(script);
-}
-
-// The default profile is off the record in Qt 6: no cache or cookies on disk.
-void configureProfile(QWebEngineProfile* profile)
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-
-    QWebEngineSettings* settings = profile->settings();
-    settings->setAttribute(QWebEngineSettings::AutoLoadImages, true);
-    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-
-    profile->setUrlRequestInterceptor(new LocalOnlyInterceptor(profile));
-    QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile,
-                     [](QWebEngineDownloadRequest* download) { download->cancel(); });
-    addBrokenPictureScript(profile);
+    return create;
 }
 
 } // namespace
@@ -91,52 +57,52 @@ WebBrowser::WebBrowser(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
 }
 
-QWebEngineView* WebBrowser::ensureView()
+WebEngine& WebBrowser::engine()
 {
-    if (view_)
-        return view_;
-    configureProfile(QWebEngineProfile::defaultProfile());
-    view_ = new QWebEngineView(this);
-    view_->setGeometry(rect());
-    connect(view_, &QWebEngineView::loadFinished, this, &WebBrowser::loadFinished);
+    if (engine_)
+        return *engine_;
+    engine_ = loadEngineModule()(this);
+    QWidget* view = engine_->widget();
+    view->setGeometry(rect());
+    connect(view, SIGNAL(loadFinished(bool)), this, SIGNAL(loadFinished(bool)));
     const bool hadFocus = hasFocus();
     // The view is the tab stop from now on; this widget only passes focus on.
-    setFocusProxy(view_);
+    setFocusProxy(view);
     setFocusPolicy(Qt::NoFocus);
-    view_->show();
+    view->show();
     if (hadFocus)
-        view_->setFocus(Qt::OtherFocusReason);
+        view->setFocus(Qt::OtherFocusReason);
     emit engineCreated();
-    return view_;
+    return *engine_;
 }
 
 void WebBrowser::navigate(const QUrl& url)
 {
-    if (!view_ && url == kBlank)
+    if (!engine_ && url == kBlank)
         return; // already showing it
-    ensureView()->load(url);
+    engine().load(url);
 }
 
 void WebBrowser::loadDocumentText(const QString& html, const QUrl& baseUrl)
 {
-    ensureView()->setHtml(html, baseUrl);
+    engine().setHtml(html, baseUrl);
 }
 
-QWebEnginePage* WebBrowser::page() const
+QWidget* WebBrowser::view() const
 {
-    return view_ ? view_->page() : nullptr;
+    return engine_ ? engine_->widget() : nullptr;
 }
 
 QUrl WebBrowser::url() const
 {
-    return view_ ? view_->url() : kBlank;
+    return engine_ ? engine_->url() : kBlank;
 }
 
 void WebBrowser::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (view_)
-        view_->setGeometry(rect());
+    if (engine_)
+        engine_->widget()->setGeometry(rect());
 }
 
 } // namespace vexilo

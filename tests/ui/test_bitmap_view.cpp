@@ -205,6 +205,7 @@ void TestBitmapView::cleanup()
 {
     form_.reset();
     catcher_.reset();
+    removeContents(dir_->path());
     dir_.reset();
 }
 

@@ -462,6 +462,7 @@ void TestFileCommands::namesAreBytes()
     QFETCH(QByteArray, target);
     QFETCH(QList<QByteArray>, others);
     QTemporaryDir folder;
+    const auto emptied = qScopeGuard([&] { removeContents(folder.path()); });
     const QByteArray at = native(folder.path()) + '/';
     for (const QByteArray& name : others + QList<QByteArray>{target})
         writePictureAt(at + name, "PNG", 10, 10);

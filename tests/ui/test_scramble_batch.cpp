@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFrame>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -192,6 +193,7 @@ void TestScrambleBatch::emptyListDoesNothingAtAll()
 void TestScrambleBatch::nativeNamesAreToggledByTheirOwnBytes()
 {
     QTemporaryDir folder;
+    const auto emptied = qScopeGuard([&] { removeContents(folder.path()); });
     const QByteArray at = native(folder.path()) + '/';
     const QList<QByteArray> names{"p\xff.png", "p\xef\xbf\xbd.png", "\xcd\xbc\xc6\xac.png", "new\nline.png"};
     QMap<QByteArray, QByteArray> before;

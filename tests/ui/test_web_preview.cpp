@@ -26,6 +26,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QWebEngineView>
 
 #include <functional>
 #include <memory>
@@ -118,7 +119,11 @@ private:
         bool clicked = false;
         return row(name) >= 0 && waitForLoad([&] { clicked = click(name); }) && clicked;
     }
-    QWebEnginePage* page() const { return form_->wb2->page(); }
+    QWebEnginePage* page() const
+    {
+        auto* view = qobject_cast<QWebEngineView*>(form_->wb2->view());
+        return view ? view->page() : nullptr;
+    }
 
     // One window for all tests: each new browser starts its own renderer,
     // which costs seconds.
@@ -156,6 +161,7 @@ void TestWebPreview::cleanup()
         QVERIFY2(catcher_->boxes().isEmpty(), qPrintable(catcher_->boxes().value(0).text));
     catcher_.reset();
     form_->DirectoryListBox1->setDirectory(native(root_.path()));
+    removeContents(dir_->path());
     dir_.reset();
 }
 

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -91,6 +92,13 @@ QByteArray readFileAt(const QByteArray& nativePath)
 bool existsAt(const QByteArray& nativePath)
 {
     return ::access(nativePath.constData(), F_OK) == 0;
+}
+
+void removeContents(const QString& folder)
+{
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(native(folder).toStdString()), ec))
+        std::filesystem::remove_all(entry.path(), ec);
 }
 
 void writePictureAt(const QByteArray& nativePath, const char* format, int width, int height, QColor colour)
@@ -180,22 +188,30 @@ bool clickRow(FileListBox& list, int at)
 
 namespace {
 
-// A copy of this test binary that the unprivileged user can run: the build
-// tree may lie in a private folder (a clone made with mktemp -d, a home of
-// mode 0700). It needs nothing else from there: the project's libraries are
-// linked in statically.
-QString reachableCopyOfThisBinary(const QTemporaryDir& scratch)
+const auto kReadAndRun = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+    | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+
+// A copy the other user may read and run, or empty.
+QString reachableCopy(const QString& file, const QTemporaryDir& scratch)
 {
-    const QString copy = scratch.filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    const QString copy = scratch.filePath(QFileInfo(file).fileName());
     QFile::remove(copy);
-    if (!QFile::copy(QCoreApplication::applicationFilePath(), copy))
-        return {};
-    const auto readAndRun = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-        | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
-    if (!QFile::setPermissions(scratch.path(), readAndRun | QFileDevice::WriteOwner)
-        || !QFile::setPermissions(copy, readAndRun))
+    if (!QFile::copy(file, copy) || !QFile::setPermissions(copy, kReadAndRun))
         return {};
     return copy;
+}
+
+// A copy of this test binary that the unprivileged user can run: the build
+// tree may lie in a private folder (a clone made with mktemp -d, a home of
+// mode 0700). The project's libraries are linked in statically; the browser
+// engine's module, which pages load, is copied beside it.
+QString reachableCopyOfThisBinary(const QTemporaryDir& scratch)
+{
+    if (!QFile::setPermissions(scratch.path(), kReadAndRun | QFileDevice::WriteOwner))
+        return {};
+    if (reachableCopy(QStringLiteral(VEXILO_ENGINE_MODULE), scratch).isEmpty())
+        return {};
+    return reachableCopy(QCoreApplication::applicationFilePath(), scratch);
 }
 
 } // namespace
@@ -210,6 +226,7 @@ ChildRun runThisTestAsNobody(const char* testFunction, const QMap<QString, QStri
         return run;
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_LIBRARY_PATH"), scratch.path()); // the engine's module
     for (auto it = environment.begin(); it != environment.end(); ++it)
         env.insert(it.key(), it.value());
     QProcess child;

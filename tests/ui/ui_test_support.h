@@ -58,6 +58,9 @@ QByteArray readFile(const QString& path);
 void writeFileAt(const QByteArray& nativePath, const QByteArray& bytes);
 QByteArray readFileAt(const QByteArray& nativePath);
 bool existsAt(const QByteArray& nativePath);
+// Empties a folder by the names' bytes: QTemporaryDir cannot remove names
+// that are not UTF-8 on its own.
+void removeContents(const QString& folder);
 
 // A solid picture of the given size saved in the format the extension names.
 void writePicture(const QString& path, int width, int height, QColor colour = Qt::red);

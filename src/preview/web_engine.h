@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+class QWidget;
+
+namespace vexilo {
+
+// The browser engine as the window uses it. The engine and everything it
+// pulls in (a Chromium, Qt Quick, a GL driver) live in a module of their own,
+// loaded when the first page needs them, so a start that shows no page costs
+// none of it. This header is all the window knows of the module.
+class WebEngine {
+public:
+    virtual ~WebEngine() = default;
+
+    // The engine's view: a child of the parent it was made for, which owns
+    // it (deleting the view ends the engine object too). It signals
+    // loadFinished(bool) when a page has finished loading.
+    virtual QWidget* widget() = 0;
+    virtual void load(const QUrl& url) = 0;
+    virtual void setHtml(const QString& html, const QUrl& baseUrl) = 0;
+    virtual QUrl url() const = 0;
+
+protected:
+    WebEngine() = default;
+    WebEngine(const WebEngine&) = delete;
+    WebEngine& operator=(const WebEngine&) = delete;
+};
+
+// The module's entry point: makes the engine's view inside `parent`.
+using CreateWebEngine = WebEngine* (*)(QWidget* parent);
+inline constexpr const char* kCreateWebEngineSymbol = "vexilo_create_web_engine";
+// The module's file name; it is looked for beside the installed program's
+// library folder, then as the build tree's linker search path says.
+inline constexpr const char* kWebEngineModuleName = "libvexilo_web_engine.so";
+
+} // namespace vexilo

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <dlfcn.h>
 #include <stdexcept>
@@ -20,6 +21,16 @@ namespace {
 
 const QUrl kBlank(QStringLiteral("about:blank"));
 
+QtMessageHandler previousHandler = nullptr;
+
+void dropLateLoadWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("Qt WebEngine seems to be initialized from a plugin")))
+        return;
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
 // The module beside an installed program (relative to the program's own
 // folder, so a moved install still finds its own), else by its bare name,
 // which the build tree's programs find through their run path.
@@ -28,6 +39,11 @@ CreateWebEngine loadEngineModule()
     static CreateWebEngine create = nullptr;
     if (create)
         return create;
+    // As it loads, the engine warns that it was not arranged for before the
+    // application started (a shared GL context); the module makes that
+    // arrangement itself (web_engine_module.cpp), so the warning is dropped.
+    previousHandler = qInstallMessageHandler(dropLateLoadWarning);
+    const auto restore = qScopeGuard([] { qInstallMessageHandler(previousHandler); });
     const QByteArray installed
         = QFile::encodeName(QDir(QCoreApplication::applicationDirPath())
                                 .filePath(QStringLiteral(VEXILO_ENGINE_DIR_FROM_PROGRAM "/")

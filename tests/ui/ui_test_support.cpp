@@ -231,6 +231,9 @@ ChildRun runThisTestAsNobody(const char* testFunction, const QMap<QString, QStri
         env.insert(it.key(), it.value());
     QProcess child;
     child.setProcessEnvironment(env);
+    // Ours may be inside the private build tree, where the other user cannot
+    // go; the browser engine's processes would wait there for ever.
+    child.setWorkingDirectory(scratch.path());
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QStringLiteral("setpriv"),
                 {QStringLiteral("--reuid=%1").arg(kNobody), QStringLiteral("--regid=%1").arg(kNobody),

@@ -12,9 +12,9 @@
 // Exit status 1 when the target is missed.
 
 #include "bench_support.h"
-#include "files/directory_reader.h"
-#include "files/file_list_box.h"
-#include "files/filter_table.h"
+#include "core/listing/directory_reader.h"
+#include "ui/listing/file_list_box.h"
+#include "core/listing/filter_table.h"
 
 #include <QApplication>
 #include <QString>

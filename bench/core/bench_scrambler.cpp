@@ -9,8 +9,8 @@
 // Exit status 1 when the target is missed.
 
 #include "bench_support.h"
-#include "scrambler/batch.h"
-#include "scrambler/header_swap.h"
+#include "core/scramble/batch.h"
+#include "core/scramble/header_swap.h"
 
 #include <algorithm>
 #include <chrono>

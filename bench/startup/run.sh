@@ -45,13 +45,13 @@ timeout=${TIMEOUT:-30}
 screen=${SCREEN:-1280x1024x24}
 idle_after_us=3000000  # memory is read this long after start
 click_after_us=1000000 # the file is clicked this long after the window maps
-# Where the file list's first row is in Vexilo's window (src/app/form_design.cpp):
+# Where the file list's first row is in Vexilo's window (src/ui/window/form_design.cpp):
 # title bar 34, Panel1's border 1, Panel2 96, the group box's top margin 14 and
 # the folder list 145 put the list at y 290; its rows are a few pixels high.
 click_x=110
 click_y=$((34 + 1 + 96 + 14 + 145 + 6))
 
-vexilo=$build/src/app/vexilo
+vexilo=$build/src/ui/app/vexilo
 [ -x "$vexilo" ] || die "$vexilo not found; build it first"
 xwatch=$(find "$build" -type f -name xwatch -perm -u+x -print -quit)
 [ -n "$xwatch" ] || die "xwatch not found under $build; build vexilo_bench_xwatch first"

@@ -1,10 +1,11 @@
 // How long the bitmap preview takes for a large picture, against decoding the
 // same file alone, and what one repaint of the stretched picture costs before
 // and after its scaled copy is cached. Run by hand: see bench/ui/README.md.
-#include "app/showunit.h"
-#include "files/directory_list_box.h"
-#include "files/file_list_box.h"
-#include "preview/picture_box.h"
+#include "ui/window/showunit.h"
+#include "ui/listing/directory_list_box.h"
+#include "ui/listing/file_list_box.h"
+#include "ui/preview/picture_box.h"
+#include "ui/preview/scroll_box.h"
 
 #include <QApplication>
 #include <QFile>

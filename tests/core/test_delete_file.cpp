@@ -1,7 +1,9 @@
 // Deleting the selected file.
 
-#include "commands/delete_file.h"
-#include "temp_dir.h"
+#include "core/commands/delete_file.h"
+#include "support/child_process.h"
+#include "support/file_bytes.h"
+#include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +11,12 @@ namespace vexilo {
 namespace {
 
 namespace fs = std::filesystem;
-using test::TempDir;
+using test::ScratchFolder;
 using test::writeFile;
 
 TEST(DeleteFile, RemovesARegularFile)
 {
-    TempDir dir;
+    ScratchFolder dir;
     writeFile(dir / "a.jpg", "x");
     EXPECT_TRUE(deleteFile(dir / "a.jpg").ok());
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "a.jpg")));
@@ -22,13 +24,13 @@ TEST(DeleteFile, RemovesARegularFile)
 
 TEST(DeleteFile, MissingFileIsNoError)
 {
-    TempDir dir;
+    ScratchFolder dir;
     EXPECT_TRUE(deleteFile(dir / "missing.jpg").ok());
 }
 
 TEST(DeleteFile, RefusesADirectory)
 {
-    TempDir dir;
+    ScratchFolder dir;
     fs::create_directory(dir / "sub.jpg");
     fs::create_directory(dir / "empty.jpg");
     writeFile(dir / "sub.jpg" / "inside.jpg", "x");
@@ -41,7 +43,7 @@ TEST(DeleteFile, RefusesADirectory)
 
 TEST(DeleteFile, RemovesTheLinkNotItsTarget)
 {
-    TempDir dir;
+    ScratchFolder dir;
     writeFile(dir / "target.jpg", "x");
     fs::create_symlink("target.jpg", dir / "link.jpg");
     fs::create_directory(dir / "folder");
@@ -58,7 +60,7 @@ TEST(DeleteFile, RemovesTheLinkNotItsTarget)
 
 TEST(DeleteFile, NamesAreBytes)
 {
-    TempDir dir;
+    ScratchFolder dir;
     // Two names that show alike, and a GBK one: only the named bytes go.
     for (const char* name : {"p\xff.png", "p\xef\xbf\xbd.png", "\xcd\xbc\xc6\xac.png", "new\nline.png"})
         writeFile(dir / name, "x");
@@ -74,7 +76,7 @@ TEST(DeleteFile, NamesAreBytes)
 
 TEST(DeleteFile, NamesAreTakenLiterally)
 {
-    TempDir dir;
+    ScratchFolder dir;
     for (const char* name : {"a*.jpg", "ab.jpg", "a?.jpg", "a;rm -rf x", "$(touch y)", "`z`", "x"})
         writeFile(dir / name, "x");
     fs::create_directory(dir / "keep");
@@ -96,7 +98,7 @@ TEST(DeleteFile, FolderTheUserMayNotWriteGivesAccessDenied)
 {
     if (!test::runningAsRoot())
         GTEST_SKIP() << "needs root to drop to another user";
-    TempDir dir;
+    ScratchFolder dir;
     dir.openToOthers(); // root's folder: others may look, not change
     const auto file = dir / "a.jpg";
     writeFile(file, "x");

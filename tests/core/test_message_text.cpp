@@ -1,7 +1,7 @@
 // The reasons the window gives for failed system calls.
 
-#include "app/message_text.h"
-#include "files/io_error.h"
+#include "core/text/message_text.h"
+#include "core/fs/io_error.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +93,18 @@ TEST(ReasonText, OurOwnRefusalsAreInChineseToo)
     const QString text = ioErrorText(IoError(mixed));
     EXPECT_TRUE(text.startsWith(QStringLiteral("/p/a.jpg：文件开头的字节可能已被打乱"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("磁盘空间不足"))) << text.toStdString();
+}
+
+TEST(WithFullStop, OnlyAfterCharactersThatSortAboveTheFullStop)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"abc", "abc."},     {"1", "1."},       {"是否?", "是否?."}, {"文件", "文件."},
+        {"end.", "end."},    {"x)", "x)"},      {"x!", "x!"},       {"x,", "x,"},
+        {"x ", "x "},        {"", ""},          {"a/", "a/."},      {"x-", "x-"},
+        {"路径：", "路径：."},
+    };
+    for (const auto& [message, expected] : cases)
+        EXPECT_EQ(withFullStop(QString::fromUtf8(message)), QString::fromUtf8(expected)) << message;
 }
 
 } // namespace

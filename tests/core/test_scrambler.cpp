@@ -1,9 +1,11 @@
 // The padlock's header swap and the batch over the selected files.
 
-#include "files/pseudo_file_systems.h"
-#include "scrambler/batch.h"
-#include "scrambler/header_swap.h"
-#include "temp_dir.h"
+#include "core/fs/pseudo_file_systems.h"
+#include "core/scramble/batch.h"
+#include "core/scramble/header_swap.h"
+#include "support/child_process.h"
+#include "support/file_bytes.h"
+#include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::readFile;
-using test::TempDir;
+using test::ScratchFolder;
 using test::writeFile;
 
 std::string randomBytes(std::size_t n, unsigned seed)
@@ -65,7 +67,7 @@ TEST(SwapPairs, ExchangesWholePairsAndKeepsAnOddLastByte)
 
 TEST(ToggleHeader, FiveByteFileRoundTrips)
 {
-    TempDir dir;
+    ScratchFolder dir;
     const auto file = dir / "a.jpg";
     writeFile(file, "ABCDE");
     ASSERT_TRUE(toggleHeader(file).ok());
@@ -76,7 +78,7 @@ TEST(ToggleHeader, FiveByteFileRoundTrips)
 
 TEST(ToggleHeader, OnlyTheFirst64BytesChangeWhateverTheSize)
 {
-    TempDir dir;
+    ScratchFolder dir;
     const std::size_t sizes[] = {1, 2, 3, 62, 63, 64, 65, 66, 127, 2048, 70000};
     for (const std::size_t size : sizes) {
         SCOPED_TRACE("size " + std::to_string(size));
@@ -102,7 +104,7 @@ TEST(ToggleHeader, OnlyTheFirst64BytesChangeWhateverTheSize)
 
 TEST(ToggleHeader, EmptyFileIsNotWritten)
 {
-    TempDir dir;
+    ScratchFolder dir;
     const auto file = dir / "empty.jpg";
     writeFile(file, "");
     const auto past = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
@@ -115,7 +117,7 @@ TEST(ToggleHeader, EmptyFileIsNotWritten)
 
 TEST(ToggleHeader, MissingFileIsNeverCreated)
 {
-    TempDir dir;
+    ScratchFolder dir;
     const fs::path cases[] = {dir / "missing.jpg", dir / "no-such-folder" / "a.jpg"};
     for (const auto& path : cases) {
         EXPECT_TRUE(refusedAtOpen(toggleHeader(path))) << path;
@@ -125,7 +127,7 @@ TEST(ToggleHeader, MissingFileIsNeverCreated)
 
 TEST(ToggleHeader, RefusesWhatIsNotARegularFileWithoutBlocking)
 {
-    TempDir dir;
+    ScratchFolder dir;
     test::makeFifo(dir / "p.jpg");
     fs::create_directory(dir / "x.jpg");
     fs::create_symlink(dir / "gone.jpg", dir / "dangling.jpg");
@@ -143,7 +145,7 @@ TEST(ToggleHeader, RefusesWhatIsNotARegularFileWithoutBlocking)
 
 TEST(ToggleHeader, LinkToARegularFileTogglesTheTarget)
 {
-    TempDir dir;
+    ScratchFolder dir;
     writeFile(dir / "target.jpg", "ABCDE");
     fs::create_symlink("target.jpg", dir / "link.jpg");
 
@@ -156,7 +158,7 @@ TEST(ToggleHeader, FileTheUserMayNotWriteIsLeftAlone)
 {
     if (!test::runningAsRoot())
         GTEST_SKIP() << "needs root to drop to another user";
-    TempDir dir;
+    ScratchFolder dir;
     dir.openToOthers();
     const auto file = dir / "locked.jpg";
     writeFile(file, "ABCDEFGH");
@@ -188,7 +190,7 @@ TEST(ToggleHeader, FailedWriteIsReportedAndUndone)
     const Case cases[] = {{0, 2048}, {1, 2048}, {32, 2048}, {32, 64}, {63, 64}, {20, 41}};
     for (const auto& [limit, size] : cases) {
         SCOPED_TRACE("limit " + std::to_string(limit) + ", size " + std::to_string(size));
-        TempDir dir;
+        ScratchFolder dir;
         const auto file = dir / "a.jpg";
         const std::string original = randomBytes(size, 7);
         writeFile(file, original);
@@ -263,7 +265,7 @@ TEST(PseudoFileSystems, KnowsTheKernelTypes)
 // ---- batch ----
 
 struct BatchFixture : ::testing::Test {
-    TempDir dir;
+    ScratchFolder dir;
     std::vector<fs::path> good;
     std::vector<std::string> contents;
 

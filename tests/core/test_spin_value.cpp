@@ -1,6 +1,6 @@
 // Reading a number typed in a spin edit, and the full stop on error messages.
 
-#include "app/spin_value.h"
+#include "core/text/spin_value.h"
 
 #include <gtest/gtest.h>
 
@@ -69,18 +69,6 @@ TEST(SpinValue, ReadFallsBackToTheMinimumAndNeverClamps)
     EXPECT_EQ(readSpinValue(u"950", 10), 950); // above any maximum the field may have
     EXPECT_EQ(readSpinValue(u"5", 10), 5);     // below the minimum, still as typed
     EXPECT_EQ(readSpinValue(u"$FF", 0), 255);
-}
-
-TEST(WithFullStop, OnlyAfterCharactersThatSortAboveTheFullStop)
-{
-    const std::pair<const char*, const char*> cases[] = {
-        {"abc", "abc."},     {"1", "1."},       {"是否?", "是否?."}, {"文件", "文件."},
-        {"end.", "end."},    {"x)", "x)"},      {"x!", "x!"},       {"x,", "x,"},
-        {"x ", "x "},        {"", ""},          {"a/", "a/."},      {"x-", "x-"},
-        {"路径：", "路径：."},
-    };
-    for (const auto& [message, expected] : cases)
-        EXPECT_EQ(withFullStop(QString::fromUtf8(message)), QString::fromUtf8(expected)) << message;
 }
 
 } // namespace

@@ -5,13 +5,13 @@
 //                                     face and rendering, one sheet each
 //   vexilo_screenshot window OUTDIR   the window, its settings panel and the
 //                                     delete question as the program draws them
-#include "app/application.h"
-#include "app/interface_font.h"
-#include "app/message_text.h"
-#include "app/showunit.h"
-#include "files/directory_list_box.h"
-#include "files/file_list_box.h"
-#include "ui_test_support.h"
+#include "ui/app/application.h"
+#include "ui/controls/interface_font.h"
+#include "core/text/message_text.h"
+#include "ui/window/showunit.h"
+#include "ui/listing/directory_list_box.h"
+#include "ui/listing/file_list_box.h"
+#include "support/ui_support.h"
 
 #include <QApplication>
 #include <QCheckBox>

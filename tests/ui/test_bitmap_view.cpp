@@ -1,13 +1,14 @@
 // The bitmap preview: where the picture box lands, what it draws for good,
 // damaged and odd bitmaps, and which actions redraw it.
-#include "app/showunit.h"
-#include "app/spin_edit.h"
-#include "files/file_list_box.h"
-#include "preview/picture_box.h"
-#include "files/path_text.h"
-#include "scrambler/batch.h"
-#include "scrambler/header_swap.h"
-#include "ui_test_support.h"
+#include "ui/window/showunit.h"
+#include "ui/controls/spin_edit.h"
+#include "ui/listing/file_list_box.h"
+#include "ui/preview/picture_box.h"
+#include "ui/preview/scroll_box.h"
+#include "core/text/path_text.h"
+#include "core/scramble/batch.h"
+#include "core/scramble/header_swap.h"
+#include "support/ui_support.h"
 
 #include <QBuffer>
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 // The delete and open-folder buttons of the main window.
-#include "app/application.h"
-#include "app/showunit.h"
-#include "files/directory_list_box.h"
-#include "files/file_list_box.h"
-#include "preview/page_builder.h"
-#include "ui_test_support.h"
+#include "ui/app/application.h"
+#include "ui/window/showunit.h"
+#include "ui/listing/directory_list_box.h"
+#include "ui/listing/file_list_box.h"
+#include "core/preview/page_builder.h"
+#include "support/ui_support.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>

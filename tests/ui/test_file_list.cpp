@@ -1,16 +1,16 @@
 // The file browser widgets: the file list's reading, current item, selection,
 // click event and type-ahead; the folder list, filter and drive pickers.
-#include "app/application.h"
-#include "files/directory_list_box.h"
-#include "files/drive_combo_box.h"
-#include "files/file_list_box.h"
-#include "files/filter_combo_box.h"
-#include "files/io_error.h"
-#include "scrambler/header_state.h"
-#include "files/path_text.h"
-#include "scrambler/batch.h"
-#include "scrambler/header_swap.h"
-#include "ui_test_support.h"
+#include "ui/app/application.h"
+#include "ui/listing/directory_list_box.h"
+#include "ui/listing/drive_combo_box.h"
+#include "ui/listing/file_list_box.h"
+#include "ui/listing/filter_combo_box.h"
+#include "core/fs/io_error.h"
+#include "core/scramble/header_state.h"
+#include "core/text/path_text.h"
+#include "core/scramble/batch.h"
+#include "core/scramble/header_swap.h"
+#include "support/ui_support.h"
 
 #include <QDir>
 #include <QSignalSpy>

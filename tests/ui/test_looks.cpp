@@ -1,15 +1,15 @@
 // How the window is drawn: list rows at their designed heights and clicked at
 // their designed places, the embossed title text, the title bar's sunken
 // edge, and a Chinese face that stays legible at 12 pixels.
-#include "app/application.h"
-#include "app/interface_font.h"
-#include "app/showunit.h"
-#include "files/directory_list_box.h"
-#include "files/file_list_box.h"
-#include "files/path_text.h"
-#include "scrambler/batch.h"
-#include "scrambler/header_swap.h"
-#include "ui_test_support.h"
+#include "ui/app/application.h"
+#include "ui/controls/interface_font.h"
+#include "ui/window/showunit.h"
+#include "ui/listing/directory_list_box.h"
+#include "ui/listing/file_list_box.h"
+#include "core/text/path_text.h"
+#include "core/scramble/batch.h"
+#include "core/scramble/header_swap.h"
+#include "support/ui_support.h"
 
 #include <QCheckBox>
 #include <QDir>

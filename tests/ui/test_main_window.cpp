@@ -1,15 +1,17 @@
 // The main window: its stored design, title bar and error display.
-#include "app/application.h"
-#include "app/showunit.h"
-#include "app/spin_edit.h"
-#include "files/directory_list_box.h"
-#include "files/drive_combo_box.h"
-#include "files/file_list_box.h"
-#include "files/filter_combo_box.h"
-#include "files/io_error.h"
-#include "preview/picture_box.h"
-#include "preview/web_browser.h"
-#include "ui_test_support.h"
+#include "ui/app/application.h"
+#include "ui/app/handler_guard.h"
+#include "ui/window/showunit.h"
+#include "ui/controls/spin_edit.h"
+#include "ui/listing/directory_list_box.h"
+#include "ui/listing/drive_combo_box.h"
+#include "ui/listing/file_list_box.h"
+#include "ui/listing/filter_combo_box.h"
+#include "core/fs/io_error.h"
+#include "ui/preview/picture_box.h"
+#include "ui/preview/scroll_box.h"
+#include "ui/preview/web_browser.h"
+#include "support/ui_support.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -1,11 +1,11 @@
 // The padlock button: the header swap over the selected files, its busy state
 // and its early and error endings, driven through the main window.
-#include "app/application.h"
-#include "app/showunit.h"
-#include "files/directory_list_box.h"
-#include "files/file_list_box.h"
-#include "scrambler/header_state.h"
-#include "ui_test_support.h"
+#include "ui/app/application.h"
+#include "ui/window/showunit.h"
+#include "ui/listing/directory_list_box.h"
+#include "ui/listing/file_list_box.h"
+#include "core/scramble/header_state.h"
+#include "support/ui_support.h"
 
 #include <QDir>
 #include <QFrame>

@@ -1,7 +1,7 @@
 // The percentage field: free text read as a number, filtered typing, stepping
 // buttons and keys, and clamping only when set or left.
-#include "app/application.h"
-#include "app/spin_edit.h"
+#include "ui/app/application.h"
+#include "ui/controls/spin_edit.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,13 +1,13 @@
 // The browser preview, end to end in the embedded browser: pictures in the
 // generated page, other files opened directly, and what the browser must
 // refuse (remote fetches, downloads).
-#include "app/showunit.h"
-#include "app/spin_edit.h"
-#include "files/directory_list_box.h"
-#include "files/file_list_box.h"
-#include "preview/page_builder.h"
-#include "preview/web_browser.h"
-#include "ui_test_support.h"
+#include "ui/window/showunit.h"
+#include "ui/controls/spin_edit.h"
+#include "ui/listing/directory_list_box.h"
+#include "ui/listing/file_list_box.h"
+#include "core/preview/page_builder.h"
+#include "ui/preview/web_browser.h"
+#include "support/ui_support.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,10 +1,10 @@
 // The two zoom percentages and the "keep aspect ratio" box that couples them.
-#include "app/application.h"
-#include "app/showunit.h"
-#include "app/spin_edit.h"
-#include "files/file_list_box.h"
-#include "preview/picture_box.h"
-#include "ui_test_support.h"
+#include "ui/app/application.h"
+#include "ui/window/showunit.h"
+#include "ui/controls/spin_edit.h"
+#include "ui/listing/file_list_box.h"
+#include "ui/preview/picture_box.h"
+#include "support/ui_support.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

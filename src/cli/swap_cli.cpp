@@ -1,0 +1,364 @@
+#include "cli/swap_cli.h"
+
+#include "core/scramble/header_state.h"
+#include "core/scramble/scrambler.h"
+#include "cli/swap_targets.h"
+
+#include <cstdio>
+#include <ostream>
+#include <string_view>
+
+#ifndef VEXILO_VERSION
+#error "VEXILO_VERSION must be defined by the build"
+#endif
+
+namespace vexilo::swap {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kProgram = "vexilo-swap";
+
+constexpr std::string_view kHelp = R"(Usage: vexilo-swap [OPTION]... FILE...
+Hide pictures from ordinary viewers, or show them again, by swapping the first
+64 bytes of each FILE in pairs, in place. Swapping twice gives the file back
+exactly; nothing else in it is touched and no file is ever created.
+
+With neither --hide nor --unhide, every FILE is toggled, whatever it holds.
+A file reached twice (named twice, or through a link) is swapped once.
+
+Options:
+      --hide        swap only pictures that are plain (viewable)
+      --unhide      swap only pictures that are scrambled (hidden)
+      --status      print each file's state and change nothing: "plain",
+                    "scrambled" or "unknown", padded to 9 columns, a space,
+                    then the path
+      --cat         write each FILE to standard output as it reads once
+                    unhidden, and change nothing: a scrambled picture with its
+                    header swapped back, a plain one as it is; a file in no
+                    known format is refused
+      --force       with --cat, swap back the header of a file in no known
+                    format too
+  -r, --recursive   go through folders and everything below them
+  -a, --all         with -r, also take dot files and go into dot folders
+  -n, --dry-run     say what would change and change nothing
+  -v, --verbose     name each file as it is changed
+  -h, --help        print this help and exit
+  -V, --version     print the version and exit
+
+Pictures are recognised by their first bytes: JPEG, PNG, GIF, BMP, WebP and
+TIFF. With --hide or --unhide any other file is left alone, and said so on
+standard error. Only regular files, or links to them, are read or changed:
+FIFOs, devices and sockets are refused before any byte is read or written
+(a named one is opened without blocking and without becoming a controlling
+terminal, then closed; one met inside a folder is not opened at all). Files
+on kernel file systems such as /proc and /sys are refused too, and -r does
+not go into them. Links to folders are followed only when named on the
+command line. An empty file is never written.
+
+Printed paths escape a backslash as \\ and control characters as \n, \t or
+\ooo (octal), so every file stays on one line.
+
+If a write fails part way (a full disk, a file-size limit), the bytes already
+written are put back, so a header is never left half swapped; if even that
+fails, the message says the file's first bytes may be mixed.
+
+Two programs toggling the same file at the same instant may cancel one
+toggle; the file stays whole, and one more toggle restores it.
+
+Exit status:
+  0  every file was handled
+  1  some file could not be handled; each is named on standard error
+  2  the command line was wrong
+  141 (killed by SIGPIPE) when the reader of standard output went away early,
+     as for cat
+)";
+
+struct UsageError {
+    std::string message;
+};
+
+void applyShort(char letter, SwapOptions& o)
+{
+    switch (letter) {
+    case 'r': o.recursive = true; return;
+    case 'a': o.all = true; return;
+    case 'n': o.dryRun = true; return;
+    case 'v': o.verbose = true; return;
+    case 'h': o.help = true; return;
+    case 'V': o.version = true; return;
+    default: throw UsageError{std::string("invalid option -- '") + letter + "'"};
+    }
+}
+
+void applyLong(std::string_view name, SwapOptions& o, int& actions)
+{
+    if (name == "--hide") {
+        o.action = Action::Hide;
+        ++actions;
+    } else if (name == "--unhide") {
+        o.action = Action::Unhide;
+        ++actions;
+    } else if (name == "--status") {
+        o.action = Action::Status;
+        ++actions;
+    } else if (name == "--cat") {
+        o.action = Action::Cat;
+        ++actions;
+    } else if (name == "--force") {
+        o.force = true;
+    } else if (name == "--recursive") {
+        o.recursive = true;
+    } else if (name == "--all") {
+        o.all = true;
+    } else if (name == "--dry-run") {
+        o.dryRun = true;
+    } else if (name == "--verbose") {
+        o.verbose = true;
+    } else if (name == "--help") {
+        o.help = true;
+    } else if (name == "--version") {
+        o.version = true;
+    } else {
+        throw UsageError{"unrecognised option '" + std::string(name) + "'"};
+    }
+}
+
+SwapOptions parseOrThrow(const std::vector<std::string>& args)
+{
+    SwapOptions o;
+    int actions = 0;
+    bool optionsEnded = false;
+    for (const std::string& arg : args) {
+        if (optionsEnded || arg == "-" || arg.empty() || arg.front() != '-')
+            o.files.push_back(arg);
+        else if (arg == "--")
+            optionsEnded = true;
+        else if (arg.starts_with("--"))
+            applyLong(arg, o, actions);
+        else
+            for (char letter : std::string_view(arg).substr(1))
+                applyShort(letter, o);
+    }
+    if (o.help || o.version)
+        return o;
+    if (actions > 1)
+        throw UsageError{"--hide, --unhide, --status and --cat exclude each other"};
+    if (o.force && o.action != Action::Cat)
+        throw UsageError{"--force goes with --cat only"};
+    if (o.action == Action::Cat && (o.recursive || o.dryRun || o.verbose))
+        throw UsageError{"--cat takes neither -r, -n nor -v"};
+    if (o.files.empty())
+        throw UsageError{"no file given"};
+    return o;
+}
+
+std::string_view stateName(HeaderState state)
+{
+    switch (state) {
+    case HeaderState::Plain: return "plain";
+    case HeaderState::Scrambled: return "scrambled";
+    case HeaderState::Unknown: break;
+    }
+    return "unknown";
+}
+
+// Swapping plain makes it scrambled and the other way round; "toggle" when the
+// file is no picture we know.
+std::string_view verbFor(std::optional<HeaderState> before, bool past)
+{
+    if (before == HeaderState::Plain)
+        return past ? "hidden" : "hide";
+    if (before == HeaderState::Scrambled)
+        return past ? "unhidden" : "unhide";
+    return past ? "toggled" : "toggle";
+}
+
+Selection selectionFor(Action action)
+{
+    switch (action) {
+    case Action::Hide: return Selection::PlainOnly;
+    case Action::Unhide: return Selection::ScrambledOnly;
+    case Action::Toggle:
+    case Action::Status:
+    case Action::Cat: break;
+    }
+    return Selection::Any;
+}
+
+bool isFolder(const FileError& error)
+{
+    return error.step == FileStep::Open && error.code == std::errc::is_a_directory;
+}
+
+class Run {
+public:
+    Run(const SwapOptions& options, std::ostream& out, std::ostream& err)
+        : options_(options), out_(out), err_(err) {}
+
+    int operator()()
+    {
+        std::vector<fs::path> paths(options_.files.begin(), options_.files.end());
+        forEachTarget(
+            paths, {options_.recursive, options_.all}, scrambler_.pseudoFileSystems(),
+            [this](const fs::path& path) { return handle(path); },
+            [this](const fs::path& path, const std::string& reason) { fail(path, reason); });
+        return failures_ == 0 ? kExitOk : kExitSomeFailed;
+    }
+
+private:
+    Visit handle(const fs::path& path)
+    {
+        switch (options_.action) {
+        case Action::Status:
+            return showStatus(path);
+        case Action::Cat:
+            cat(path);
+            return Visit::Done;
+        case Action::Toggle:
+        case Action::Hide:
+        case Action::Unhide:
+            break;
+        }
+        return change(path);
+    }
+
+    Visit showStatus(const fs::path& path)
+    {
+        const FileResult<HeaderState> state = scrambler_.state(path);
+        if (!state) {
+            if (isFolder(state.error()))
+                return Visit::IsFolder;
+            fail(path, state.error().reason());
+            return Visit::Done;
+        }
+        std::string name(stateName(*state));
+        name.resize(9, ' ');
+        out_ << name << ' ' << printablePath(path.native()) << '\n';
+        return Visit::Done;
+    }
+
+    void cat(const fs::path& path)
+    {
+        const FileResult<void> copied = scrambler_.copyUnhidden(path, options_.force, out_);
+        if (!out_)
+            return; // reported once, after the run
+        if (!copied)
+            fail(path, copied.error().reason());
+    }
+
+    Visit change(const fs::path& path)
+    {
+        const Selection selection = selectionFor(options_.action);
+        const SwapOutcome outcome
+            = options_.dryRun ? scrambler_.predict(path, selection) : scrambler_.swap(path, selection);
+        switch (outcome.kind) {
+        case SwapOutcome::Kind::Changed:
+            if (options_.dryRun)
+                out_ << "would " << verbFor(outcome.before, false) << ": " << printablePath(path.native()) << '\n';
+            else if (options_.verbose)
+                out_ << verbFor(outcome.before, true) << ": " << printablePath(path.native()) << '\n';
+            break;
+        case SwapOutcome::Kind::AlreadyDone:
+            note(path, "skipped: same file as one already handled");
+            break;
+        case SwapOutcome::Kind::NotWanted:
+            if (options_.verbose)
+                out_ << "already " << (options_.action == Action::Hide ? "hidden" : "plain") << ": "
+                     << printablePath(path.native()) << '\n';
+            break;
+        case SwapOutcome::Kind::Unknown:
+            note(path, "skipped: " + make_error_code(FileRefusal::UnknownFormat).message());
+            break;
+        case SwapOutcome::Kind::Failed: {
+            const FileError& error = *outcome.error;
+            if (isFolder(error))
+                return Visit::IsFolder;
+            const bool unwritable = options_.dryRun && error.step == FileStep::Write;
+            fail(path, (unwritable ? "cannot be written: " : "") + error.reason());
+            break;
+        }
+        }
+        return Visit::Done;
+    }
+
+    void note(const fs::path& path, std::string_view what)
+    {
+        err_ << kProgram << ": " << printablePath(path.native()) << ": " << what << '\n';
+    }
+
+    void fail(const fs::path& path, std::string_view reason)
+    {
+        ++failures_;
+        note(path, reason);
+    }
+
+    const SwapOptions& options_;
+    std::ostream& out_;
+    std::ostream& err_;
+    Scrambler scrambler_;
+    int failures_ = 0;
+};
+
+} // namespace
+
+ParsedArguments parseArguments(const std::vector<std::string>& args)
+{
+    try {
+        return {parseOrThrow(args), {}};
+    } catch (const UsageError& e) {
+        return {std::nullopt, e.message};
+    }
+}
+
+int runSwap(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    const ParsedArguments parsed = parseArguments(args);
+    if (!parsed.options) {
+        err << kProgram << ": " << parsed.error << '\n'
+            << "Try '" << kProgram << " --help' for more information.\n";
+        return kExitUsage;
+    }
+    const SwapOptions& options = *parsed.options;
+    if (options.help) {
+        out << kHelp;
+        return kExitOk;
+    }
+    if (options.version) {
+        out << kProgram << ' ' << VEXILO_VERSION << '\n';
+        return kExitOk;
+    }
+    int status = Run(options, out, err)();
+    out.flush();
+    if (!out) {
+        err << kProgram << ": standard output: write error\n";
+        status = kExitSomeFailed;
+    }
+    return status;
+}
+
+std::string printablePath(const std::string& path)
+{
+    std::string shown;
+    shown.reserve(path.size());
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            shown += "\\\\";
+        } else if (c == '\n') {
+            shown += "\\n";
+        } else if (c == '\t') {
+            shown += "\\t";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            char octal[5];
+            std::snprintf(octal, sizeof octal, "\\%03o", byte);
+            shown += octal;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+} // namespace vexilo::swap

@@ -1,0 +1,8 @@
+#include "core/fs/io_error.h"
+
+namespace vexilo {
+
+IoError::IoError(FileError error)
+    : std::system_error(error.code), error_(std::move(error)), message_(error_.message()) {}
+
+} // namespace vexilo

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/fs/file_error.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <sys/stat.h>
+
+namespace vexilo {
+
+// Which file an open descriptor reaches, whatever name led to it.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+struct FileIdentityHash {
+    std::size_t operator()(const FileIdentity& id) const noexcept
+    {
+        return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(id.inode) * 0x9E3779B97F4A7C15ull
+                                          ^ static_cast<std::uint64_t>(id.device));
+    }
+};
+
+// An open file descriptor that closes itself. Opening never creates a file,
+// never blocks and never takes a controlling terminal: a FIFO or a device
+// named by mistake is opened that way, refused on the descriptor's own type,
+// and closed before any byte is read or written. Only regular files are kept.
+class NativeFile {
+public:
+    enum class Mode { Read, ReadWrite };
+
+    // The file, or why not: the system's reason (missing, not permitted, a
+    // folder is EISDIR) or a FileRefusal (FIFO, socket, device, broken link).
+    // Costs one open and one fstat.
+    static FileResult<NativeFile> openExistingRegular(const std::filesystem::path& path, Mode mode);
+
+    NativeFile(NativeFile&& other) noexcept;
+    NativeFile& operator=(NativeFile&& other) noexcept;
+    NativeFile(const NativeFile&) = delete;
+    NativeFile& operator=(const NativeFile&) = delete;
+    ~NativeFile();
+
+    // What the open's fstat saw.
+    const struct stat& status() const noexcept { return status_; }
+    FileIdentity identity() const noexcept { return {status_.st_dev, status_.st_ino}; }
+    int descriptor() const noexcept { return fd_; }
+    const std::filesystem::path& path() const noexcept { return path_; }
+
+    // Reads from offset until the buffer is full or the file ends; the count read.
+    FileResult<std::size_t> readAt(std::uint64_t offset, std::span<unsigned char> buffer);
+    // Writes the whole buffer at offset, looping over short writes. On failure
+    // `written` (when given) holds how many leading bytes did reach the file.
+    FileResult<void> writeAllAt(std::uint64_t offset, std::span<const unsigned char> bytes,
+                                std::size_t* written = nullptr);
+    // Closes now and reports a failed close (data not written).
+    FileResult<void> close();
+
+private:
+    NativeFile(int fd, std::filesystem::path path) noexcept : fd_(fd), path_(std::move(path)) {}
+    int fd_ = -1;
+    struct stat status_ {};
+    std::filesystem::path path_;
+};
+
+} // namespace vexilo

@@ -1,0 +1,45 @@
+#include "core/preview/page_builder.h"
+
+namespace vexilo {
+
+QUrl fileUrlOf(const QByteArray& nativePath)
+{
+    return QUrl::fromEncoded("file://" + nativePath.toPercentEncoding("/"), QUrl::StrictMode);
+}
+
+QString fileUrlFor(const QByteArray& nativePath)
+{
+    return fileUrlOf(nativePath).toString(QUrl::FullyEncoded);
+}
+
+QString escapeHtmlAttribute(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 16);
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '&': out += u"&amp;"; break;
+        case '<': out += u"&lt;"; break;
+        case '>': out += u"&gt;"; break;
+        case '"': out += u"&quot;"; break;
+        case '\'': out += u"&#39;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+QString buildPicturePage(const QString& fileUrl, bool pageWidth, int horizontalPercent, int verticalPercent)
+{
+    const QString src = escapeHtmlAttribute(fileUrl);
+    if (pageWidth)
+        return QStringLiteral("<body><img name=\"a1\" src=\"%1\" width=\"100%\"></body>").arg(src);
+
+    return QStringLiteral("<body onload=\"resize()\"><p align=\"center\"><img name=\"a1\" src=\"%1\"></p>"
+                          "<script>function resize(){var x=document.a1.width;var y=document.a1.height;"
+                          "document.a1.width=x*%2/100;document.a1.height=y*%3/100;}</script></body>")
+        // One pass: a percent-encoded URL must not be read as a placeholder.
+        .arg(src, QString::number(horizontalPercent), QString::number(verticalPercent));
+}
+
+} // namespace vexilo

@@ -1,0 +1,24 @@
+#include "core/preview/preview_kind.h"
+
+namespace vexilo {
+
+QString lowerExtension(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || dot < slash)
+        return {};
+    return path.mid(dot).toLower();
+}
+
+PreviewKind previewKindFor(const QString& path)
+{
+    const QString ext = lowerExtension(path);
+    if (ext == u".bmp")
+        return PreviewKind::Bitmap;
+    if (ext == u".gif" || ext == u".jpg" || ext == u".jpeg" || ext == u".png")
+        return PreviewKind::WebPicture;
+    return PreviewKind::Browser;
+}
+
+} // namespace vexilo

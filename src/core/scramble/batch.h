@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/fs/file_error.h"
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace vexilo {
+
+struct BatchResult {
+    // The first `handled` paths of the batch are done: toggled, or reached
+    // again through another name of a file already toggled.
+    std::size_t handled = 0;
+    // What ended the batch early; it and every later file were left as they
+    // were. At FileStep::Open: missing, refused or not openable, so nothing
+    // of that file was touched. Later steps are I/O errors.
+    std::optional<FileError> failure;
+
+    bool endedNormally() const noexcept { return !failure; }
+};
+
+// Toggles one file's header in place: the padlock's file operation. Never
+// creates a file; refuses what is not a regular file.
+FileResult<void> toggleHeader(const std::filesystem::path& path);
+
+// Toggles the header of each file in order, each file once however many of
+// the names lead to it, and stops at the first one that fails. Nothing is
+// undone.
+BatchResult toggleFiles(const std::vector<std::filesystem::path>& files);
+
+} // namespace vexilo

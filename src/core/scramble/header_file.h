@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/fs/file_error.h"
+#include "core/fs/native_file.h"
+#include "core/scramble/header_state.h"
+#include "core/scramble/header_swap.h"
+
+#include <array>
+#include <filesystem>
+#include <span>
+
+namespace vexilo {
+
+class PseudoFileSystems;
+
+// A file opened for its header: one descriptor, one fstat, the header read
+// once, then at most one write, so what is written is what was judged.
+class HeaderFile {
+public:
+    // Opens an existing regular file (never creating one, never blocking) and
+    // reads its first bytes. Files on kernel pseudo file systems (/proc, /sys...)
+    // are refused. An empty file is not read.
+    static FileResult<HeaderFile> open(const std::filesystem::path& path, NativeFile::Mode mode,
+                                       PseudoFileSystems& pseudoFileSystems);
+
+    FileIdentity identity() const noexcept { return file_.identity(); }
+    // The first min(kHeaderSize, length) bytes.
+    std::span<const unsigned char> header() const noexcept { return std::span(header_).first(size_); }
+    HeaderState state() const noexcept { return headerState(header()); }
+    NativeFile& file() noexcept { return file_; }
+
+    // Swaps the header in pairs and writes it back at offset 0; an empty file
+    // is left unwritten. A write that fails part way is undone by writing the
+    // original bytes back, so the header is never left half swapped; if that
+    // fails too, the error is FileRefusal::HeaderMayBeMixed with the write's
+    // reason as its cause. Needs Mode::ReadWrite.
+    FileResult<void> writeSwapped();
+    FileResult<void> close() { return file_.close(); }
+
+private:
+    explicit HeaderFile(NativeFile file) noexcept : file_(std::move(file)) {}
+
+    NativeFile file_;
+    std::array<unsigned char, kHeaderSize> header_{};
+    std::size_t size_ = 0;
+};
+
+} // namespace vexilo

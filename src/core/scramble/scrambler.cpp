@@ -1,0 +1,134 @@
+#include "core/scramble/scrambler.h"
+
+#include "core/scramble/header_file.h"
+
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <ostream>
+#include <unistd.h>
+#include <vector>
+
+namespace vexilo {
+
+namespace {
+
+bool wanted(Selection selection, HeaderState state) noexcept
+{
+    switch (selection) {
+    case Selection::Any:
+        return true;
+    case Selection::PlainOnly:
+        return state == HeaderState::Plain;
+    case Selection::ScrambledOnly:
+        return state == HeaderState::Scrambled;
+    }
+    return false;
+}
+
+SwapOutcome leftAlone(HeaderState state)
+{
+    return {state == HeaderState::Unknown ? SwapOutcome::Kind::Unknown : SwapOutcome::Kind::NotWanted, state, {}};
+}
+
+SwapOutcome failed(FileError error, std::optional<HeaderState> before = std::nullopt)
+{
+    return {SwapOutcome::Kind::Failed, before, std::move(error)};
+}
+
+bool isPermissionError(const std::error_code& code) noexcept
+{
+    return code == std::errc::permission_denied || code == std::errc::operation_not_permitted
+        || code == std::errc::read_only_file_system || code == std::errc::text_file_busy;
+}
+
+} // namespace
+
+bool Scrambler::firstVisit(FileIdentity identity)
+{
+    return seen_.insert(identity).second;
+}
+
+SwapOutcome Scrambler::swap(const std::filesystem::path& path, Selection selection)
+{
+    FileResult<HeaderFile> file = HeaderFile::open(path, NativeFile::Mode::ReadWrite, pseudoFileSystems_);
+    if (!file) {
+        // A file we may not write is no failure when it would have been left
+        // alone anyway, such as a read-only text file under "hide".
+        if (selection != Selection::Any && isPermissionError(file.error().code)) {
+            const SwapOutcome readOnly = predict(path, selection);
+            if (readOnly.kind != SwapOutcome::Kind::Changed && readOnly.kind != SwapOutcome::Kind::Failed)
+                return readOnly;
+        }
+        return failed(file.error());
+    }
+    if (!firstVisit(file->identity()))
+        return {SwapOutcome::Kind::AlreadyDone, std::nullopt, {}};
+
+    const HeaderState before = file->state();
+    if (!wanted(selection, before))
+        return leftAlone(before);
+    if (FileResult<void> written = file->writeSwapped(); !written)
+        return failed(written.error(), before);
+    if (FileResult<void> closed = file->close(); !closed)
+        return failed(closed.error(), before);
+    return {SwapOutcome::Kind::Changed, before, {}};
+}
+
+SwapOutcome Scrambler::predict(const std::filesystem::path& path, Selection selection)
+{
+    FileResult<HeaderFile> file = HeaderFile::open(path, NativeFile::Mode::Read, pseudoFileSystems_);
+    if (!file)
+        return failed(file.error());
+    if (!firstVisit(file->identity()))
+        return {SwapOutcome::Kind::AlreadyDone, std::nullopt, {}};
+    const HeaderState before = file->state();
+    if (!wanted(selection, before))
+        return leftAlone(before);
+    // Would the real run be allowed to write it? Asked with our effective
+    // ids, as open() would.
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        return failed(systemError(errno, path, FileStep::Write), before);
+    return {SwapOutcome::Kind::Changed, before, {}};
+}
+
+FileResult<HeaderState> Scrambler::state(const std::filesystem::path& path)
+{
+    FileResult<HeaderFile> file = HeaderFile::open(path, NativeFile::Mode::Read, pseudoFileSystems_);
+    if (!file)
+        return file.error();
+    return file->state();
+}
+
+FileResult<void> Scrambler::copyUnhidden(const std::filesystem::path& path, bool force, std::ostream& out)
+{
+    FileResult<HeaderFile> file = HeaderFile::open(path, NativeFile::Mode::Read, pseudoFileSystems_);
+    if (!file)
+        return file.error();
+    const HeaderState state = file->state();
+    // Under two bytes swapping changes nothing, so there is nothing to judge.
+    if (state == HeaderState::Unknown && !force && file->header().size() >= 2)
+        return FileError{make_error_code(FileRefusal::UnknownFormat), path, FileStep::Read};
+
+    std::array<unsigned char, kHeaderSize> header{};
+    const std::span<const unsigned char> read = file->header();
+    const auto shown = std::span(header).first(read.size());
+    std::copy(read.begin(), read.end(), shown.begin());
+    if (state != HeaderState::Plain)
+        swapPairs(shown);
+    out.write(reinterpret_cast<const char*>(shown.data()), static_cast<std::streamsize>(shown.size()));
+
+    std::vector<unsigned char> chunk(std::size_t{64} * 1024);
+    for (std::uint64_t offset = shown.size(); out;) {
+        const FileResult<std::size_t> n = file->file().readAt(offset, chunk);
+        if (!n)
+            return n.error();
+        if (*n == 0)
+            break;
+        out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(*n));
+        offset += *n;
+    }
+    return {};
+}
+
+} // namespace vexilo

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/fs/file_error.h"
+#include "core/fs/native_file.h"
+#include "core/fs/pseudo_file_systems.h"
+#include "core/scramble/header_state.h"
+
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <unordered_set>
+
+namespace vexilo {
+
+// Which files a swap acts on.
+enum class Selection {
+    Any,           // whatever the file holds, as the padlock button does
+    PlainOnly,     // hide: only pictures that are readable now
+    ScrambledOnly, // unhide: only pictures that were hidden
+};
+
+struct SwapOutcome {
+    enum class Kind {
+        Changed,     // swapped (in a prediction: would be)
+        AlreadyDone, // the same file was reached through an earlier name
+        NotWanted,   // left alone: a picture already in the other state
+        Unknown,     // left alone: not a recognised picture, with a selection set
+        Failed,      // `error` says why and at which step
+    };
+    Kind kind = Kind::Failed;
+    // The header's state before any change; empty when it was not read.
+    std::optional<HeaderState> before;
+    std::optional<FileError> error;
+};
+
+// Swaps headers over a batch of files, one descriptor per file: open
+// (non-blocking), fstat, read, decide, write, close. A file reached twice in
+// one batch, by the same name, another link or a hard link, is swapped once:
+// its identity comes from the fstat the open does anyway. Files on kernel
+// pseudo file systems are refused. One object per batch.
+class Scrambler {
+public:
+    SwapOutcome swap(const std::filesystem::path& path, Selection selection = Selection::Any);
+    // What swap() would do, changing nothing: the file is only read, and one
+    // that could not be written is Failed at FileStep::Write.
+    SwapOutcome predict(const std::filesystem::path& path, Selection selection = Selection::Any);
+    // The header's state, read on a read-only descriptor.
+    FileResult<HeaderState> state(const std::filesystem::path& path);
+    // Writes the file's bytes to `out` as they read once unhidden, changing
+    // nothing on disk: a scrambled header swapped back, a plain file as it
+    // is. A file in no format we recognise is refused (FileRefusal::
+    // UnknownFormat) unless `force`, which swaps its header back too. A
+    // failure of `out` itself is left in its state for the caller.
+    FileResult<void> copyUnhidden(const std::filesystem::path& path, bool force, std::ostream& out);
+
+    PseudoFileSystems& pseudoFileSystems() noexcept { return pseudoFileSystems_; }
+
+private:
+    bool firstVisit(FileIdentity identity);
+
+    PseudoFileSystems pseudoFileSystems_;
+    std::unordered_set<FileIdentity, FileIdentityHash> seen_;
+};
+
+} // namespace vexilo

@@ -1,0 +1,37 @@
+#include "ui/app/application.h"
+
+#include "ui/app/handler_guard.h"
+#include "ui/controls/interface_font.h"
+
+#include <csignal>
+
+namespace vexilo {
+
+Application::Application(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+    // The name only: a display name would be appended to every window title.
+    setApplicationName(kApplicationTitle);
+    setApplicationVersion(QStringLiteral("2.0"));
+    // Lets the desktop match the window to its entry and icon.
+    setDesktopFileName(QStringLiteral("org.example.vexilo"));
+    // A file-size limit must come back as an error naming the file, not kill
+    // the program between the two halves of a header write.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // The window's face, also for its message boxes and hints.
+    setFont(songFont(12));
+}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    // A safety net: handlers guard themselves with runHandler, but nothing that
+    // escapes an event may take the program down.
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        reportError(error);
+    }
+    return false;
+}
+
+} // namespace vexilo

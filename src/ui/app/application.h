@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QApplication>
+
+namespace vexilo {
+
+// The application object: its title is the caption of the error box, and an
+// error that escapes an event handler is shown there (handler_guard.h)
+// instead of ending the program.
+class Application : public QApplication {
+    Q_OBJECT
+public:
+    Application(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+} // namespace vexilo

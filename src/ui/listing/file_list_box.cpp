@@ -1,0 +1,213 @@
+#include "ui/listing/file_list_box.h"
+
+#include "core/listing/directory_reader.h"
+#include "core/listing/filter_table.h"
+#include "core/fs/io_error.h"
+#include "core/listing/item_path.h"
+#include "core/text/path_text.h"
+#include "ui/listing/row_delegate.h"
+#include "ui/resource_names.h"
+#include "core/scramble/header_state.h"
+
+#include <algorithm>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace vexilo {
+
+namespace {
+
+constexpr int kPadlockSize = 12; // fits the list's 12-pixel rows
+
+// Draws a small padlock at the right end of a scrambled file's row, so the
+// name stays where it is.
+class ScrambledMarkDelegate : public FixedRowDelegate {
+public:
+    using FixedRowDelegate::FixedRowDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        FixedRowDelegate::paint(painter, option, index);
+        if (index.data(FileListModel::HeaderStateRole).toInt() != static_cast<int>(HeaderState::Scrambled))
+            return;
+        static const QIcon padlock(resources::kPadlockGlyph);
+        const QRect& row = option.rect;
+        const int size = std::min(kPadlockSize, row.height());
+        const QRect mark(row.right() - size - 1, row.top() + (row.height() - size) / 2, size, size);
+        padlock.paint(painter, mark);
+    }
+};
+
+} // namespace
+
+FileListBox::FileListBox(QWidget* parent)
+    : QListView(parent), model_(new FileListModel(this)), directory_(currentDirectoryBytes()), mask_(defaultMask())
+{
+    setModel(model_);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUniformItemSizes(true); // a folder of 100,000 files must not measure every row
+    setItemDelegate(new ScrambledMarkDelegate(this));
+    elapsed_.start();
+    clock_ = [this] { return elapsed_.elapsed(); };
+}
+
+void FileListBox::setItemHeight(int height)
+{
+    static_cast<FixedRowDelegate*>(itemDelegate())->setRowHeight(height);
+    doItemsLayout();
+}
+
+int FileListBox::itemHeight() const
+{
+    return static_cast<const FixedRowDelegate*>(itemDelegate())->rowHeight();
+}
+
+void FileListBox::setDirectory(const QByteArray& directory)
+{
+    if (directory == directory_)
+        return;
+    directory_ = directory;
+    reread();
+}
+
+void FileListBox::setMask(const QString& mask)
+{
+    if (mask == mask_)
+        return;
+    mask_ = mask;
+    reread();
+}
+
+void FileListBox::reread()
+{
+    selectionModel()->clear();
+    FileResult<std::vector<ListedName>> names = readFileNames(directory_, mask_);
+    if (!names) {
+        model_->setNames(directory_, {}); // a folder that is gone lists nothing
+        throw IoError(names.error());
+    }
+    model_->setNames(directory_, std::move(*names));
+    if (count() > 0)
+        setCurrentItem(0);
+}
+
+int FileListBox::count() const
+{
+    return model_->rowCount();
+}
+
+QString FileListBox::item(int index) const
+{
+    return index >= 0 && index < count() ? model_->names()[static_cast<std::size_t>(index)].shown : QString();
+}
+
+QByteArray FileListBox::nativeItem(int index) const
+{
+    return index >= 0 && index < count() ? model_->names()[static_cast<std::size_t>(index)].native : QByteArray();
+}
+
+int FileListBox::currentItem() const
+{
+    return count() > 0 ? currentIndex().row() : -1;
+}
+
+void FileListBox::setCurrentItem(int index)
+{
+    if (index >= 0 && index < count())
+        selectionModel()->setCurrentIndex(model_->index(index), QItemSelectionModel::NoUpdate);
+}
+
+bool FileListBox::isSelected(int index) const
+{
+    return index >= 0 && index < count() && selectionModel()->isRowSelected(index, {});
+}
+
+QList<int> FileListBox::selectedItemIndexes() const
+{
+    QList<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+QByteArray FileListBox::fileName() const
+{
+    const int current = currentItem();
+    return isSelected(current) ? nativeItem(current) : QByteArray();
+}
+
+QByteArray FileListBox::filePath() const
+{
+    const QByteArray name = fileName();
+    return name.isEmpty() ? QByteArray() : itemPath(directory_, name);
+}
+
+void FileListBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    QListView::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid())
+        emit itemClicked();
+}
+
+void FileListBox::keyPressEvent(QKeyEvent* event)
+{
+    const bool typed = !event->text().isEmpty() && (event->text().front().isPrint() || event->key() == Qt::Key_Backspace)
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (typed) {
+        typeAhead(event);
+        return;
+    }
+    const int before = currentItem();
+    QListView::keyPressEvent(event);
+    if (currentItem() != before)
+        emit itemClicked();
+}
+
+void FileListBox::keyboardSearch(const QString&)
+{
+    // Our own type-ahead (with its own timing and Backspace) replaces Qt's.
+}
+
+void FileListBox::typeAhead(QKeyEvent* event)
+{
+    const qint64 now = clock_();
+    if (lastKeyMs_ < 0 || now - lastKeyMs_ > kTypeAheadResetMs)
+        prefix_.clear();
+    lastKeyMs_ = now;
+
+    if (event->key() == Qt::Key_Backspace) {
+        if (prefix_.isEmpty())
+            return;
+        prefix_.chop(prefix_.back().isLowSurrogate() && prefix_.size() > 1 ? 2 : 1);
+        if (prefix_.isEmpty()) {
+            setCurrentItem(0);
+            if (count() > 0)
+                emit itemClicked();
+            return;
+        }
+    } else {
+        prefix_ += event->text();
+    }
+
+    const std::vector<ListedName>& names = model_->names();
+    for (int i = 0; i < count(); ++i) {
+        if (names[static_cast<std::size_t>(i)].shown.startsWith(prefix_, Qt::CaseInsensitive)) {
+            selectOnly(i);
+            emit itemClicked();
+            return;
+        }
+    }
+}
+
+void FileListBox::selectOnly(int index)
+{
+    const QModelIndex target = model_->index(index);
+    selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+    scrollTo(target);
+}
+
+} // namespace vexilo

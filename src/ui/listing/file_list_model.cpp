@@ -1,0 +1,54 @@
+#include "ui/listing/file_list_model.h"
+
+#include "core/listing/item_path.h"
+#include "core/scramble/header_state.h"
+#include "core/text/path_text.h"
+
+#include <algorithm>
+
+namespace vexilo {
+
+int FileListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(names_.size());
+}
+
+QVariant FileListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return names_[static_cast<std::size_t>(index.row())].shown;
+    if (role == HeaderStateRole)
+        return headerStateOf(index.row());
+    return {};
+}
+
+int FileListModel::headerStateOf(int row) const
+{
+    auto& state = states_.at(static_cast<std::size_t>(row));
+    if (state < 0) {
+        const QByteArray path = itemPath(directory_, names_[static_cast<std::size_t>(row)].native);
+        state = static_cast<signed char>(readHeaderState(toFsPath(path), pseudoFileSystems_));
+    }
+    return state;
+}
+
+void FileListModel::setNames(const QByteArray& directory, std::vector<ListedName> names)
+{
+    beginResetModel();
+    directory_ = directory;
+    names_ = std::move(names);
+    states_.assign(names_.size(), -1);
+    pseudoFileSystems_ = {};
+    endResetModel();
+}
+
+void FileListModel::forgetHeaderStates()
+{
+    std::fill(states_.begin(), states_.end(), -1);
+    if (!names_.empty())
+        emit dataChanged(index(0), index(rowCount() - 1), {HeaderStateRole});
+}
+
+} // namespace vexilo

@@ -1,0 +1,28 @@
+#include "ui/listing/filter_combo_box.h"
+
+#include "ui/app/handler_guard.h"
+#include "ui/listing/file_list_box.h"
+#include "core/listing/filter_table.h"
+
+namespace vexilo {
+
+FilterComboBox::FilterComboBox(QWidget* parent)
+    : QComboBox(parent)
+{
+    for (const auto& filter : kFileFilters)
+        addItem(QString::fromUtf16(filter.description), QString::fromUtf16(filter.mask));
+    setCurrentIndex(0);
+    connect(this, &QComboBox::activated, this, [this] {
+        runHandler([this] {
+            if (fileList_)
+                fileList_->setMask(mask());
+        });
+    });
+}
+
+QString FilterComboBox::mask() const
+{
+    return currentData().toString();
+}
+
+} // namespace vexilo

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+namespace vexilo {
+
+// The picture box: draws its picture at natural size, or scaled to its bounds
+// when stretch is on. With auto-size on, loading a picture that has an area
+// gives the box the picture's natural size.
+class PictureBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit PictureBox(QWidget* parent = nullptr);
+
+    // Loads a bitmap file named by its native bytes. False (picture
+    // unchanged) when it is not a regular file, cannot be read, is not a valid
+    // bitmap or declares more pixels than it can hold; an empty file loads as
+    // an empty picture. The checks and the decoding use one descriptor, opened
+    // without blocking, so a FIFO swapped in meanwhile cannot freeze the window.
+    bool loadBitmap(const QByteArray& nativePath);
+    void setPicture(const QImage& picture);
+    const QImage& picture() const { return picture_; }
+    // The stretched copy painted last; kept until the size or picture changes,
+    // so a repaint does not scale the whole picture again.
+    const QImage& cachedScaledCopy() const { return scaled_; }
+
+    void setStretch(bool on);
+    bool stretch() const { return stretch_; }
+    void setAutoSize(bool on);
+    bool autoSize() const { return autoSize_; }
+
+    // Largest bitmap accepted, in megabytes of decoded pixels: a header that
+    // claims enormous dimensions must not exhaust memory.
+    static constexpr int kAllocationLimitMb = 512;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const QImage& scaledCopy();
+
+    QImage picture_;
+    QImage scaled_;
+    bool stretch_ = false;
+    bool autoSize_ = false;
+};
+
+} // namespace vexilo

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QScrollArea>
+
+namespace vexilo {
+
+// A scroll box whose children keep the positions they are given; it offers
+// scroll bars when they reach beyond its view.
+class ScrollBox : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit ScrollBox(QWidget* parent = nullptr);
+
+    QWidget* canvas() const { return widget(); }
+    // Puts child at bounds relative to the current (possibly scrolled) view.
+    void placeChild(QWidget* child, const QRect& bounds);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void fitCanvas();
+};
+
+} // namespace vexilo

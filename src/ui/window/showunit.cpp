@@ -1,0 +1,308 @@
+#include "ui/window/showunit.h"
+
+#include "ui/app/handler_guard.h"
+#include "core/text/message_text.h"
+#include "ui/controls/spin_edit.h"
+#include "core/commands/delete_file.h"
+#include "ui/window/open_folder.h"
+#include "ui/listing/directory_list_box.h"
+#include "ui/listing/file_list_box.h"
+#include "core/fs/file_rules.h"
+#include "core/fs/io_error.h"
+#include "core/listing/item_path.h"
+#include "core/text/path_text.h"
+#include "core/preview/page_builder.h"
+#include "ui/preview/picture_box.h"
+#include "ui/preview/scroll_box.h"
+#include "ui/resource_names.h"
+#include "core/preview/placement.h"
+#include "core/preview/preview_kind.h"
+#include "ui/preview/web_browser.h"
+#include "core/scramble/batch.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QWindow>
+
+#include <algorithm>
+#include <vector>
+
+namespace vexilo {
+
+namespace {
+
+// The padlock batch's busy state, left on every way out of the batch.
+class BusyState {
+public:
+    BusyState(QWidget* window, QWidget* panel) : window_(window), panel_(panel)
+    {
+        window_->setCursor(Qt::WaitCursor);
+        panel_->setEnabled(false);
+    }
+    ~BusyState()
+    {
+        panel_->setEnabled(true);
+        window_->setCursor(Qt::ArrowCursor);
+    }
+    BusyState(const BusyState&) = delete;
+    BusyState& operator=(const BusyState&) = delete;
+
+private:
+    QWidget* window_;
+    QWidget* panel_;
+};
+
+void warnBatchEndedEarly(QWidget* owner, const BatchResult& result)
+{
+    QMessageBox::warning(owner, QStringLiteral("Vexilo"),
+                         QStringLiteral("无法处理文件：%1\n已处理 %2 个文件；该文件及其后选中的文件未改动。")
+                             .arg(displayText(fromFsPath(result.failure->path)), QString::number(result.handled)));
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent)
+{
+    createControls();
+    centreOnScreen();
+    setTabOrder();
+    // The first tab stop is the page control, whose only stop is the browser.
+    wb2->setFocus(Qt::OtherFocusReason);
+    wireEvents();
+    // The file list reads its folder when it is created; a folder that cannot
+    // be read is reported and leaves the list empty.
+    runHandler([this] { ListBox1->reread(); });
+    FormCreate();
+}
+
+void TForm1::centreOnScreen()
+{
+    if (const QScreen* shown = screen())
+        move(shown->availableGeometry().center() - rect().center());
+}
+
+// Every handler runs guarded: an error that leaves it reaches the error box.
+void TForm1::wireEvents()
+{
+    const auto guarded = [this](void (TForm1::*handler)()) {
+        return [this, handler] { runHandler([&] { (this->*handler)(); }); };
+    };
+    Panel3->installEventFilter(this);
+    connect(SpeedButton7, &QToolButton::clicked, this, guarded(&TForm1::SpeedButton7Click));
+    connect(SpeedButton8, &QToolButton::clicked, this, guarded(&TForm1::SpeedButton8Click));
+    connect(SpeedButton9, &QToolButton::clicked, this, guarded(&TForm1::SpeedButton9Click));
+    connect(ListBox1, &FileListBox::itemClicked, this, guarded(&TForm1::ListBox1Click));
+    connect(SpeedButton1, &QToolButton::clicked, this, guarded(&TForm1::SpeedButton4Click));
+    connect(SpeedButton2, &QToolButton::clicked, this, guarded(&TForm1::SpeedButton2Click));
+    connect(SpeedButton3, &QToolButton::clicked, this, guarded(&TForm1::SpeedButton3Click));
+    connect(SpinEdit3, &SpinEdit::changed, this, guarded(&TForm1::SpinEdit3Change));
+    connect(SpinEdit4, &SpinEdit::changed, this, guarded(&TForm1::SpinEdit4Change));
+    connect(CheckBox2, &QCheckBox::clicked, this, guarded(&TForm1::CheckBox2Click));
+    connect(CheckBox1, &QCheckBox::clicked, this, guarded(&TForm1::CheckBox1Click));
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == wb2 || (wb2->view() && watched == wb2->view())) && event->type() == QEvent::ChildPolished)
+        QMetaObject::invokeMethod(this, &TForm1::setTabOrder, Qt::QueuedConnection);
+    if (watched == Panel3 && event->type() == QEvent::MouseButtonPress) {
+        runHandler([&] { Panel3MouseDown(static_cast<QMouseEvent*>(event)); });
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::FormCreate()
+{
+    wb2->navigate(QUrl(QStringLiteral("about:blank")));
+}
+
+// The window has no system frame: the title bar moves it.
+void TForm1::Panel3MouseDown(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    if (QWindow* handle = windowHandle())
+        handle->startSystemMove();
+}
+
+void TForm1::SpeedButton7Click()
+{
+    showMinimized();
+}
+
+void TForm1::SpeedButton8Click()
+{
+    if (isMaximized())
+        showNormal();
+    else
+        showMaximized();
+}
+
+void TForm1::SpeedButton9Click()
+{
+    close();
+}
+
+// The preview refresh: shows the file list's current item.
+void TForm1::ListBox1Click()
+{
+    const int current = ListBox1->currentItem();
+    if (current < 0 || ListBox1->count() == 0)
+        return;
+    const QByteArray path = listItemPath(current);
+    if (!fileExists(toFsPath(path)))
+        return;
+    switch (previewKindFor(displayText(path))) {
+    case PreviewKind::Bitmap:
+        showBitmap(path);
+        break;
+    case PreviewKind::WebPicture:
+        showWebPicture(path);
+        break;
+    case PreviewKind::Browser:
+        showInBrowser(path);
+        break;
+    }
+    ListBox1->setFocus();
+}
+
+void TForm1::showBitmap(const QByteArray& path)
+{
+    PageControl1->setCurrentWidget(TabSheet2);
+    Image1->setStretch(false);
+    Image1->setAutoSize(true);
+    if (!Image1->loadBitmap(path))
+        Image1->setPicture(QImage(resources::kNoPicture));
+
+    const Placement place = placePicture(Image1->width(), Image1->height(), SpinEdit3->value(), SpinEdit4->value(),
+                                         CheckBox1->isChecked(), PageControl1->width() - 20,
+                                         PageControl1->height() - 20);
+    Image1->setStretch(true);
+    Image1->setAutoSize(false);
+    // A size with no area has nothing to draw.
+    Image1->setVisible(place.visible);
+    if (!place.visible)
+        return;
+    const auto toInt = [](long long v) { return static_cast<int>(std::clamp<long long>(v, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)); };
+    ScrollBox1->placeChild(Image1, QRect(toInt(place.left), toInt(place.top), toInt(place.width), toInt(place.height)));
+}
+
+void TForm1::showWebPicture(const QByteArray& path)
+{
+    PageControl1->setCurrentWidget(TabSheet1);
+    Memo1->setPlainText(buildPicturePage(fileUrlFor(path), CheckBox1->isChecked(), SpinEdit3->value(),
+                                         SpinEdit4->value()));
+    wb2->loadDocumentText(Memo1->toPlainText(), fileUrlOf(itemPath(DirectoryListBox1->directory(), {})));
+}
+
+void TForm1::showInBrowser(const QByteArray& path)
+{
+    PageControl1->setCurrentWidget(TabSheet1);
+    wb2->navigate(fileUrlOf(path));
+}
+
+QByteArray TForm1::listItemPath(int index) const
+{
+    return itemPath(DirectoryListBox1->directory(), ListBox1->nativeItem(index));
+}
+
+// The padlock: toggles the header of every selected file, in list order.
+void TForm1::SpeedButton4Click()
+{
+    if (ListBox1->currentItem() < 0)
+        return;
+    std::vector<std::filesystem::path> files;
+    for (const int index : ListBox1->selectedItemIndexes())
+        files.push_back(toFsPath(listItemPath(index)));
+
+    BatchResult result;
+    {
+        const BusyState busy(this, Panel2);
+        // Whatever the ending, the padlocks beside the files are drawn afresh.
+        const auto redrawMarks = qScopeGuard([this] { ListBox1->forgetHeaderStates(); });
+        result = toggleFiles(files);
+    }
+    if (!result.endedNormally()) {
+        // A file that could not even be opened ends the batch quietly for the
+        // files after it; a failed read or write is an error of its own.
+        if (result.failure->step != FileStep::Open)
+            throw IoError(*result.failure);
+        warnBatchEndedEarly(this, result);
+        return;
+    }
+    ListBox1Click();
+}
+
+void TForm1::SpeedButton2Click()
+{
+    const QByteArray folder = ListBox1->directory();
+    if (!openFolder(folder))
+        showErrorBox(QStringLiteral("无法打开文件夹：") + displayText(folder));
+}
+
+bool TForm1::confirmDelete(const QString& path)
+{
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("提示"), QStringLiteral("确定要删除") + path + u'?',
+                    QMessageBox::Ok | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.setWindowModality(Qt::ApplicationModal);
+    return box.exec() == QMessageBox::Ok;
+}
+
+// Deletes the file list's file, then shows the file that takes its place.
+void TForm1::SpeedButton3Click()
+{
+    const QByteArray path = ListBox1->filePath();
+    if (CheckBox3->isChecked() && !confirmDelete(displayText(path)))
+        return;
+    const FileResult<void> deleted = deleteFile(toFsPath(path));
+
+    int index = ListBox1->currentItem();
+    ListBox1->reread();
+    if (index >= ListBox1->count())
+        index = ListBox1->count() - 1;
+    ListBox1->setCurrentItem(index);
+    ListBox1Click();
+
+    // Reported last, so the list and preview are already up to date.
+    if (!deleted)
+        showErrorBox(QStringLiteral("无法删除文件：%1\n%2").arg(displayText(path), reasonText(deleted.error())));
+}
+
+// While the aspect ratio is kept, each percentage follows the other. Each
+// handler acts only on a difference, so the exchange ends once they agree.
+void TForm1::SpinEdit3Change()
+{
+    if (CheckBox2->isChecked() && SpinEdit4->value() != SpinEdit3->value())
+        SpinEdit4->setValue(SpinEdit3->value());
+}
+
+void TForm1::SpinEdit4Change()
+{
+    if (CheckBox2->isChecked() && SpinEdit3->value() != SpinEdit4->value())
+        SpinEdit3->setValue(SpinEdit4->value());
+}
+
+void TForm1::CheckBox2Click()
+{
+    SpinEdit4->setValue(SpinEdit3->value());
+}
+
+void TForm1::CheckBox1Click()
+{
+    ListBox1Click();
+}
+
+} // namespace vexilo

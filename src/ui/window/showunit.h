@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QMouseEvent;
+class QPlainTextEdit;
+class QStackedWidget;
+class QToolButton;
+
+namespace vexilo {
+
+class DirectoryListBox;
+class DockLayout;
+class DriveComboBox;
+class FileListBox;
+class FilterComboBox;
+class PictureBox;
+class ScrollBox;
+class SpinEdit;
+class WebBrowser;
+
+// The main window. Its controls hold all of the program's state; each handler
+// reads what it needs from them and hands the work to plain code.
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+
+    static const QString kCaption;
+
+    // Controls, in declaration order of the window's design.
+    QStackedWidget* PageControl1; // the preview: picture page or browser page, tabs hidden
+    QWidget* TabSheet2; // picture page
+    QFrame* Panel1; // left side: settings panel over the file browser
+    QGroupBox* GroupBox1; // the file browser
+    DirectoryListBox* DirectoryListBox1; // folder list: ancestors and subfolders
+    QFrame* Panel2; // settings panel
+    QLabel* Label5; // "横向缩放%:"
+    QLabel* Label6; // "纵向缩放%:"
+    QToolButton* SpeedButton1; // padlock: toggles the selection's headers (SpeedButton4Click)
+    SpinEdit* SpinEdit3; // horizontal percentage
+    SpinEdit* SpinEdit4; // vertical percentage
+    QCheckBox* CheckBox2; // keep the aspect ratio: the percentages move together
+    ScrollBox* ScrollBox1; // scrolls the bitmap when it is larger than the page
+    PictureBox* Image1; // the bitmap, placed and stretched
+    QWidget* TabSheet1; // browser page
+    WebBrowser* wb2; // the embedded browser
+    QPlainTextEdit* Memo1; // hidden: the last picture page's text
+    QCheckBox* CheckBox1; // page width: fit the picture to the preview
+    QFrame* Panel3; // title bar: dragging it moves the window
+    QLabel* Label1; // product title, drawn greyed
+    QWidget* Panel11; // the title bar's three buttons
+    QToolButton* SpeedButton7; // minimise
+    QToolButton* SpeedButton8; // maximise or restore
+    QToolButton* SpeedButton9; // close: ends the program
+    QLabel* Label2; // studio name and address, drawn greyed
+    FileListBox* ListBox1; // file list: current item previewed, selection toggled
+    QWidget* Panel4; // drive and filter pickers
+    DriveComboBox* DriveComboBox1; // drive picker
+    FilterComboBox* FilterComboBox1; // filter picker: the file list's mask
+    QToolButton* SpeedButton2; // opens the folder in the file manager
+    QToolButton* SpeedButton3; // deletes the current file
+    QCheckBox* CheckBox3; // ask before deleting
+
+public slots:
+    void FormCreate();
+    void Panel3MouseDown(QMouseEvent* event);
+    void SpeedButton7Click();
+    void SpeedButton8Click();
+    void SpeedButton9Click();
+    void ListBox1Click();
+    void SpeedButton4Click();
+    void SpeedButton2Click();
+    void SpeedButton3Click();
+    void SpinEdit3Change();
+    void SpinEdit4Change();
+    void CheckBox2Click();
+    void CheckBox1Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createControls();
+    void createTitleBar();
+    void createLeftSide(DockLayout& formDock);
+    void createSettingsPanel();
+    void createFileBrowser();
+    void createPreviewPages(DockLayout& formDock);
+    void centreOnScreen();
+    void wireEvents();
+    void setTabOrder();
+
+    QByteArray listItemPath(int index) const;
+    void showBitmap(const QByteArray& path);
+    void showWebPicture(const QByteArray& path);
+    void showInBrowser(const QByteArray& path);
+    bool confirmDelete(const QString& path);
+};
+
+} // namespace vexilo

@@ -1,0 +1,249 @@
+// Preview rules without widgets: where the bitmap goes, the page the browser
+// shows for a picture, and which preview a file gets.
+
+#include "core/preview/page_builder.h"
+#include "core/preview/placement.h"
+#include "core/preview/preview_kind.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <climits>
+
+namespace vexilo {
+namespace {
+
+// ---- placement ----
+
+constexpr long long kAreaWidth = 444;
+constexpr long long kAreaHeight = 459;
+
+struct PlacementCase {
+    long long w0, h0, p, q;
+    bool pageWidth;
+    long long left, top, width, height;
+};
+
+TEST(Placement, KnownSizes)
+{
+    const PlacementCase cases[] = {
+        {300, 200, 50, 50, false, 147, 179, 150, 100},
+        {300, 200, 100, 100, true, 2, 81, 444, 296},
+        {1000, 500, 100, 100, false, 2, 2, 1000, 500},
+        {1000, 500, 100, 100, true, 2, 118, 444, 222},
+        {200, 600, 100, 100, true, 145, 2, 153, 459},
+        {33, 33, 150, 150, false, 197, 205, 49, 49},
+        {32, 32, 100, 100, false, 206, 213, 32, 32},
+        // 21 x 42 fitted by 459/42: 229.5 in exact arithmetic; the extended
+        // precision product lands just below the half, so 229 (doubles give 230).
+        {29, 56, 75, 75, true, 107, 2, 229, 459},
+        // Exactly as wide as the area: starts at 2, not at 0.
+        {444, 100, 100, 100, true, 2, 179, 444, 100},
+        {444, 100, 100, 100, false, 2, 179, 444, 100},
+        // Exactly as high as the area.
+        {100, 459, 100, 100, false, 172, 2, 100, 459},
+    };
+    for (const auto& c : cases) {
+        const Placement got = placePicture(c.w0, c.h0, c.p, c.q, c.pageWidth, kAreaWidth, kAreaHeight);
+        SCOPED_TRACE(::testing::Message() << c.w0 << "x" << c.h0 << " at " << c.p << "," << c.q
+                                          << (c.pageWidth ? " page width" : ""));
+        EXPECT_TRUE(got.visible);
+        EXPECT_EQ(got.left, c.left);
+        EXPECT_EQ(got.top, c.top);
+        EXPECT_EQ(got.width, c.width);
+        EXPECT_EQ(got.height, c.height);
+    }
+}
+
+TEST(Placement, SizesWithoutAreaAreNotDrawn)
+{
+    struct Case {
+        long long w0, h0, p, q;
+    };
+    const Case cases[] = {
+        {1, 1, 10, 10},     // scales to 0 x 0
+        {100, 1, 100, 50},  // height truncates to 0
+        {300, 200, 0, 100}, // zero percent
+        {300, 200, -50, 100},
+        {300, 200, 100, -50},
+        {300, 200, -100, -100}, // both negative: a positive product must not sneak through
+        {0, 200, 100, 100},
+        {200, 0, 100, 100},
+    };
+    for (const auto& c : cases) {
+        for (const bool pageWidth : {false, true}) {
+            const Placement got = placePicture(c.w0, c.h0, c.p, c.q, pageWidth, kAreaWidth, kAreaHeight);
+            EXPECT_FALSE(got.visible) << c.w0 << "x" << c.h0 << " at " << c.p << "," << c.q << " pageWidth "
+                                      << pageWidth;
+        }
+    }
+}
+
+TEST(Placement, PageWidthInAnAreaWithoutRoomIsNotDrawn)
+{
+    EXPECT_FALSE(placePicture(300, 200, 100, 100, true, 0, kAreaHeight).visible);
+    EXPECT_FALSE(placePicture(300, 200, 100, 100, true, kAreaWidth, 0).visible);
+}
+
+TEST(Placement, HugeSizesDoNotOverflow)
+{
+    const Placement off = placePicture(100000, 100000, 900, 900, false, kAreaWidth, kAreaHeight);
+    EXPECT_TRUE(off.visible);
+    EXPECT_EQ(off.width, 900000);
+    EXPECT_EQ(off.height, 900000);
+    EXPECT_EQ(off.left, 2);
+    EXPECT_EQ(off.top, 2);
+
+    const Placement on = placePicture(100000, 100000, 900, 900, true, kAreaWidth, kAreaHeight);
+    EXPECT_TRUE(on.visible);
+    EXPECT_EQ(on.width, 444);
+    EXPECT_EQ(on.height, 444);
+    EXPECT_EQ(on.left, 2);
+    EXPECT_EQ(on.top, 7);
+
+    // Beyond 32 bits in the product, still exact.
+    const Placement big = placePicture(3'000'000'000LL, 10, 200, 100, false, kAreaWidth, kAreaHeight);
+    EXPECT_TRUE(big.visible);
+    EXPECT_EQ(big.width, 6'000'000'000LL);
+    EXPECT_EQ(big.height, 10);
+    EXPECT_EQ(big.top, 224);
+}
+
+// ---- page builder ----
+
+QString htmlUnescape(QString text)
+{
+    text.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&#39;", "'");
+    return text.replace("&amp;", "&");
+}
+
+// The src attribute of the only <img> on the page, unescaped.
+QString onlyImageSource(const QString& page)
+{
+    EXPECT_EQ(page.count("<img"), 1) << page.toStdString();
+    static const QRegularExpression src(R"re(<img\b[^>]*\bsrc="([^"]*)")re");
+    const auto match = src.match(page);
+    EXPECT_TRUE(match.hasMatch()) << page.toStdString();
+    const QString raw = match.captured(1);
+    EXPECT_FALSE(raw.contains('<') || raw.contains('>')) << raw.toStdString();
+    return htmlUnescape(raw);
+}
+
+TEST(PageBuilder, PageWidthFormIsTheOneLinePage)
+{
+    EXPECT_EQ(buildPicturePage("file:///tmp/a.jpg", true, 150, 75),
+              R"re(<body><img name="a1" src="file:///tmp/a.jpg" width="100%"></body>)re");
+}
+
+TEST(PageBuilder, ZoomFormScalesByBothPercentagesOnLoad)
+{
+    const QString page = buildPicturePage("file:///tmp/a.jpg", false, 150, 75);
+    static const QRegularExpression shape(
+        R"re(^<body onload="resize\(\)"><p align="center"><img name="a1" src="file:///tmp/a\.jpg"></p>)re"
+        R"re(<script>(.*)</script></body>$)re");
+    const auto match = shape.match(page);
+    ASSERT_TRUE(match.hasMatch()) << page.toStdString();
+    const QString script = match.captured(1);
+    EXPECT_TRUE(script.contains(QRegularExpression(R"re(function\s+resize\s*\(\s*\))re")));
+    EXPECT_TRUE(script.contains(QRegularExpression(R"re(var\s+x\s*=\s*document\.a1\.width\b)re")));
+    EXPECT_TRUE(script.contains(QRegularExpression(R"re(var\s+y\s*=\s*document\.a1\.height\b)re")));
+    EXPECT_TRUE(script.contains(QRegularExpression(R"re(document\.a1\.width\s*=\s*x\s*\*\s*150\s*/\s*100\b)re")))
+        << script.toStdString();
+    EXPECT_TRUE(script.contains(QRegularExpression(R"re(document\.a1\.height\s*=\s*y\s*\*\s*75\s*/\s*100\b)re")))
+        << script.toStdString();
+}
+
+TEST(PageBuilder, PercentagesArePlainIntegers)
+{
+    const std::tuple<int, int, const char*, const char*> cases[] = {
+        {-50, 2147483647, "-50", "2147483647"},
+        {INT_MIN, 0, "-2147483648", "0"},
+        {950, 10, "950", "10"},
+    };
+    for (const auto& [p, q, pText, qText] : cases) {
+        const QString page = buildPicturePage("file:///tmp/a.jpg", false, p, q);
+        EXPECT_TRUE(page.contains(QStringLiteral("x*%1/100").arg(QLatin1String(pText)))) << page.toStdString();
+        EXPECT_TRUE(page.contains(QStringLiteral("y*%1/100").arg(QLatin1String(qText)))) << page.toStdString();
+    }
+}
+
+TEST(PageBuilder, EscapesAttributeCharacters)
+{
+    EXPECT_EQ(escapeHtmlAttribute(R"re(a&b<c>d"e'f)re"), "a&amp;b&lt;c&gt;d&quot;e&#39;f");
+    EXPECT_EQ(escapeHtmlAttribute("图片 %20.jpg"), "图片 %20.jpg");
+    EXPECT_EQ(escapeHtmlAttribute("&amp;"), "&amp;amp;");
+}
+
+TEST(PageBuilder, AwkwardFileNamesSurviveUrlAndPage)
+{
+    const char* names[] = {
+        "a b.jpg",   "it's.jpg",    R"re(say "hi".jpg)re", "a&b.jpg",  "<b>x</b>.jpg", "#1.jpg",
+        "100%.jpg",  "what?.jpg",   "a%20b.jpg",       "%1%2.jpg", "%251.png",     "&amp;.gif",
+        "图片 照片.jpg", "a+b=c;d,e.png", "[x]{y}.png",      "back\\slash.jpg",
+    };
+    for (const char* name : names) {
+        const QByteArray path = QByteArray("/tmp/folder with space/") + name;
+        SCOPED_TRACE(path.toStdString());
+        const QString url = fileUrlFor(path);
+        EXPECT_TRUE(url.startsWith("file:///")) << url.toStdString();
+        EXPECT_EQ(QUrl(url).toLocalFile(), QString::fromUtf8(path)) << url.toStdString();
+
+        EXPECT_EQ(onlyImageSource(buildPicturePage(url, true, 100, 100)), url);
+        const QString zoom = buildPicturePage(url, false, 150, 75);
+        EXPECT_EQ(onlyImageSource(zoom), url);
+        // The URL must not have been taken for a placeholder, nor eaten one.
+        EXPECT_TRUE(zoom.contains("x*150/100")) << zoom.toStdString();
+        EXPECT_TRUE(zoom.contains("y*75/100")) << zoom.toStdString();
+    }
+}
+
+// Names that are not UTF-8 must reach the browser as their own bytes:
+// decoding them first would turn each invalid byte into U+FFFD and name
+// another file (or none).
+TEST(PageBuilder, FileUrlsKeepTheNativeBytes)
+{
+    const std::pair<QByteArray, QByteArray> cases[] = {
+        {"/tmp/\xcd\xbc\xc6\xac.png", "file:///tmp/%CD%BC%C6%AC.png"},
+        {"/tmp/p\xff.png", "file:///tmp/p%FF.png"},
+        {"/tmp/p\xef\xbf\xbd.png", "file:///tmp/p%EF%BF%BD.png"},
+        {"/tmp/new\nline.png", "file:///tmp/new%0Aline.png"},
+        {"/tmp/a b/#1?.png", "file:///tmp/a%20b/%231%3F.png"},
+    };
+    for (const auto& [path, url] : cases) {
+        EXPECT_EQ(fileUrlFor(path).toLatin1(), url) << path.toStdString();
+        // Decoding the URL's path gives back exactly the bytes.
+        EXPECT_EQ(QByteArray::fromPercentEncoding(fileUrlOf(path).path(QUrl::FullyEncoded).toLatin1()), path);
+    }
+}
+
+// ---- preview kind ----
+
+TEST(PreviewKind, ByLowerCaseExtensionOfTheLastComponent)
+{
+    const std::pair<const char*, PreviewKind> cases[] = {
+        {"/p/a.bmp", PreviewKind::Bitmap},        {"/p/A.BMP", PreviewKind::Bitmap},
+        {"/p/a.Bmp", PreviewKind::Bitmap},        {"/p/a.gif", PreviewKind::WebPicture},
+        {"/p/a.GIF", PreviewKind::WebPicture},    {"/p/a.jpg", PreviewKind::WebPicture},
+        {"/p/a.JPG", PreviewKind::WebPicture},    {"/p/a.jpeg", PreviewKind::WebPicture},
+        {"/p/a.JpEg", PreviewKind::WebPicture},   {"/p/a.png", PreviewKind::WebPicture},
+        {"/p/a.PNG", PreviewKind::WebPicture},    {"/p/a.txt", PreviewKind::Browser},
+        {"/p/README", PreviewKind::Browser},      {"/p/a.bmp.txt", PreviewKind::Browser},
+        {"/p/dir.bmp/file", PreviewKind::Browser}, {"/p/a.jpg.bmp", PreviewKind::Bitmap},
+        {"/p/a.jpgx", PreviewKind::Browser},      {"/p/图片.JPG", PreviewKind::WebPicture},
+    };
+    for (const auto& [path, kind] : cases)
+        EXPECT_EQ(previewKindFor(QString::fromUtf8(path)), kind) << path;
+}
+
+TEST(PreviewKind, LowerExtension)
+{
+    EXPECT_EQ(lowerExtension("/a.b/c"), "");
+    EXPECT_EQ(lowerExtension("/x/Photo.JPEG"), ".jpeg");
+    EXPECT_EQ(lowerExtension("/x/a.tar.GZ"), ".gz");
+    EXPECT_EQ(lowerExtension("/x/noext"), "");
+}
+
+} // namespace
+} // namespace vexilo

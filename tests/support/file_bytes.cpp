@@ -1,0 +1,52 @@
+#include "support/file_bytes.h"
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <system_error>
+
+namespace vexilo::test {
+
+namespace fs = std::filesystem;
+
+void writeFile(const fs::path& path, std::string_view bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush())
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path.string());
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+ByteVector bytesOf(std::string_view text)
+{
+    return {text.begin(), text.end()};
+}
+
+void writeBytes(const fs::path& path, const ByteVector& bytes)
+{
+    writeFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+ByteVector readBytes(const fs::path& path)
+{
+    const std::string text = readFile(path);
+    return {text.begin(), text.end()};
+}
+
+void makeFifo(const fs::path& path)
+{
+    if (::mkfifo(path.c_str(), 0644) != 0)
+        throw std::system_error(errno, std::generic_category(), "mkfifo " + path.string());
+}
+
+} // namespace vexilo::test

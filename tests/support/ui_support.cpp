@@ -1,0 +1,242 @@
+#include "support/ui_support.h"
+
+#include "ui/window/showunit.h"
+#include "ui/listing/directory_list_box.h"
+#include "ui/listing/file_list_box.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace vexilo::test {
+
+ModalCatcher::ModalCatcher(QMessageBox::StandardButton answer)
+    : answer_(answer)
+{
+    timer_.setInterval(10);
+    connect(&timer_, &QTimer::timeout, this, &ModalCatcher::poll);
+    timer_.start();
+}
+
+void ModalCatcher::poll()
+{
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible())
+        return;
+    CaughtBox caught;
+    caught.title = box->windowTitle();
+    caught.text = box->text();
+    caught.icon = box->icon();
+    caught.buttons = box->standardButtons();
+    if (QAbstractButton* def = box->defaultButton())
+        caught.defaultButton = box->standardButton(def);
+    boxes_.push_back(caught);
+
+    if (closeInstead_) {
+        box->close();
+    } else if (answer_ == QMessageBox::NoButton) {
+        QTest::keyClick(box, Qt::Key_Escape);
+    } else if (QAbstractButton* button = box->button(answer_)) {
+        button->click();
+    } else {
+        box->reject();
+    }
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write test fixture " + path.toStdString());
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void writeFileAt(const QByteArray& nativePath, const QByteArray& bytes)
+{
+    std::ofstream out(std::string(nativePath.constData(), static_cast<std::size_t>(nativePath.size())),
+                      std::ios::binary | std::ios::trunc);
+    out.write(bytes.constData(), bytes.size());
+    if (!out)
+        throw std::runtime_error("cannot write test fixture " + nativePath.toStdString());
+}
+
+QByteArray readFileAt(const QByteArray& nativePath)
+{
+    std::ifstream in(std::string(nativePath.constData(), static_cast<std::size_t>(nativePath.size())),
+                     std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+bool existsAt(const QByteArray& nativePath)
+{
+    return ::access(nativePath.constData(), F_OK) == 0;
+}
+
+void removeContents(const QString& folder)
+{
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(native(folder).toStdString()), ec))
+        std::filesystem::remove_all(entry.path(), ec);
+}
+
+void writePictureAt(const QByteArray& nativePath, const char* format, int width, int height, QColor colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, format))
+        throw std::runtime_error("cannot encode test picture " + nativePath.toStdString());
+    writeFileAt(nativePath, bytes);
+}
+
+void writePicture(const QString& path, int width, int height, QColor colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    const QString suffix = path.section(QLatin1Char('.'), -1).toLower();
+    if (!image.save(path, suffix.toLatin1().constData()))
+        throw std::runtime_error("cannot write test picture " + path.toStdString());
+}
+
+QByteArray native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+std::unique_ptr<TForm1> makeForm(const QString& directory)
+{
+    auto form = std::make_unique<TForm1>();
+    form->DirectoryListBox1->setDirectory(native(directory));
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get()))
+        throw std::runtime_error("main window was not shown");
+    return form;
+}
+
+void selectRows(TForm1& form, const QList<int>& rows, int current)
+{
+    FileListBox* list = form.ListBox1;
+    QItemSelectionModel* selection = list->selectionModel();
+    selection->clearSelection();
+    for (const int row : rows)
+        selection->select(list->model()->index(row, 0), QItemSelectionModel::Select);
+    if (current >= 0)
+        list->setCurrentItem(current);
+}
+
+int rowOf(const FileListBox& list, const QString& name)
+{
+    for (int i = 0; i < list.count(); ++i) {
+        if (list.item(i) == name)
+            return i;
+    }
+    return -1;
+}
+
+int rowOfNative(const FileListBox& list, const QByteArray& name)
+{
+    for (int i = 0; i < list.count(); ++i) {
+        if (list.nativeItem(i) == name)
+            return i;
+    }
+    return -1;
+}
+
+bool clickItem(FileListBox& list, const QString& name)
+{
+    const int at = rowOf(list, name);
+    if (at < 0) {
+        qWarning("%s is not listed", qPrintable(name));
+        return false;
+    }
+    return clickRow(list, at);
+}
+
+bool clickRow(FileListBox& list, int at)
+{
+    if (at < 0 || at >= list.count())
+        return false;
+    const QModelIndex index = list.model()->index(at, 0);
+    list.scrollTo(index);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(index).center());
+    return list.currentItem() == at;
+}
+
+namespace {
+
+// A copy of this test binary that the unprivileged user can run: the build
+// tree may lie in a private folder (a clone made with mktemp -d, a home of
+// mode 0700). The project's libraries are linked in statically; the browser
+// engine's module, which pages load, is copied beside it.
+QString reachableCopyOfThisBinary(const QTemporaryDir& scratch)
+{
+    try {
+        const std::filesystem::path folder(native(scratch.path()).toStdString());
+        reachableCopy(VEXILO_ENGINE_MODULE, folder);
+        const auto copy = reachableCopy(native(QCoreApplication::applicationFilePath()).toStdString(), folder);
+        return QFile::decodeName(QByteArray::fromStdString(copy.string()));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+} // namespace
+
+ChildRun runThisTestAsNobody(const char* testFunction, const QMap<QString, QString>& environment)
+{
+    ChildRun run;
+    const QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/vexilo-as-nobody-XXXXXX"));
+    const QString binary = scratch.isValid() ? reachableCopyOfThisBinary(scratch) : QString();
+    if (binary.isEmpty()) {
+        run.output = QStringLiteral("could not copy the test binary where the other user can run it");
+        return run;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_LIBRARY_PATH"), scratch.path()); // the engine's module
+    for (auto it = environment.begin(); it != environment.end(); ++it)
+        env.insert(it.key(), it.value());
+    QProcess child;
+    child.setProcessEnvironment(env);
+    // Ours may be inside the private build tree, where the other user cannot
+    // go; the browser engine's processes would wait there for ever.
+    child.setWorkingDirectory(scratch.path());
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=%1").arg(kNobody), QStringLiteral("--regid=%1").arg(kNobody),
+                 QStringLiteral("--clear-groups"), binary, QString::fromLatin1(testFunction)});
+    if (!child.waitForStarted() || !child.waitForFinished(120000)) {
+        run.output = QStringLiteral("the unprivileged run did not start or end");
+        return run;
+    }
+    run.output = QString::fromLocal8Bit(child.readAll());
+    // It must really have run the function, as the other user, and passed it.
+    run.passed = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
+        && run.output.contains(QStringLiteral("PASS   : ")) && run.output.contains(QString::fromLatin1(testFunction));
+    return run;
+}
+
+} // namespace vexilo::test

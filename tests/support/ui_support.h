@@ -1,0 +1,100 @@
+#pragma once
+
+#include "support/child_process.h"
+
+#include <QDialogButtonBox>
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace vexilo {
+class FileListBox;
+class TForm1;
+}
+
+namespace vexilo::test {
+
+// What a modal message box showed before the catcher answered it.
+struct CaughtBox {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+};
+
+// Answers every modal message box that opens while it lives, recording what
+// it showed. `answer` picks the button to press; NoButton closes the box with
+// Esc instead.
+class ModalCatcher : public QObject {
+public:
+    explicit ModalCatcher(QMessageBox::StandardButton answer = QMessageBox::Ok);
+
+    const QList<CaughtBox>& boxes() const { return boxes_; }
+    void setAnswer(QMessageBox::StandardButton answer) { answer_ = answer; }
+    // Closes boxes through the window's close request instead of a button.
+    void setCloseInstead(bool on) { closeInstead_ = on; }
+
+private:
+    void poll();
+
+    QTimer timer_;
+    QMessageBox::StandardButton answer_;
+    bool closeInstead_ = false;
+    QList<CaughtBox> boxes_;
+};
+
+// Writes a file of the given bytes, replacing what was there.
+void writeFile(const QString& path, const QByteArray& bytes);
+QByteArray readFile(const QString& path);
+
+// The same for a path given as native bytes (names that are not UTF-8).
+void writeFileAt(const QByteArray& nativePath, const QByteArray& bytes);
+QByteArray readFileAt(const QByteArray& nativePath);
+bool existsAt(const QByteArray& nativePath);
+// Empties a folder by the names' bytes: QTemporaryDir cannot remove names
+// that are not UTF-8 on its own.
+void removeContents(const QString& folder);
+
+// A solid picture of the given size saved in the format the extension names.
+void writePicture(const QString& path, int width, int height, QColor colour = Qt::red);
+// The same for a path given as native bytes; `format` as for QImage::save.
+void writePictureAt(const QByteArray& nativePath, const char* format, int width, int height,
+                    QColor colour = Qt::red);
+
+// The native bytes of a path the tests wrote as text (UTF-8).
+QByteArray native(const QString& path);
+
+// A main window whose folder is `directory`, shown offscreen at its stored size.
+std::unique_ptr<TForm1> makeForm(const QString& directory);
+
+// Selects exactly these rows of the form's file list (current item unchanged
+// unless `current` is given).
+void selectRows(TForm1& form, const QList<int>& rows, int current = -1);
+
+// The row of the list that shows `name`, or -1.
+int rowOf(const FileListBox& list, const QString& name);
+// The row whose name has exactly these bytes, or -1.
+int rowOfNative(const FileListBox& list, const QByteArray& name);
+// Clicks the named item as a user would; true when it became current.
+[[nodiscard]] bool clickItem(FileListBox& list, const QString& name);
+[[nodiscard]] bool clickRow(FileListBox& list, int row);
+
+// The outcome of running one test function of this binary as another user.
+struct ChildRun {
+    bool passed = false;
+    QString output;
+};
+// Runs `testFunction` of the current test binary again as the unprivileged
+// user, with `environment` added; root would pass every permission check.
+ChildRun runThisTestAsNobody(const char* testFunction, const QMap<QString, QString>& environment);
+
+} // namespace vexilo::test

@@ -11,6 +11,7 @@
 #include "ui/window/showunit.h"
 #include "ui/listing/directory_list_box.h"
 #include "ui/listing/file_list_box.h"
+#include "ui/preview/web_browser.h"
 #include "support/ui_support.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
@@ -209,19 +211,58 @@ int window(const QString& outDir)
     return ok ? 0 : 1;
 }
 
+// The README's picture: a folder of pictures, one of them hidden (its row
+// carries the padlock), and a picture shown in the browser page.
+int readme(const QString& outDir)
+{
+    QTemporaryDir scratch;
+    QDir(scratch.path()).mkdir(QStringLiteral("我的图片"));
+    const QDir folder(scratch.filePath(QStringLiteral("我的图片")));
+    QImage picture(360, 240, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    QLinearGradient sky(0, 0, 0, 240);
+    sky.setColorAt(0, QColor(70, 130, 200));
+    sky.setColorAt(1, QColor(190, 225, 250));
+    painter.fillRect(picture.rect(), sky);
+    painter.setBrush(QColor(250, 210, 60));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QPoint(270, 70), 34, 34);
+    painter.setBrush(QColor(60, 140, 70));
+    painter.drawPolygon(QPolygon({QPoint(0, 240), QPoint(0, 170), QPoint(120, 110), QPoint(230, 180), QPoint(360, 130),
+                                  QPoint(360, 240)}));
+    painter.end();
+    picture.save(folder.filePath(QStringLiteral("风景 01.jpg")), "JPEG", 92);
+    for (const char* name : {"照片 2024-05.jpg", "家.png", "a.png", "旅行.png"})
+        test::writePicture(folder.filePath(QString::fromUtf8(name)), 40, 30, QColor(200, 120, 60));
+    folder.mkdir(QStringLiteral("相册"));
+    auto form = test::makeForm(folder.path());
+    test::selectRows(*form, {test::rowOf(*form->ListBox1, QStringLiteral("旅行.png"))});
+    form->SpeedButton1->click(); // hidden: its row shows the padlock
+    QSignalSpy loaded(form->wb2, &WebBrowser::loadFinished);
+    if (!test::clickItem(*form->ListBox1, QStringLiteral("风景 01.jpg")) || !loaded.wait(20000)) {
+        std::fprintf(stderr, "the picture was not shown\n");
+        return 1;
+    }
+    QTest::qWait(500);
+    return save(form->grab().toImage(), outDir + QStringLiteral("/readme.png")) ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     Application app(argc, argv);
     const QStringList args = QApplication::arguments();
-    if (args.size() != 3 || (args[1] != QStringLiteral("fonts") && args[1] != QStringLiteral("window"))) {
-        std::fprintf(stderr, "usage: vexilo_screenshot fonts|window OUTDIR\n");
+    const QStringList modes{QStringLiteral("fonts"), QStringLiteral("window"), QStringLiteral("readme")};
+    if (args.size() != 3 || !modes.contains(args[1])) {
+        std::fprintf(stderr, "usage: vexilo_screenshot fonts|window|readme OUTDIR\n");
         return 2;
     }
     if (!QDir().mkpath(args[2])) {
         std::fprintf(stderr, "cannot make %s\n", qPrintable(args[2]));
         return 1;
     }
+    if (args[1] == QStringLiteral("readme"))
+        return readme(args[2]);
     return args[1] == QStringLiteral("fonts") ? fonts(args[2]) : window(args[2]);
 }

@@ -49,11 +49,11 @@ mapfile -t lines < <(cut -d';' -f1 <<<"$cases")
 bash_offers() {
   # shellcheck source=/dev/null
   . "$completion" || return 1
-  local spec function line
-  spec=$(complete -p vexilo-swap) || return 1
-  function=$(sed -n 's/.* -F \([^ ]*\) .*/\1/p' <<<"$spec")
+  local registration function line
+  registration=$(complete -p vexilo-swap) || return 1
+  function=$(sed -n 's/.* -F \([^ ]*\) .*/\1/p' <<<"$registration")
   # -o filenames: readline then quotes the names and marks folders.
-  [[ -n $function && $spec == *"-o filenames"* ]] || { echo "unexpected: $spec" >&2; return 1; }
+  [[ -n $function && $registration == *"-o filenames"* ]] || { echo "unexpected: $registration" >&2; return 1; }
   for line in "${lines[@]}"; do
     COMP_LINE=$line
     COMP_POINT=${#line}

@@ -195,7 +195,7 @@ bool isFolder(const FileError& error)
 class Run {
 public:
     Run(const SwapOptions& options, std::ostream& out, std::ostream& err)
-        : options_(options), out_(out), err_(err) {}
+        : options_(options), out_(out), err_(err), scrambler_(options.verbose) {}
 
     int operator()()
     {

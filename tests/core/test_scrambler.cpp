@@ -2,6 +2,7 @@
 
 #include "core/fs/pseudo_file_systems.h"
 #include "core/scramble/batch.h"
+#include "core/scramble/seen_files.h"
 #include "core/scramble/header_swap.h"
 #include "support/child_process.h"
 #include "support/file_bytes.h"
@@ -260,6 +261,22 @@ TEST(PseudoFileSystems, KnowsTheKernelTypes)
         EXPECT_EQ(isPseudoFileSystemType(static_cast<long>(magic)), pseudo) << std::hex << magic;
     // f_type is a signed word; a magic with the top bit set may come negative.
     EXPECT_TRUE(isPseudoFileSystemType(static_cast<long>(static_cast<std::int32_t>(0xde5e81e4))));
+}
+
+TEST(SeenFiles, EachIdentityOnceAcrossGrowth)
+{
+    SeenFiles seen;
+    seen.reserve(3); // far too small: the table must grow on its own
+    std::vector<FileIdentity> identities;
+    for (std::uint64_t i = 1; i <= 5000; ++i)
+        identities.push_back({static_cast<dev_t>(i % 3 + 1), static_cast<ino_t>(i * 4096)});
+    for (const auto& id : identities)
+        EXPECT_TRUE(seen.insert(id));
+    for (const auto& id : identities)
+        EXPECT_FALSE(seen.insert(id)) << id.device << ":" << id.inode;
+    // The same inode on another device is another file.
+    EXPECT_TRUE(seen.insert({99, identities.front().inode}));
+    EXPECT_EQ(seen.size(), identities.size() + 1);
 }
 
 // ---- batch ----

@@ -42,7 +42,7 @@ FileResult<NativeFile> NativeFile::openExistingRegular(const std::filesystem::pa
     if (fd < 0)
         return openFailure(errno, path);
 
-    NativeFile file(fd, path);
+    NativeFile file(fd, path.native());
     if (::fstat(fd, &file.status_) != 0)
         return systemError(errno, path, FileStep::Open); // the destructor closes it
     if (S_ISDIR(file.status_.st_mode))

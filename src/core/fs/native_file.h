@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <span>
+#include <string>
 #include <sys/stat.h>
 
 namespace vexilo {
@@ -49,7 +50,8 @@ public:
     const struct stat& status() const noexcept { return status_; }
     FileIdentity identity() const noexcept { return {status_.st_dev, status_.st_ino}; }
     int descriptor() const noexcept { return fd_; }
-    const std::filesystem::path& path() const noexcept { return path_; }
+    // The path it was opened by, for error messages.
+    std::filesystem::path path() const { return path_; }
 
     // Reads from offset until the buffer is full or the file ends; the count read.
     FileResult<std::size_t> readAt(std::uint64_t offset, std::span<unsigned char> buffer);
@@ -61,10 +63,12 @@ public:
     FileResult<void> close();
 
 private:
-    NativeFile(int fd, std::filesystem::path path) noexcept : fd_(fd), path_(std::move(path)) {}
+    NativeFile(int fd, std::string path) noexcept : fd_(fd), path_(std::move(path)) {}
     int fd_ = -1;
     struct stat status_ {};
-    std::filesystem::path path_;
+    // Kept as its bytes: copying a std::filesystem::path splits it into
+    // components, which costs more than a header swap's own work.
+    std::string path_;
 };
 
 } // namespace vexilo

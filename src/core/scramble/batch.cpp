@@ -16,6 +16,7 @@ BatchResult toggleFiles(const std::vector<std::filesystem::path>& files)
 {
     BatchResult result;
     Scrambler scrambler;
+    scrambler.reserve(files.size());
     for (const auto& path : files) {
         SwapOutcome outcome = scrambler.swap(path);
         if (outcome.kind == SwapOutcome::Kind::Failed) {

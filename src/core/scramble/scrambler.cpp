@@ -46,7 +46,7 @@ bool isPermissionError(const std::error_code& code) noexcept
 
 bool Scrambler::firstVisit(FileIdentity identity)
 {
-    return seen_.insert(identity).second;
+    return seen_.insert(identity);
 }
 
 SwapOutcome Scrambler::swap(const std::filesystem::path& path, Selection selection)
@@ -65,9 +65,12 @@ SwapOutcome Scrambler::swap(const std::filesystem::path& path, Selection selecti
     if (!firstVisit(file->identity()))
         return {SwapOutcome::Kind::AlreadyDone, std::nullopt, {}};
 
-    const HeaderState before = file->state();
-    if (!wanted(selection, before))
-        return leftAlone(before);
+    std::optional<HeaderState> before;
+    if (selection != Selection::Any || reportStates_) {
+        before = file->state();
+        if (!wanted(selection, *before))
+            return leftAlone(*before);
+    }
     if (FileResult<void> written = file->writeSwapped(); !written)
         return failed(written.error(), before);
     if (FileResult<void> closed = file->close(); !closed)

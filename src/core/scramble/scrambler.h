@@ -4,11 +4,11 @@
 #include "core/fs/native_file.h"
 #include "core/fs/pseudo_file_systems.h"
 #include "core/scramble/header_state.h"
+#include "core/scramble/seen_files.h"
 
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
-#include <unordered_set>
 
 namespace vexilo {
 
@@ -28,7 +28,8 @@ struct SwapOutcome {
         Failed,      // `error` says why and at which step
     };
     Kind kind = Kind::Failed;
-    // The header's state before any change; empty when it was not read.
+    // The header's state before any change; empty when it was not read or
+    // not judged.
     std::optional<HeaderState> before;
     std::optional<FileError> error;
 };
@@ -40,6 +41,10 @@ struct SwapOutcome {
 // pseudo file systems are refused. One object per batch.
 class Scrambler {
 public:
+    // With reportStates, every swap says the state it found (`before`);
+    // otherwise only swaps with a selection, which need it, judge the header.
+    explicit Scrambler(bool reportStates = false) : reportStates_(reportStates) {}
+
     SwapOutcome swap(const std::filesystem::path& path, Selection selection = Selection::Any);
     // What swap() would do, changing nothing: the file is only read, and one
     // that could not be written is Failed at FileStep::Write.
@@ -54,12 +59,15 @@ public:
     FileResult<void> copyUnhidden(const std::filesystem::path& path, bool force, std::ostream& out);
 
     PseudoFileSystems& pseudoFileSystems() noexcept { return pseudoFileSystems_; }
+    // Room for a batch of this many files.
+    void reserve(std::size_t files) { seen_.reserve(files); }
 
 private:
     bool firstVisit(FileIdentity identity);
 
+    bool reportStates_;
     PseudoFileSystems pseudoFileSystems_;
-    std::unordered_set<FileIdentity, FileIdentityHash> seen_;
+    SeenFiles seen_;
 };
 
 } // namespace vexilo

@@ -1,5 +1,6 @@
 #include "cli/swap_targets.h"
 
+#include "core/fs/dir_handle.h"
 #include "core/fs/file_error.h"
 #include "core/fs/file_rules.h"
 #include "core/fs/pseudo_file_systems.h"
@@ -18,11 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct DirCloser {
-    void operator()(DIR* dir) const noexcept { ::closedir(dir); }
-};
-using DirHandle = std::unique_ptr<DIR, DirCloser>;
-
 std::string systemReason(int error)
 {
     return std::error_code(error, std::generic_category()).message();
@@ -36,22 +32,11 @@ struct Entry {
     std::string reason;
 };
 
-std::string reasonForType(mode_t type)
-{
-    if (type == S_IFIFO)
-        return make_error_code(FileRefusal::Fifo).message();
-    if (type == S_IFSOCK)
-        return make_error_code(FileRefusal::Socket).message();
-    if (type == S_IFCHR || type == S_IFBLK)
-        return make_error_code(FileRefusal::Device).message();
-    return make_error_code(FileRefusal::NotRegular).message();
-}
-
 // The folder entry's own type says most; links (and file systems that give
 // no type) cost one stat, which follows the link.
 Entry classify(int dirFd, const dirent& entry)
 {
-    Entry e{entry.d_name};
+    Entry e{entry.d_name, EntryKind::Refused, {}};
     mode_t type = 0;
     switch (entry.d_type) {
     case DT_REG: e.kind = EntryKind::Regular; return e;
@@ -80,7 +65,7 @@ Entry classify(int dirFd, const dirent& entry)
         break;
     }
     }
-    e.reason = reasonForType(type);
+    e.reason = make_error_code(refusalForType(type)).message();
     return e;
 }
 

@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(CommonErrors, ChineseReason,
                                          Reason{ENAMETOOLONG, "ENAMETOOLONG", "文件名过长"},
                                          Reason{ELOOP, "ELOOP", "符号链接层数过多"},
                                          Reason{EBUSY, "EBUSY", "文件或设备正忙"}),
-                         [](const testing::TestParamInfo<Reason>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Reason>& item) { return std::string(item.param.name); });
 
 TEST(ReasonText, OtherErrorsKeepTheSystemText)
 {

@@ -1,5 +1,7 @@
 #include "core/fs/file_error.h"
 
+#include <sys/stat.h>
+
 namespace vexilo {
 
 namespace {
@@ -30,6 +32,17 @@ const std::error_category& fileRefusalCategory() noexcept
 {
     static const RefusalCategory category;
     return category;
+}
+
+FileRefusal refusalForType(unsigned int mode) noexcept
+{
+    if (S_ISFIFO(mode))
+        return FileRefusal::Fifo;
+    if (S_ISSOCK(mode))
+        return FileRefusal::Socket;
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return FileRefusal::Device;
+    return FileRefusal::NotRegular;
 }
 
 std::error_code make_error_code(FileRefusal refusal) noexcept

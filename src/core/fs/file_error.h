@@ -23,6 +23,9 @@ enum class FileRefusal {
 };
 
 const std::error_category& fileRefusalCategory() noexcept;
+
+// Why a file of this type (st_mode's S_IFMT bits) is no regular file.
+FileRefusal refusalForType(unsigned int mode) noexcept;
 std::error_code make_error_code(FileRefusal refusal) noexcept;
 
 } // namespace vexilo

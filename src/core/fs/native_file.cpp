@@ -9,17 +9,6 @@ namespace vexilo {
 
 namespace {
 
-FileRefusal refusalFor(mode_t mode) noexcept
-{
-    if (S_ISFIFO(mode))
-        return FileRefusal::Fifo;
-    if (S_ISSOCK(mode))
-        return FileRefusal::Socket;
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return FileRefusal::Device;
-    return FileRefusal::NotRegular;
-}
-
 // A missing target behind a link is worth saying as such; the extra lstat is
 // paid only on this failure path.
 FileError openFailure(int error, const std::filesystem::path& path)
@@ -48,7 +37,7 @@ FileResult<NativeFile> NativeFile::openExistingRegular(const std::filesystem::pa
     if (S_ISDIR(file.status_.st_mode))
         return systemError(EISDIR, path, FileStep::Open);
     if (!S_ISREG(file.status_.st_mode))
-        return FileError{make_error_code(refusalFor(file.status_.st_mode)), path, FileStep::Open};
+        return FileError{make_error_code(refusalForType(file.status_.st_mode)), path, FileStep::Open};
     return file;
 }
 

@@ -1,5 +1,6 @@
 #include "core/listing/directory_reader.h"
 
+#include "core/fs/dir_handle.h"
 #include "core/listing/mask.h"
 #include "core/text/path_text.h"
 
@@ -15,11 +16,6 @@
 namespace vexilo {
 
 namespace {
-
-struct DirCloser {
-    void operator()(DIR* dir) const noexcept { ::closedir(dir); }
-};
-using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
 // Directory entries usually carry their type; only links and file systems that
 // do not report it need a stat (which follows the link).

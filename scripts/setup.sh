@@ -9,7 +9,7 @@ packages=(
   qt6-qpa-plugins libqt6webenginecore6-bin
   googletest libgtest-dev
   xfonts-wqy fonts-wqy-zenhei
-  xdg-utils
+  xdg-utils qt6-translations-l10n
   xvfb xauth x11-utils openbox xdotool
   desktop-file-utils appstream dpkg-dev file man-db lintian
   zsh fish

@@ -1,5 +1,7 @@
 #include "core/fs/native_file.h"
 
+#include "core/fs/pseudo_file_systems.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,6 +22,29 @@ FileError openFailure(int error, const std::filesystem::path& path)
 }
 
 } // namespace
+
+FileResult<struct stat> judgeRegularFile(const std::filesystem::path& path, PseudoFileSystems& pseudoFileSystems)
+{
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return openFailure(errno, path);
+    struct stat status {};
+    const int statError = ::fstat(fd, &status) == 0 ? 0 : errno;
+    const bool pseudo = statError == 0 && S_ISREG(status.st_mode) && pseudoFileSystems.contains(fd, status.st_dev);
+    ::close(fd);
+    if (statError != 0)
+        return systemError(statError, path, FileStep::Open);
+    if (S_ISDIR(status.st_mode))
+        return systemError(EISDIR, path, FileStep::Open);
+    if (!S_ISREG(status.st_mode))
+        return FileError{make_error_code(refusalForType(status.st_mode)), path, FileStep::Open};
+    if (pseudo)
+        return FileError{make_error_code(FileRefusal::PseudoFileSystem), path, FileStep::Open};
+    return status;
+}
 
 FileResult<NativeFile> NativeFile::openExistingRegular(const std::filesystem::path& path, Mode mode)
 {

@@ -27,6 +27,16 @@ struct FileIdentityHash {
     }
 };
 
+class PseudoFileSystems;
+
+// What a name leads to, judged without opening it: an O_PATH descriptor
+// reaches the inode without calling on its driver, so no FIFO, device or
+// kernel file is ever opened for this. The file's status when it is a
+// regular file on an ordinary file system; otherwise the same reasons
+// openExistingRegular gives (missing, EISDIR, a FileRefusal). Symbolic links
+// are followed, as an open would.
+FileResult<struct stat> judgeRegularFile(const std::filesystem::path& path, PseudoFileSystems& pseudoFileSystems);
+
 // An open file descriptor that closes itself. Opening never creates a file,
 // never blocks and never takes a controlling terminal: a FIFO or a device
 // named by mistake is opened that way, refused on the descriptor's own type,

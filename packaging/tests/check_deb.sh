@@ -25,7 +25,7 @@ field Depends | grep -q 'libc6' || fail "Depends does not name libc6: $(field De
 # QtSvg only makes the icons at build time.
 ! field Depends | grep -q 'libqt6svg' || fail "Depends names QtSvg: $(field Depends)"
 recommends=$(field Recommends | tr -d ' ' | tr ',' '\n')
-for package in xdg-utils "$@"; do
+for package in xdg-utils qt6-translations-l10n "$@"; do
   echo "$recommends" | grep -qx -- "$package" || fail "Recommends lacks $package: $(field Recommends)"
 done
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"

@@ -25,6 +25,7 @@
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -38,7 +39,8 @@ namespace {
 
 constexpr int kLoadTimeoutMs = 20000;
 
-// Runs a script in the page and waits for its result.
+// Runs a script beside the page, in a world of the program's own that runs
+// even where the page's own scripts are off, and waits for its result.
 QVariant evaluate(QWebEnginePage* page, const QString& script)
 {
     struct Result {
@@ -46,7 +48,7 @@ QVariant evaluate(QWebEnginePage* page, const QString& script)
         QVariant value;
     };
     auto result = std::make_shared<Result>();
-    page->runJavaScript(script, [result](const QVariant& value) {
+    page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [result](const QVariant& value) {
         result->value = value;
         result->done = true;
     });
@@ -408,7 +410,10 @@ void TestWebPreview::memoHoldsTheLastPage()
     QVERIFY(form_->Memo1->isHidden());
 
     // Loaded again from its text, the memo's page shows the same picture.
-    QVERIFY(waitForLoad([&] { form_->wb2->loadDocumentText(form_->Memo1->toPlainText(), QUrl::fromLocalFile(dir_->path() + u'/')); }));
+    QVERIFY(waitForLoad([&] {
+        form_->wb2->loadDocumentText(form_->Memo1->toPlainText(), QUrl::fromLocalFile(dir_->path() + u'/'),
+                                     QUrl::fromLocalFile(path(QStringLiteral("second.png"))));
+    }));
     QCOMPARE(firstImage(page()).naturalWidth, 10);
 
     // A file the browser opens directly builds no page.

@@ -42,4 +42,11 @@ QString buildPicturePage(const QString& fileUrl, bool pageWidth, int horizontalP
         .arg(src, QString::number(horizontalPercent), QString::number(verticalPercent));
 }
 
+QString buildRefusalPage(const QString& reason)
+{
+    return QStringLiteral("<body><p align=\"center\"><img width=\"32\" height=\"32\" src=\"data:,\"></p>"
+                          "<p align=\"center\">无法预览：%1</p></body>")
+        .arg(escapeHtmlAttribute(reason));
+}
+
 } // namespace vexilo

@@ -4,6 +4,7 @@
 #include "core/text/path_text.h"
 
 #include <cerrno>
+#include <sys/stat.h>
 
 namespace vexilo {
 
@@ -15,10 +16,12 @@ const char16_t* chineseReason(int error)
 {
     switch (error) {
     case ENOENT:
-        return u"文件或文件夹不存在";
+        return u"文件不存在";
+    case ENOTDIR:
+        return u"文件夹不存在";
     case EACCES:
     case EPERM:
-        return u"没有权限";
+        return u"权限不够";
     case EROFS:
         return u"文件系统是只读的";
     case ENOSPC:
@@ -30,7 +33,7 @@ const char16_t* chineseReason(int error)
     case EIO:
         return u"输入/输出错误";
     case ENAMETOOLONG:
-        return u"文件名过长";
+        return u"文件名太长";
     case ELOOP:
         return u"符号链接层数过多";
     case EBUSY:
@@ -80,8 +83,22 @@ QString reasonText(std::error_code code)
     return QString::fromLocal8Bit(code.message());
 }
 
+namespace {
+
+// A file is missing either by itself or with its folder, which another
+// program may have removed since the list was read.
+bool folderIsGone(const std::filesystem::path& file)
+{
+    struct stat status {};
+    return file.has_parent_path() && ::stat(file.parent_path().c_str(), &status) != 0;
+}
+
+} // namespace
+
 QString reasonText(const FileError& error)
 {
+    if (error.code == std::errc::no_such_file_or_directory && folderIsGone(error.path))
+        return QString::fromUtf16(u"文件夹不存在");
     if (error.code == FileRefusal::HeaderMayBeMixed && error.cause)
         return reasonText(error.code) + QStringLiteral("（写入失败：%1；恢复原来的字节也失败了）").arg(reasonText(error.cause));
     return reasonText(error.code);

@@ -3,6 +3,9 @@
 #include "ui/app/handler_guard.h"
 #include "ui/controls/interface_font.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+
 #include <csignal>
 
 namespace vexilo {
@@ -20,6 +23,10 @@ Application::Application(int& argc, char** argv)
     std::signal(SIGXFSZ, SIG_IGN);
     // The window's face, also for its message boxes and hints.
     setFont(songFont(12));
+    // Qt's own buttons and dialogs in the window's language (确定/取消).
+    if (qtTexts_.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qt"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&qtTexts_);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

@@ -7,9 +7,15 @@
 #include <QFile>
 #include <QScopeGuard>
 
+#include <QFileInfo>
+#include <QLabel>
+#include <QLibraryInfo>
+
+#include <algorithm>
+#include <cstdio>
 #include <dlfcn.h>
-#include <stdexcept>
-#include <string>
+#include <optional>
+#include <unistd.h>
 
 #ifndef VEXILO_ENGINE_DIR_FROM_PROGRAM
 #error "VEXILO_ENGINE_DIR_FROM_PROGRAM must be defined by the build"
@@ -31,14 +37,60 @@ void dropLateLoadWarning(QtMsgType type, const QMessageLogContext& context, cons
         previousHandler(type, context, message);
 }
 
+// Chromium refuses to start its sandbox as root and ends the whole program
+// instead. Previewed files run no script and reach nothing, so the engine
+// runs without its sandbox then, and says so once.
+void allowRootWithoutSandbox()
+{
+    if (::geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")
+        || qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox")))
+        return;
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    std::fputs("vexilo: running as root, so the browser engine runs without its sandbox; "
+               "previewed files still run no script and reach nothing\n",
+               stderr);
+}
+
+bool anyHolds(const QStringList& folders, const QString& name)
+{
+    return std::any_of(folders.begin(), folders.end(),
+                       [&](const QString& folder) { return QFileInfo::exists(folder + u'/' + name); });
+}
+
+// The engine ends the program (qFatal) when its helper program or its
+// resources are missing, so they are looked for first, where it looks.
+std::optional<QString> missingEnginePart()
+{
+    const QString resourcesFromEnv = qEnvironmentVariable("QTWEBENGINE_RESOURCES_PATH");
+    const QString data = QLibraryInfo::path(QLibraryInfo::DataPath);
+    const QStringList resourceFolders = !resourcesFromEnv.isEmpty()
+        ? QStringList{resourcesFromEnv}
+        : QStringList{data + QStringLiteral("/resources"), data, QCoreApplication::applicationDirPath()};
+    if (!anyHolds(resourceFolders, QStringLiteral("qtwebengine_resources.pak")))
+        return QStringLiteral("找不到浏览器组件的资源文件 qtwebengine_resources.pak");
+
+    const QString helperFromEnv = qEnvironmentVariable("QTWEBENGINE_PROCESS_PATH");
+    const QStringList helperFolders{QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath),
+                                    QCoreApplication::applicationDirPath()};
+    if (!(QFileInfo::exists(helperFromEnv) || anyHolds(helperFolders, QStringLiteral("QtWebEngineProcess"))))
+        return QStringLiteral("找不到浏览器组件的辅助程序 QtWebEngineProcess");
+    return std::nullopt;
+}
+
 // The module beside an installed program (relative to the program's own
 // folder, so a moved install still finds its own), else by its bare name,
-// which the build tree's programs find through their run path.
-CreateWebEngine loadEngineModule()
+// which the build tree's programs find through their run path. Null, with
+// the reason in Chinese, when the engine cannot be started.
+CreateWebEngine loadEngineModule(QString& whyNot)
 {
     static CreateWebEngine create = nullptr;
     if (create)
         return create;
+    if (const std::optional<QString> missing = missingEnginePart()) {
+        whyNot = *missing;
+        return nullptr;
+    }
+    allowRootWithoutSandbox();
     // As it loads, the engine warns that it was not arranged for before the
     // application started (a shared GL context); the module makes that
     // arrangement itself (web_engine_module.cpp), so the warning is dropped.
@@ -55,7 +107,8 @@ CreateWebEngine loadEngineModule()
         create = reinterpret_cast<CreateWebEngine>(::dlsym(module, kCreateWebEngineSymbol));
     if (!create) {
         const char* reason = ::dlerror(); // names the file and says why
-        throw std::runtime_error("无法载入浏览器组件：" + std::string(reason ? reason : kWebEngineModuleName));
+        whyNot = QStringLiteral("无法载入浏览器组件：")
+            + (reason ? QString::fromLocal8Bit(reason) : QString::fromLatin1(kWebEngineModuleName));
     }
     return create;
 }
@@ -73,11 +126,17 @@ WebBrowser::WebBrowser(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
 }
 
-WebEngine& WebBrowser::engine()
+WebEngine* WebBrowser::engine()
 {
-    if (engine_)
-        return *engine_;
-    engine_ = loadEngineModule()(this);
+    if (engine_ || failure_)
+        return engine_;
+    QString whyNot;
+    const CreateWebEngine makeEngine = loadEngineModule(whyNot);
+    if (!makeEngine) {
+        showFailure(whyNot);
+        return nullptr;
+    }
+    engine_ = makeEngine(this);
     QWidget* view = engine_->widget();
     view->setGeometry(rect());
     connect(view, SIGNAL(loadFinished(bool)), this, SIGNAL(loadFinished(bool)));
@@ -89,19 +148,37 @@ WebEngine& WebBrowser::engine()
     if (hadFocus)
         view->setFocus(Qt::OtherFocusReason);
     emit engineCreated();
-    return *engine_;
+    return engine_;
+}
+
+void WebBrowser::showFailure(const QString& reason)
+{
+    failure_ = new QLabel(QStringLiteral("无法显示网页预览。\n%1。\n位图预览、加密/解密、删除和文件夹仍可照常使用。").arg(reason),
+                          this);
+    failure_->setAlignment(Qt::AlignCenter);
+    failure_->setWordWrap(true);
+    failure_->setMargin(12);
+    failure_->setGeometry(rect());
+    failure_->show();
 }
 
 void WebBrowser::navigate(const QUrl& url)
 {
     if (!engine_ && url == kBlank)
         return; // already showing it
-    engine().load(url);
+    if (WebEngine* shown = engine())
+        shown->showFile(url);
 }
 
-void WebBrowser::loadDocumentText(const QString& html, const QUrl& baseUrl)
+void WebBrowser::loadDocumentText(const QString& html, const QUrl& baseUrl, const QUrl& picture)
 {
-    engine().setHtml(html, baseUrl);
+    if (WebEngine* shown = engine())
+        shown->showOwnPage(html, baseUrl, picture);
+}
+
+QString WebBrowser::failure() const
+{
+    return failure_ ? failure_->text() : QString();
 }
 
 QWidget* WebBrowser::view() const
@@ -119,6 +196,8 @@ void WebBrowser::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (engine_)
         engine_->widget()->setGeometry(rect());
+    if (failure_)
+        failure_->setGeometry(rect());
 }
 
 } // namespace vexilo

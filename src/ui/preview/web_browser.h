@@ -3,6 +3,8 @@
 #include <QUrl>
 #include <QWidget>
 
+class QLabel;
+
 namespace vexilo {
 
 class WebEngine;
@@ -10,25 +12,29 @@ class WebEngine;
 // The embedded browser. The engine costs a good part of a second and a few
 // hundred megabytes, so it is loaded when the first page needs it and kept
 // from then on; until then this shows the same blank white page without it.
-// Pictures and scripts are on; local pages may read file URLs but nothing
-// outside this machine is fetched, and downloads that a page asks for are
-// refused. Nothing is kept between runs. A picture that cannot be decoded
-// shows the browser's broken-picture placeholder.
+// Files shown by their URL are only looked at: they run no script, open no
+// dialog, reach no address by any protocol and read no other file. Only the
+// program's own pages run script, and each reads just the picture it shows.
+// Downloads are refused and nothing is kept between runs. A picture that
+// cannot be decoded shows the browser's broken-picture placeholder. When the
+// engine cannot start, the page says why in Chinese and the rest of the
+// window works on.
 class WebBrowser : public QWidget {
     Q_OBJECT
 public:
     explicit WebBrowser(QWidget* parent = nullptr);
 
-    // Starts loading the URL and returns at once. The blank page needs no
-    // engine while there is none. Throws IoError when the engine's module
-    // cannot be loaded.
+    // Starts loading the URL, an outside file, and returns at once. The
+    // blank page needs no engine while there is none.
     void navigate(const QUrl& url);
-    // Replaces the document with the page text; relative references resolve
-    // against baseUrl. Queued by the browser, never waited for. Throws
-    // std::runtime_error when the engine's module cannot be loaded.
-    void loadDocumentText(const QString& html, const QUrl& baseUrl);
+    // Replaces the document with the program's own page text; relative
+    // references resolve against baseUrl, and `picture` is the one file the
+    // page may read. Queued by the browser, never waited for.
+    void loadDocumentText(const QString& html, const QUrl& baseUrl, const QUrl& picture = {});
 
     bool hasEngine() const { return engine_ != nullptr; }
+    // Why the engine could not start, as the page shows it; empty otherwise.
+    QString failure() const;
     // The engine's view (a QWebEngineView); null until the first page.
     QWidget* view() const;
     // The address shown: about:blank until the engine shows another.
@@ -44,9 +50,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    WebEngine& engine();
+    // The engine, made on first need; null when it cannot start.
+    WebEngine* engine();
+    void showFailure(const QString& reason);
 
     WebEngine* engine_ = nullptr; // owned through its view, a child of this
+    QLabel* failure_ = nullptr; // the explanation, once the engine failed
 };
 
 } // namespace vexilo

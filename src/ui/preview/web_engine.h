@@ -19,8 +19,12 @@ public:
     // it (deleting the view ends the engine object too). It signals
     // loadFinished(bool) when a page has finished loading.
     virtual QWidget* widget() = 0;
-    virtual void load(const QUrl& url) = 0;
-    virtual void setHtml(const QString& html, const QUrl& baseUrl) = 0;
+    // Shows a file by its URL as an outside file: no page script runs, no
+    // dialog opens, and the page reaches no address and no file but itself.
+    virtual void showFile(const QUrl& file) = 0;
+    // Shows a page of the program's own, whose script runs. The only file it
+    // may read is `picture` (none when empty).
+    virtual void showOwnPage(const QString& html, const QUrl& baseUrl, const QUrl& picture) = 0;
     virtual QUrl url() const = 0;
 
 protected:

@@ -9,6 +9,8 @@
 #include "ui/listing/file_list_box.h"
 #include "core/fs/file_rules.h"
 #include "core/fs/io_error.h"
+#include "core/fs/native_file.h"
+#include "core/fs/pseudo_file_systems.h"
 #include "core/listing/item_path.h"
 #include "core/text/path_text.h"
 #include "core/preview/page_builder.h"
@@ -62,8 +64,9 @@ private:
 void warnBatchEndedEarly(QWidget* owner, const BatchResult& result)
 {
     QMessageBox::warning(owner, QStringLiteral("Vexilo"),
-                         QStringLiteral("无法处理文件：%1\n已处理 %2 个文件；该文件及其后选中的文件未改动。")
-                             .arg(displayText(fromFsPath(result.failure->path)), QString::number(result.handled)));
+                         QStringLiteral("无法处理文件：%1\n原因：%2\n已处理 %3 个文件；该文件及其后选中的文件未改动。")
+                             .arg(displayText(fromFsPath(result.failure->path)), reasonText(*result.failure),
+                                  QString::number(result.handled)));
 }
 
 } // namespace
@@ -201,15 +204,33 @@ void TForm1::showBitmap(const QByteArray& path)
 void TForm1::showWebPicture(const QByteArray& path)
 {
     PageControl1->setCurrentWidget(TabSheet1);
+    if (showRefusal(path))
+        return;
     Memo1->setPlainText(buildPicturePage(fileUrlFor(path), CheckBox1->isChecked(), SpinEdit3->value(),
                                          SpinEdit4->value()));
-    wb2->loadDocumentText(Memo1->toPlainText(), fileUrlOf(itemPath(DirectoryListBox1->directory(), {})));
+    wb2->loadDocumentText(Memo1->toPlainText(), fileUrlOf(itemPath(DirectoryListBox1->directory(), {})),
+                          fileUrlOf(path));
 }
 
 void TForm1::showInBrowser(const QByteArray& path)
 {
     PageControl1->setCurrentWidget(TabSheet1);
+    if (showRefusal(path))
+        return;
     wb2->navigate(fileUrlOf(path));
+}
+
+// The browser opens a file by its name, so the name is judged first, without
+// opening it: what is no regular file, or lies on a kernel file system, is
+// never handed over.
+bool TForm1::showRefusal(const QByteArray& path)
+{
+    PseudoFileSystems pseudoFileSystems;
+    const FileResult<struct stat> judged = judgeRegularFile(toFsPath(path), pseudoFileSystems);
+    if (judged)
+        return false;
+    wb2->loadDocumentText(buildRefusalPage(reasonText(judged.error())), QUrl(QStringLiteral("about:blank")));
+    return true;
 }
 
 QByteArray TForm1::listItemPath(int index) const

@@ -99,6 +99,7 @@ private:
     void showBitmap(const QByteArray& path);
     void showWebPicture(const QByteArray& path);
     void showInBrowser(const QByteArray& path);
+    bool showRefusal(const QByteArray& path);
     bool confirmDelete(const QString& path);
 };
 

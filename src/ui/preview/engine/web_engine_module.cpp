@@ -14,23 +14,103 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
+#include <mutex>
+
 namespace vexilo {
 
 namespace {
 
-// Lets through only what stays on this machine.
+bool isLocalScheme(const QString& scheme)
+{
+    return scheme == u"file" || scheme == u"data" || scheme == u"about" || scheme == u"blob" || scheme == u"qrc";
+}
+
+// The profile's wall: nothing that leaves this machine is ever fetched.
 class LocalOnlyInterceptor : public QWebEngineUrlRequestInterceptor {
 public:
     using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
 
     void interceptRequest(QWebEngineUrlRequestInfo& info) override
     {
-        const QString scheme = info.requestUrl().scheme();
-        const bool local = scheme == u"file" || scheme == u"data" || scheme == u"about" || scheme == u"blob"
-            || scheme == u"qrc";
-        if (!local)
+        if (!isLocalScheme(info.requestUrl().scheme()))
             info.block(true);
     }
+};
+
+// The file a URL names, as the bytes of its path: two spellings of one
+// file URL (escaped or not) give the same bytes.
+QByteArray filePathBytes(const QUrl& url)
+{
+    if (url.scheme() != u"file" || !(url.host().isEmpty() || url.host() == u"localhost"))
+        return {};
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+}
+
+// A page's own wall: of all files, it reads only the one it was given.
+class OneFileInterceptor : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+
+    void allowOnly(const QUrl& file)
+    {
+        const std::lock_guard lock(mutex_);
+        allowed_ = filePathBytes(file);
+    }
+    bool allows(const QUrl& url) const
+    {
+        const std::lock_guard lock(mutex_);
+        return !allowed_.isEmpty() && filePathBytes(url) == allowed_;
+    }
+
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        const QUrl& url = info.requestUrl();
+        if (!isLocalScheme(url.scheme()) || (url.scheme() == u"file" && !allows(url)))
+            info.block(true);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    QByteArray allowed_;
+};
+
+// A page that can hold nothing up: its dialogs answer at once without
+// showing (a page that asks in a loop would otherwise own the window), it
+// opens no windows and picks no files, and it goes only where it was sent.
+class PreviewPage : public QWebEnginePage {
+public:
+    PreviewPage(QWebEngineProfile* profile, bool scripts, QObject* parent)
+        : QWebEnginePage(profile, parent), interceptor_(this)
+    {
+        settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, scripts);
+        setUrlRequestInterceptor(&interceptor_);
+    }
+
+    // The next page goes to `document` (empty: a page given as text) and
+    // may read the file `file` and no other.
+    void expect(const QUrl& document, const QUrl& file)
+    {
+        expected_ = document;
+        interceptor_.allowOnly(file);
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
+    {
+        if (url.scheme() == u"data" || url.scheme() == u"about")
+            return true;
+        return isMainFrame && !expected_.isEmpty() && filePathBytes(url) == filePathBytes(expected_);
+    }
+    void javaScriptAlert(const QUrl&, const QString&) override {}
+    // Also asked before the page is left: leaving must always go ahead.
+    bool javaScriptConfirm(const QUrl&, const QString&) override { return true; }
+    bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override { return false; }
+    QStringList chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) override { return {}; }
+    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+
+private:
+    OneFileInterceptor interceptor_;
+    QUrl expected_;
 };
 
 // The browser draws nothing for a picture it cannot decode that has no size
@@ -64,7 +144,12 @@ void configureProfile(QWebEngineProfile* profile)
 {
     QWebEngineSettings* settings = profile->settings();
     settings->setAttribute(QWebEngineSettings::AutoLoadImages, true);
-    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+    // Script runs only where a page turns it on: the program's own pages.
+    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+    settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
+    settings->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
+    settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
@@ -76,14 +161,43 @@ void configureProfile(QWebEngineProfile* profile)
     addBrokenPictureScript(profile);
 }
 
+// Two pages in one view, so that script is never switched on under an
+// outside file: the program's own pages, with script, and outside files,
+// without. The one not shown keeps its last document, inert.
 class EngineView : public QWebEngineView, public WebEngine {
 public:
-    using QWebEngineView::QWebEngineView;
+    explicit EngineView(QWidget* parent)
+        : QWebEngineView(parent),
+          ownPages_(new PreviewPage(QWebEngineProfile::defaultProfile(), true, this))
+    {
+        setPage(ownPages_);
+    }
 
     QWidget* widget() override { return this; }
-    void load(const QUrl& url) override { QWebEngineView::load(url); }
-    void setHtml(const QString& html, const QUrl& baseUrl) override { QWebEngineView::setHtml(html, baseUrl); }
+
+    void showFile(const QUrl& file) override
+    {
+        if (!files_)
+            files_ = new PreviewPage(QWebEngineProfile::defaultProfile(), false, this);
+        files_->expect(file, file);
+        if (page() != files_)
+            setPage(files_);
+        files_->load(file);
+    }
+
+    void showOwnPage(const QString& html, const QUrl& baseUrl, const QUrl& picture) override
+    {
+        ownPages_->expect({}, picture);
+        if (page() != ownPages_)
+            setPage(ownPages_);
+        ownPages_->setHtml(html, baseUrl);
+    }
+
     QUrl url() const override { return QWebEngineView::url(); }
+
+private:
+    PreviewPage* ownPages_;
+    PreviewPage* files_ = nullptr; // made when the first outside file is shown
 };
 
 } // namespace

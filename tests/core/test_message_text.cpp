@@ -31,14 +31,15 @@ TEST_P(ChineseReason, InBothErrnoCategories)
 
 INSTANTIATE_TEST_SUITE_P(CommonErrors, ChineseReason,
                          testing::Values(Reason{ENOENT, "ENOENT", "文件或文件夹不存在"},
-                                         Reason{EACCES, "EACCES", "没有权限"},
-                                         Reason{EPERM, "EPERM", "没有权限"},
+                                         Reason{EACCES, "EACCES", "权限不够"},
+                                         Reason{EPERM, "EPERM", "权限不够"},
                                          Reason{EROFS, "EROFS", "文件系统是只读的"},
                                          Reason{ENOSPC, "ENOSPC", "磁盘空间不足"},
                                          Reason{EISDIR, "EISDIR", "这是一个文件夹"},
                                          Reason{EFBIG, "EFBIG", "文件过大"},
                                          Reason{EIO, "EIO", "输入/输出错误"},
-                                         Reason{ENAMETOOLONG, "ENAMETOOLONG", "文件名过长"},
+                                         Reason{ENAMETOOLONG, "ENAMETOOLONG", "文件名太长"},
+                                         Reason{ENOTDIR, "ENOTDIR", "文件夹不存在"},
                                          Reason{ELOOP, "ELOOP", "符号链接层数过多"},
                                          Reason{EBUSY, "EBUSY", "文件或设备正忙"}),
                          [](const testing::TestParamInfo<Reason>& item) { return std::string(item.param.name); });
@@ -73,13 +74,22 @@ TEST(ReasonText, AFailedCallIsReportedInChinese)
 TEST(IoErrorText, NamesThePathThenTheReason)
 {
     const IoError error(systemError(EACCES, "/home/用户/照片 1.jpg", FileStep::Write));
-    EXPECT_EQ(ioErrorText(error), QStringLiteral("/home/用户/照片 1.jpg：没有权限"));
+    EXPECT_EQ(ioErrorText(error), QStringLiteral("/home/用户/照片 1.jpg：权限不够"));
     const IoError other(systemError(EXDEV, "/a/b", FileStep::Write));
     EXPECT_EQ(ioErrorText(other),
               QStringLiteral("/a/b：") + QString::fromLocal8Bit(std::generic_category().message(EXDEV)));
     // A name that is not UTF-8 shows its invalid byte as U+FFFD.
-    const IoError gbk(systemError(ENOENT, "/p/b\xff.png", FileStep::Open));
-    EXPECT_EQ(ioErrorText(gbk), QString::fromUtf16(u"/p/b\uFFFD.png：文件或文件夹不存在"));
+    const IoError gbk(systemError(ENOENT, "/b\xff.png", FileStep::Open));
+    EXPECT_EQ(ioErrorText(gbk), QString::fromUtf16(u"/b\uFFFD.png：文件或文件夹不存在"));
+}
+
+// A file is missing by itself, or because its whole folder went away.
+TEST(ReasonText, AMissingFileWhoseFolderIsGoneSaysSo)
+{
+    const FileError inGoneFolder = systemError(ENOENT, "/nonexistent-vexilo-folder/a.jpg", FileStep::Open);
+    EXPECT_EQ(reasonText(inGoneFolder), QStringLiteral("文件夹不存在"));
+    const FileError alone = systemError(ENOENT, "/nonexistent-vexilo-file.jpg", FileStep::Open);
+    EXPECT_EQ(reasonText(alone), QStringLiteral("文件或文件夹不存在"));
 }
 
 TEST(ReasonText, OurOwnRefusalsAreInChineseToo)

@@ -573,7 +573,7 @@ void TestFileCommands::runUnprivilegedDelete(const QString& folder)
     const CaughtBox& error = catcher.boxes().front();
     QCOMPARE(error.title, QStringLiteral("Vexilo"));
     QCOMPARE(error.icon, QMessageBox::Critical);
-    QCOMPARE(error.text, QStringLiteral("无法删除文件：") + folder + QStringLiteral("/b.png\n没有权限."));
+    QCOMPARE(error.text, QStringLiteral("无法删除文件：") + folder + QStringLiteral("/b.png\n权限不够."));
     QVERIFY(QFileInfo::exists(folder + QStringLiteral("/b.png")));
     // Still there, so after the re-read it is the current item again.
     const WindowState after = stateOf(*form_);

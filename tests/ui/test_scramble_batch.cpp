@@ -85,6 +85,7 @@ private slots:
     void toggledRowsShowTheirNewStateWithoutARereread();
     void badFileEndsTheBatchEarlyAndSaysSo_data();
     void badFileEndsTheBatchEarlyAndSaysSo();
+    void removedFolderIsNamedAsTheReason();
     void readOnlyFileEndsTheBatchEarly();
     void permissionDeniedFolderIsReported();
 
@@ -262,24 +263,32 @@ void TestScrambleBatch::toggledRowsShowTheirNewStateWithoutARereread()
 void TestScrambleBatch::badFileEndsTheBatchEarlyAndSaysSo_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("missing") << "missing";
-    QTest::newRow("fifo") << "fifo";
-    QTest::newRow("directory") << "directory";
-    QTest::newRow("dangling link") << "dangling";
+    QTest::addColumn<QString>("reason"); // as the box names it
+    QTest::newRow("missing") << "missing" << QStringLiteral("文件或文件夹不存在");
+    QTest::newRow("fifo") << "fifo" << QStringLiteral("这是一个命名管道，不是普通文件");
+    QTest::newRow("device") << "device" << QStringLiteral("这是一个设备，不是普通文件");
+    QTest::newRow("directory") << "directory" << QStringLiteral("这是一个文件夹");
+    QTest::newRow("dangling link") << "dangling" << QStringLiteral("符号链接指向的文件不存在");
+    QTest::newRow("kernel file") << "kernel" << QStringLiteral("这是内核文件系统（如 /proc、/sys）中的文件，不予改动");
 }
 
 void TestScrambleBatch::badFileEndsTheBatchEarlyAndSaysSo()
 {
     QFETCH(QString, kind);
+    QFETCH(QString, reason);
     // b.png goes bad between listing and pressing the padlock.
     const QString bad = path("b.png");
     QVERIFY(QFile::remove(bad));
     if (kind == "fifo")
         QCOMPARE(::mkfifo(QFile::encodeName(bad).constData(), 0666), 0);
+    else if (kind == "device")
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), bad));
     else if (kind == "directory")
         QVERIFY(QDir().mkdir(bad));
     else if (kind == "dangling")
         QVERIFY(QFile::link(path("nowhere.png"), bad));
+    else if (kind == "kernel")
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/comm"), bad));
 
     ModalCatcher catcher;
     BusyWatcher busy(form_.get(), form_->Panel2);
@@ -294,7 +303,7 @@ void TestScrambleBatch::badFileEndsTheBatchEarlyAndSaysSo()
     const CaughtBox box = catcher.boxes().front();
     QCOMPARE(box.title, QStringLiteral("Vexilo"));
     QCOMPARE(box.icon, QMessageBox::Warning);
-    QCOMPARE(box.text, QStringLiteral("无法处理文件：%1\n已处理 1 个文件；该文件及其后选中的文件未改动。").arg(bad));
+    QCOMPARE(box.text, QStringLiteral("无法处理文件：%1\n原因：%2\n已处理 1 个文件；该文件及其后选中的文件未改动。").arg(bad, reason));
     // An early end is not a normal end: no preview refresh.
     QCOMPARE(form_->Memo1->toPlainText(), pageBefore);
     QVERIFY(busy.sawPanelDisabled);
@@ -304,6 +313,20 @@ void TestScrambleBatch::badFileEndsTheBatchEarlyAndSaysSo()
         QVERIFY(!QFileInfo::exists(bad));
     if (kind == "dangling")
         QVERIFY(!QFileInfo::exists(path("nowhere.png")));
+}
+
+// Another program removed the whole folder after it was listed.
+void TestScrambleBatch::removedFolderIsNamedAsTheReason()
+{
+    ModalCatcher catcher;
+    selectRows(*form_, {0, 1}, 0);
+    QVERIFY(QDir(temp_->path()).removeRecursively());
+    form_->SpeedButton1->click();
+    QCOMPARE(catcher.boxes().size(), 1);
+    QCOMPARE(catcher.boxes().front().text,
+             QStringLiteral("无法处理文件：%1\n原因：文件夹不存在\n已处理 0 个文件；该文件及其后选中的文件未改动。")
+                 .arg(path("a.jpg")));
+    assertBusyStateLeft();
 }
 
 bool TestScrambleBatch::runUnprivileged(const char* testFunction, const QString& fixture)
@@ -329,7 +352,7 @@ void TestScrambleBatch::readOnlyFileEndsTheBatchEarly()
         form_->SpeedButton1->click();
         QCOMPARE(catcher.boxes().size(), 1);
         QCOMPARE(catcher.boxes().front().text,
-                 QStringLiteral("无法处理文件：%1/2.jpg\n已处理 1 个文件；该文件及其后选中的文件未改动。").arg(dir));
+                 QStringLiteral("无法处理文件：%1/2.jpg\n原因：权限不够\n已处理 1 个文件；该文件及其后选中的文件未改动。").arg(dir));
         assertBusyStateLeft();
         return;
     }

@@ -16,7 +16,7 @@ const char16_t* chineseReason(int error)
 {
     switch (error) {
     case ENOENT:
-        return u"文件不存在";
+        return u"文件或文件夹不存在";
     case ENOTDIR:
         return u"文件夹不存在";
     case EACCES:

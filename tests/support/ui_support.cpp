@@ -44,6 +44,10 @@ void ModalCatcher::poll()
     caught.buttons = box->standardButtons();
     if (QAbstractButton* def = box->defaultButton())
         caught.defaultButton = box->standardButton(def);
+    for (int flag = QMessageBox::FirstButton; flag <= QMessageBox::LastButton; flag <<= 1) {
+        if (QAbstractButton* button = box->button(static_cast<QMessageBox::StandardButton>(flag)))
+            caught.buttonTexts.push_back(button->text().remove(u'&'));
+    }
     boxes_.push_back(caught);
 
     if (closeInstead_) {

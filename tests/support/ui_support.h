@@ -29,6 +29,7 @@ struct CaughtBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    QStringList buttonTexts; // as shown, in the order of `buttons`
 };
 
 // Answers every modal message box that opens while it lives, recording what

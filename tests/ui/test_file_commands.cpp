@@ -207,6 +207,8 @@ void TestFileCommands::checkQuestion(const CaughtBox& box, const QString& shownP
     QCOMPARE(box.icon, QMessageBox::NoIcon);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok | QMessageBox::Cancel));
     QCOMPARE(box.defaultButton, QMessageBox::Ok);
+    // Qt's own button texts, in the window's language.
+    QCOMPARE(box.buttonTexts, (QStringList{QStringLiteral("确定"), QStringLiteral("取消")}));
 }
 
 void TestFileCommands::deletesTheCurrentFile_data()

@@ -163,7 +163,9 @@ void configureProfile(QWebEngineProfile* profile)
 
 // Two pages in one view, so that script is never switched on under an
 // outside file: the program's own pages, with script, and outside files,
-// without. The one not shown keeps its last document, inert.
+// without. The view changes page only once the new one has loaded, so the
+// last document of the other page never shows again in between; the one
+// not shown keeps its last document, inert.
 class EngineView : public QWebEngineView, public WebEngine {
 public:
     explicit EngineView(QWidget* parent)
@@ -171,33 +173,50 @@ public:
           ownPages_(new PreviewPage(QWebEngineProfile::defaultProfile(), true, this))
     {
         setPage(ownPages_);
+        watchLoads(ownPages_);
     }
 
     QWidget* widget() override { return this; }
 
     void showFile(const QUrl& file) override
     {
-        if (!files_)
+        if (!files_) {
             files_ = new PreviewPage(QWebEngineProfile::defaultProfile(), false, this);
+            watchLoads(files_);
+        }
         files_->expect(file, file);
-        if (page() != files_)
-            setPage(files_);
+        showNext(files_);
         files_->load(file);
     }
 
     void showOwnPage(const QString& html, const QUrl& baseUrl, const QUrl& picture) override
     {
         ownPages_->expect({}, picture);
-        if (page() != ownPages_)
-            setPage(ownPages_);
+        showNext(ownPages_);
         ownPages_->setHtml(html, baseUrl);
     }
 
     QUrl url() const override { return QWebEngineView::url(); }
 
 private:
+    void showNext(PreviewPage* next) { pending_ = page() == next ? nullptr : next; }
+
+    // The shown page's loads reach the view's loadFinished by themselves;
+    // the other page's load is told there once the view has switched to it.
+    void watchLoads(PreviewPage* preview)
+    {
+        connect(preview, &QWebEnginePage::loadFinished, this, [this, preview](bool ok) {
+            if (preview != pending_)
+                return;
+            pending_ = nullptr;
+            setPage(preview);
+            emit loadFinished(ok);
+        });
+    }
+
     PreviewPage* ownPages_;
     PreviewPage* files_ = nullptr; // made when the first outside file is shown
+    PreviewPage* pending_ = nullptr; // loading, to be shown once loaded
 };
 
 } // namespace

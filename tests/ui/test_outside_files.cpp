@@ -1,0 +1,466 @@
+// A file shown in the browser preview is only looked at: it runs no script,
+// reaches no address by any protocol, reads no other file, holds nothing up,
+// and what is no regular file is never opened. The engine itself never ends
+// the program.
+#include "ui/app/application.h"
+#include "ui/window/showunit.h"
+#include "ui/listing/directory_list_box.h"
+#include "ui/listing/file_list_box.h"
+#include "ui/preview/picture_box.h"
+#include "ui/preview/web_browser.h"
+#include "support/ui_support.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QNetworkDatagram>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QToolButton>
+#include <QUdpSocket>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+using namespace vexilo;
+using namespace vexilo::test;
+
+namespace {
+
+constexpr int kLoadTimeoutMs = 20000;
+// How long a page is given to reach out before we take it that it cannot.
+constexpr int kQuietMs = 1500;
+
+QVariant evaluate(QWebEnginePage* page, const QString& script)
+{
+    auto done = std::make_shared<bool>(false);
+    auto value = std::make_shared<QVariant>();
+    page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [done, value](const QVariant& result) {
+        *value = result;
+        *done = true;
+    });
+    if (!QTest::qWaitFor([&] { return *done; }, kLoadTimeoutMs))
+        qWarning("the script did not answer: %s", qPrintable(script));
+    return *value;
+}
+
+// Listens on TCP and UDP at both loopback addresses and notes everything
+// that arrives.
+class Listener : public QObject {
+public:
+    Listener()
+    {
+        tcp4_.listen(QHostAddress::LocalHost);
+        tcp6_.listen(QHostAddress::LocalHostIPv6);
+        udp4_.bind(QHostAddress::LocalHost);
+        udp6_.bind(QHostAddress::LocalHostIPv6);
+        for (QTcpServer* server : {&tcp4_, &tcp6_})
+            connect(server, &QTcpServer::newConnection, this, [this, server] { accept(*server); });
+        for (QUdpSocket* socket : {&udp4_, &udp6_})
+            connect(socket, &QUdpSocket::readyRead, this, [this, socket] { receive(*socket); });
+    }
+
+    bool ready() const { return tcp4_.isListening() && udp4_.state() == QAbstractSocket::BoundState; }
+    const QStringList& heard() const { return heard_; }
+
+    // Puts this listener's ports into a page: {T4} {T6} {U4} {U6}.
+    QString fill(QString page) const
+    {
+        return page.replace(QLatin1String("{T4}"), QString::number(tcp4_.serverPort()))
+            .replace(QLatin1String("{T6}"), QString::number(tcp6_.isListening() ? tcp6_.serverPort() : 9))
+            .replace(QLatin1String("{U4}"), QString::number(udp4_.localPort()))
+            .replace(QLatin1String("{U6}"), QString::number(udp6_.state() == QAbstractSocket::BoundState ? udp6_.localPort() : 9));
+    }
+
+private:
+    void accept(QTcpServer& server)
+    {
+        while (server.hasPendingConnections()) {
+            QTcpSocket* socket = server.nextPendingConnection();
+            heard_.push_back(QStringLiteral("tcp from %1").arg(socket->peerAddress().toString()));
+            socket->setParent(this);
+        }
+    }
+    void receive(QUdpSocket& socket)
+    {
+        while (socket.hasPendingDatagrams())
+            heard_.push_back(QStringLiteral("udp from %1").arg(socket.receiveDatagram().senderAddress().toString()));
+    }
+
+    QTcpServer tcp4_;
+    QTcpServer tcp6_;
+    QUdpSocket udp4_;
+    QUdpSocket udp6_;
+    QStringList heard_;
+};
+
+// Reports whether anything opened the watched file.
+class OpenWatch {
+public:
+    explicit OpenWatch(const QByteArray& path)
+        : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        watch_ = ::inotify_add_watch(fd_, path.constData(), IN_OPEN);
+    }
+    ~OpenWatch() { ::close(fd_); }
+    OpenWatch(const OpenWatch&) = delete;
+    OpenWatch& operator=(const OpenWatch&) = delete;
+
+    bool watching() const { return fd_ >= 0 && watch_ >= 0; }
+    bool opened() const
+    {
+        alignas(inotify_event) char events[4096];
+        return ::read(fd_, events, sizeof events) > 0;
+    }
+
+private:
+    int fd_;
+    int watch_ = -1;
+};
+
+} // namespace
+
+class TestOutsideFiles : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase() { form_.reset(); }
+
+    void pageReachesNoAddress_data();
+    void pageReachesNoAddress();
+    void pageReadsNoOtherFile();
+    void pageDialogsHoldNothingUp_data();
+    void pageDialogsHoldNothingUp();
+    void whatIsNoRegularFileIsNeverOpened_data();
+    void whatIsNoRegularFileIsNeverOpened();
+    // Each of these needs an environment of its own, and a CTest entry
+    // that gives it; in any other run they are skipped.
+    void engineStartsAsRootWithoutTheSandboxSetting();
+    void engineThatCannotStartIsExplained();
+
+private:
+    QString path(const QString& name) const { return dir_->filePath(name); }
+    void open() { form_->DirectoryListBox1->setDirectory(native(dir_->path())); form_->ListBox1->setMask(QStringLiteral("*.*")); }
+    [[nodiscard]] bool show(const QString& name);
+    [[nodiscard]] bool colourShows(QColor colour, int withinMs);
+    QWebEnginePage* page() const
+    {
+        auto* view = qobject_cast<QWebEngineView*>(form_->wb2->view());
+        return view ? view->page() : nullptr;
+    }
+
+    QTemporaryDir root_;
+    int folders_ = 0;
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<ModalCatcher> catcher_;
+};
+
+void TestOutsideFiles::initTestCase()
+{
+    QVERIFY(root_.isValid());
+    form_ = makeForm(root_.path());
+}
+
+void TestOutsideFiles::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>(root_.filePath(QStringLiteral("t%1-XXXXXX").arg(++folders_)));
+    QVERIFY(dir_->isValid());
+    catcher_ = std::make_unique<ModalCatcher>();
+}
+
+void TestOutsideFiles::cleanup()
+{
+    // No page may ever open a box of its own.
+    if (catcher_)
+        QVERIFY2(catcher_->boxes().isEmpty(), qPrintable(catcher_->boxes().value(0).title));
+    catcher_.reset();
+    form_->DirectoryListBox1->setDirectory(native(root_.path()));
+    removeContents(dir_->path());
+    dir_.reset();
+}
+
+bool TestOutsideFiles::show(const QString& name)
+{
+    QSignalSpy finished(form_->wb2, &WebBrowser::loadFinished);
+    if (!clickItem(*form_->ListBox1, name))
+        return false;
+    return QTest::qWaitFor([&] { return !finished.isEmpty(); }, kLoadTimeoutMs);
+}
+
+// Whether the preview shows a good part of a test picture of this colour
+// within the time.
+bool TestOutsideFiles::colourShows(QColor colour, int withinMs)
+{
+    const auto near = [&](QColor c) {
+        return qAbs(c.red() - colour.red()) < 40 && qAbs(c.green() - colour.green()) < 40
+            && qAbs(c.blue() - colour.blue()) < 40;
+    };
+    return QTest::qWaitFor(
+        [&] {
+            const QImage shown = form_->wb2->grab().toImage();
+            int matching = 0;
+            for (int y = 0; y < shown.height(); y += 2)
+                for (int x = 0; x < shown.width(); x += 2)
+                    matching += near(shown.pixelColor(x, y)) ? 1 : 0;
+            return matching > 500;
+        },
+        withinMs);
+}
+
+void TestOutsideFiles::pageReachesNoAddress_data()
+{
+    QTest::addColumn<QString>("page");
+    const QString rtc = QStringLiteral(
+        "<script>var pc=new RTCPeerConnection({iceServers:[%1]});pc.createDataChannel('d');"
+        "pc.createOffer().then(function(o){return pc.setLocalDescription(o);});</script>");
+    QTest::newRow("WebRTC STUN") << rtc.arg(QStringLiteral("{urls:['stun:127.0.0.1:{U4}','stun:[::1]:{U6}']}"));
+    QTest::newRow("WebRTC TURN over TCP")
+        << rtc.arg(QStringLiteral("{urls:['turn:127.0.0.1:{T4}?transport=tcp','turn:[::1]:{T6}?transport=tcp'],"
+                                  "username:'stolen words',credential:'x'}"));
+    QTest::newRow("WebTransport") << QStringLiteral(
+        "<script>['https://127.0.0.1:{U4}/w','https://[::1]:{U6}/w'].forEach(function(u){"
+        "try{new WebTransport(u).ready.catch(function(){});}catch(e){}});</script>");
+    QTest::newRow("fetch") << QStringLiteral(
+        "<script>['http://127.0.0.1:{T4}/f','http://localhost:{T4}/f','http://[::1]:{T6}/f'].forEach(function(u){"
+        "fetch(u).catch(function(){});});</script>");
+    QTest::newRow("img") << QStringLiteral(
+        "<img src=\"http://127.0.0.1:{T4}/i.png\"><img src=\"http://[::1]:{T6}/i.png\">");
+    QTest::newRow("WebSocket") << QStringLiteral(
+        "<script>['ws://127.0.0.1:{T4}/s','ws://[::1]:{T6}/s'].forEach(function(u){"
+        "try{new WebSocket(u);}catch(e){}});</script>");
+}
+
+// Each page reaches the listener from a browser without the program's rules,
+// which proves the page works; from the preview, nothing arrives.
+void TestOutsideFiles::pageReachesNoAddress()
+{
+    QFETCH(QString, page);
+    const QString file = path(QStringLiteral("page.html"));
+    {
+        Listener control;
+        QVERIFY(control.ready());
+        writeFile(file, control.fill(page).toUtf8());
+        QWebEngineProfile unguarded;
+        unguarded.settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+        QWebEnginePage unguardedPage(&unguarded);
+        unguardedPage.load(QUrl::fromLocalFile(file));
+        QVERIFY2(QTest::qWaitFor([&] { return !control.heard().isEmpty(); }, kLoadTimeoutMs),
+                 "the page reaches nothing even without the program's rules");
+    }
+
+    Listener listener;
+    QVERIFY(listener.ready());
+    writeFile(file, listener.fill(page).toUtf8());
+    open();
+    QVERIFY(show(QStringLiteral("page.html")));
+    QTest::qWait(kQuietMs);
+    QVERIFY2(listener.heard().isEmpty(), qPrintable(listener.heard().join(u", ")));
+}
+
+// A page that reads a file outside its folder and paints what it read.
+void TestOutsideFiles::pageReadsNoOtherFile()
+{
+    const QString secret = root_.filePath(QStringLiteral("secret.txt"));
+    writeFile(secret, "the-secret-words");
+    const QString picture = root_.filePath(QStringLiteral("outside.png"));
+    writePicture(picture, 40, 30);
+    const QString secretUrl = QUrl::fromLocalFile(secret).toString();
+    writeFile(path(QStringLiteral("reader.html")),
+              QStringLiteral("<body><img src=\"%2\"><iframe src=\"%1\"></iframe><script>"
+                             "var x=new XMLHttpRequest();x.open('GET','%1',false);"
+                             "try{x.send();document.body.appendChild(document.createTextNode('xhr:'+x.responseText));}catch(e){}"
+                             "fetch('%1').then(function(r){return r.text();}).then(function(t){"
+                             "document.body.appendChild(document.createTextNode('fetch:'+t));});"
+                             "</script></body>")
+                  .arg(secretUrl, QUrl::fromLocalFile(picture).toString())
+                  .toUtf8());
+    const QString read = QStringLiteral(
+        "(function(){var t=document.body.innerText;var f=document.querySelector('iframe');"
+        "try{if(f&&f.contentDocument)t+=f.contentDocument.body.innerText;}catch(e){}"
+        "return t+' img:'+document.images[0].naturalWidth;})()");
+
+    {
+        QWebEngineProfile unguarded;
+        unguarded.settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+        QWebEnginePage unguardedPage(&unguarded);
+        QSignalSpy loaded(&unguardedPage, &QWebEnginePage::loadFinished);
+        unguardedPage.load(QUrl::fromLocalFile(path(QStringLiteral("reader.html"))));
+        QVERIFY(loaded.wait(kLoadTimeoutMs));
+        QTRY_VERIFY2_WITH_TIMEOUT(evaluate(&unguardedPage, read).toString().contains(QStringLiteral("the-secret-words")),
+                                  "the page reads nothing even without the program's rules", kLoadTimeoutMs);
+    }
+
+    open();
+    QVERIFY(show(QStringLiteral("reader.html")));
+    QTest::qWait(kQuietMs);
+    const QString shown = evaluate(page(), read).toString();
+    QVERIFY2(!shown.contains(QStringLiteral("the-secret-words")), qPrintable(shown));
+    QVERIFY2(shown.endsWith(QStringLiteral("img:0")), qPrintable(shown));
+}
+
+void TestOutsideFiles::pageDialogsHoldNothingUp_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<bool>("clickInPage");
+    QTest::addColumn<QColor>("next"); // one colour a row, so no row sees the last row's picture
+    QTest::newRow("alert loop") << QStringLiteral("<script>for(;;)alert(1);</script>") << false << QColor(Qt::red);
+    QTest::newRow("confirm loop") << QStringLiteral("<script>for(;;)confirm('again?');</script>") << false
+                                  << QColor(Qt::green);
+    QTest::newRow("prompt loop") << QStringLiteral("<script>for(;;)prompt('say');</script>") << false
+                                 << QColor(Qt::blue);
+    QTest::newRow("leave-page question")
+        << QStringLiteral("<body style=\"height:2000px\"><script>window.addEventListener('beforeunload',"
+                          "function(e){e.preventDefault();e.returnValue='stay';return 'stay';});</script>"
+                          "<p>click me</p></body>")
+        << true << QColor(Qt::magenta);
+}
+
+// Whatever a page asks, the next picture shows at once.
+void TestOutsideFiles::pageDialogsHoldNothingUp()
+{
+    QFETCH(QString, page);
+    QFETCH(bool, clickInPage);
+    QFETCH(QColor, next);
+    writeFile(path(QStringLiteral("a-trap.html")), page.toUtf8());
+    writePicture(path(QStringLiteral("b-next.png")), 200, 150, next);
+    open();
+    QSignalSpy finished(form_->wb2, &WebBrowser::loadFinished);
+    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("a-trap.html")));
+    // A trap may never finish loading; the next click must work all the same.
+    (void)QTest::qWaitFor([&] { return !finished.isEmpty(); }, 3000);
+    if (clickInPage) {
+        // The leave-page question is asked only of a page the user has used.
+        QWidget* view = form_->wb2->view();
+        QVERIFY(view);
+        QWidget* input = view->focusProxy() ? view->focusProxy() : view;
+        QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(40, 40));
+        QTest::qWait(200);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QSignalSpy nextLoaded(form_->wb2, &WebBrowser::loadFinished);
+    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("b-next.png")));
+    QVERIFY2(nextLoaded.wait(2000), "the next picture's page did not load within 2 s");
+    const int left = std::max(0, 2000 - static_cast<int>(clock.elapsed()));
+    QVERIFY2(colourShows(next, left), "the next picture did not show within 2 s");
+}
+
+void TestOutsideFiles::whatIsNoRegularFileIsNeverOpened_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("target"); // fifo, device, or a path
+    QTest::newRow("picture page, FIFO") << "p.png" << "fifo";
+    QTest::newRow("picture page, device") << "p.png" << "device";
+    QTest::newRow("picture page, kernel file") << "p.png" << "/proc/self/mem";
+    QTest::newRow("browser, FIFO") << "t.html" << "fifo";
+    QTest::newRow("browser, device") << "t.txt" << "device";
+    QTest::newRow("browser, kernel file") << "t.txt" << "/proc/self/mem";
+}
+
+// The listed name is replaced by a link after listing; the preview must not
+// open what it leads to, and says why it shows nothing when it is a file.
+void TestOutsideFiles::whatIsNoRegularFileIsNeverOpened()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, target);
+    writePicture(path(QStringLiteral("a.png")), 20, 20, Qt::blue);
+    writeFile(path(name), "listed as a file");
+    open();
+    QVERIFY(show(QStringLiteral("a.png")));
+
+    QString linked = target;
+    if (target == u"fifo") {
+        linked = root_.filePath(QStringLiteral("fifo-%1").arg(folders_));
+        QCOMPARE(::mkfifo(QFile::encodeName(linked).constData(), 0666), 0);
+    } else if (target == u"device") {
+        // A device node of our own (the zero device), so that no other
+        // program's opens are seen; the shared one where nodes cannot be made.
+        linked = root_.filePath(QStringLiteral("zero-%1").arg(folders_));
+        if (::mknod(QFile::encodeName(linked).constData(), S_IFCHR | 0666, makedev(1, 5)) != 0)
+            linked = QStringLiteral("/dev/zero");
+    }
+    QVERIFY(QFile::remove(path(name)));
+    QVERIFY(QFile::link(linked, path(name)));
+    const OpenWatch watch(QFile::encodeName(linked));
+    QVERIFY(watch.watching());
+
+    QSignalSpy finished(form_->wb2, &WebBrowser::loadFinished);
+    QVERIFY(clickItem(*form_->ListBox1, name));
+    const bool regular = target.startsWith(u'/');
+    if (regular) {
+        // A kernel file counts as existing: the browser page says why it is not shown.
+        QVERIFY(finished.wait(kLoadTimeoutMs));
+        QTRY_VERIFY_WITH_TIMEOUT(evaluate(page(), QStringLiteral("document.body.innerText")).toString().contains(QStringLiteral("无法预览")),
+                                 kLoadTimeoutMs);
+    }
+    QTest::qWait(500);
+    QVERIFY2(!watch.opened(), "the link's target was opened");
+}
+
+// Chromium will not start its sandbox as root and would end the program.
+void TestOutsideFiles::engineStartsAsRootWithoutTheSandboxSetting()
+{
+    if (::geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")
+        || qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox")))
+        QSKIP("runs as root without the sandbox setting (its own CTest entry)");
+    writePicture(path(QStringLiteral("p.png")), 200, 150);
+    open();
+    QVERIFY(show(QStringLiteral("p.png")));
+    QVERIFY(colourShows(Qt::red, kLoadTimeoutMs));
+}
+
+void TestOutsideFiles::engineThatCannotStartIsExplained()
+{
+    const QString resources = qEnvironmentVariable("QTWEBENGINE_RESOURCES_PATH");
+    if (resources.isEmpty() || QFile::exists(resources + QStringLiteral("/qtwebengine_resources.pak")))
+        QSKIP("runs with the engine's resources missing (its own CTest entry)");
+    writePicture(path(QStringLiteral("p.png")), 200, 150);
+    writePicture(path(QStringLiteral("q.bmp")), 30, 20);
+    writeFile(path(QStringLiteral("t.txt")), "words");
+    open();
+
+    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("p.png")));
+    QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet1);
+    QVERIFY(!form_->wb2->hasEngine());
+    const QString explained = form_->wb2->failure();
+    QVERIFY2(explained.contains(QStringLiteral("无法显示网页预览")), qPrintable(explained));
+    QVERIFY2(explained.contains(QStringLiteral("qtwebengine_resources.pak")), qPrintable(explained));
+
+    // The rest of the window works on: a bitmap, another page, the padlock.
+    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("q.bmp")));
+    QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet2);
+    QCOMPARE(form_->Image1->picture().size(), QSize(30, 20));
+    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("t.txt")));
+    QCOMPARE(form_->wb2->failure(), explained);
+    const QByteArray before = readFile(path(QStringLiteral("p.png")));
+    selectRows(*form_, {rowOf(*form_->ListBox1, QStringLiteral("p.png"))});
+    form_->SpeedButton1->click();
+    QVERIFY(readFile(path(QStringLiteral("p.png"))) != before);
+}
+
+int main(int argc, char** argv)
+{
+    Application app(argc, argv);
+    TestOutsideFiles test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_outside_files.moc"

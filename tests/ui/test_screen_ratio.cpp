@@ -75,6 +75,10 @@ private slots:
     void messageBoxTakesTheFaceOfItsScreen_data();
     void messageBoxTakesTheFaceOfItsScreen();
     void shrunkPictureKeepsItsDetailOnTheScaledScreen();
+    void titleBarEdgeGrowsWithTheScreen_data();
+    void titleBarEdgeGrowsWithTheScreen();
+    void titleEmbossMovesByWholeDevicePixels_data();
+    void titleEmbossMovesByWholeDevicePixels();
 
 private:
     void moveTo(QWidget& window, qreal ratio);
@@ -220,6 +224,87 @@ void TestScreenRatio::shrunkPictureKeepsItsDetailOnTheScaledScreen()
     QCOMPARE(shown, stripes);
 }
 
+namespace {
+
+const QColor kFace(192, 220, 192);
+const QColor kEdgeShadow(128, 128, 128), kEdgeDark(64, 64, 64), kEdgeWhite(255, 255, 255), kEdgeLight(212, 208, 200);
+
+// The colours met walking from `start` by `step`, one per pixel.
+QList<QColor> walk(const QImage& image, QPoint start, QPoint step, int count)
+{
+    QList<QColor> met;
+    for (QPoint p = start; met.size() < count; p += step)
+        met.push_back(image.pixelColor(p));
+    return met;
+}
+
+QList<QColor> lines(int devicePixels, const QColor& outside, const QColor& inside)
+{
+    QList<QColor> expected(devicePixels, outside);
+    expected.append(QList<QColor>(devicePixels, inside));
+    expected.push_back(kFace);
+    return expected;
+}
+
+void ratiosAboveOne()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<int>("devicePixels"); // in one designed pixel
+    QTest::newRow("150 %") << 1.5 << 2;
+    QTest::newRow("200 %") << 2.0 << 2;
+}
+
+} // namespace
+
+void TestScreenRatio::titleBarEdgeGrowsWithTheScreen_data()
+{
+    ratiosAboveOne();
+}
+
+// Each of the two tones on each side is as thick as a designed pixel has
+// grown, in whole device pixels.
+void TestScreenRatio::titleBarEdgeGrowsWithTheScreen()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(int, devicePixels);
+    moveTo(*form_, ratio);
+    const QImage image = form_->Panel3->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int across = qRound(140 * ratio); // clear of the title text
+    const int down = image.height() / 2;
+    const int count = 2 * devicePixels + 1;
+    const int right = image.width() - 1;
+    const int bottom = image.height() - 1;
+    QCOMPARE(walk(image, {across, 0}, {0, 1}, count), lines(devicePixels, kEdgeShadow, kEdgeDark));
+    QCOMPARE(walk(image, {0, down}, {1, 0}, count), lines(devicePixels, kEdgeShadow, kEdgeDark));
+    QCOMPARE(walk(image, {across, bottom}, {0, -1}, count), lines(devicePixels, kEdgeWhite, kEdgeLight));
+    QCOMPARE(walk(image, {right, down}, {-1, 0}, count), lines(devicePixels, kEdgeWhite, kEdgeLight));
+}
+
+void TestScreenRatio::titleEmbossMovesByWholeDevicePixels_data()
+{
+    ratiosAboveOne();
+}
+
+// The white copy beneath the grey text lies a designed pixel down and to the
+// right, a whole number of device pixels: every white pixel has grey text
+// that far up and to the left of it.
+void TestScreenRatio::titleEmbossMovesByWholeDevicePixels()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(int, devicePixels);
+    moveTo(*form_, ratio);
+    const QImage image = form_->Label2->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QList<QPoint> white = pixelsWhere(image, image.rect(), [](const QColor& c) { return c == kEdgeWhite; });
+    QVERIFY(white.size() > 50);
+    const QPoint offset(devicePixels, devicePixels);
+    for (const QPoint& p : white) {
+        const QColor above = image.pixelColor(p - offset);
+        QVERIFY2(above.red() == above.green() && above.green() == above.blue() && above.red() >= 120
+                     && above.red() <= 150,
+                 qPrintable(QStringLiteral("white at %1,%2 is no shadow of text").arg(p.x()).arg(p.y())));
+    }
+}
+
 int main(int argc, char** argv)
 {
     // Two screens side by side; the first, of ratio 1, is the primary one.
@@ -229,7 +314,8 @@ int main(int argc, char** argv)
     const QString path = config.filePath(QStringLiteral("screens.json"));
     writeFile(path, R"({"screens": [
         {"name": "one", "x": 0, "y": 0, "width": 1280, "height": 1024, "dpr": 1.0},
-        {"name": "two", "x": 1280, "y": 0, "width": 1280, "height": 1024, "dpr": 2.0}]})");
+        {"name": "two", "x": 1280, "y": 0, "width": 1280, "height": 1024, "dpr": 2.0},
+        {"name": "three", "x": 2560, "y": 0, "width": 1280, "height": 1024, "dpr": 1.5}]})");
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + path.toLocal8Bit());
     Application app(argc, argv);
     TestScreenRatio test;

@@ -1,23 +1,13 @@
 #include "ui/controls/title_label.h"
 
-#include <QPainter>
+#include "ui/controls/designed_pixel.h"
 
-#include <algorithm>
-#include <cmath>
+#include <QPainter>
 
 namespace vexilo {
 
 const QColor TitleLabel::kShadow(128, 128, 128);
 const QColor TitleLabel::kHighlight(255, 255, 255);
-
-// One pixel at its designed size, and a whole number of device pixels on a
-// scaled screen: a copy moved by part of a pixel would be drawn with other
-// shades than the text it lies under.
-qreal TitleLabel::embossOffset() const
-{
-    const qreal ratio = devicePixelRatioF();
-    return std::max(1.0, std::round(ratio)) / ratio;
-}
 
 void TitleLabel::paintEvent(QPaintEvent* event)
 {
@@ -29,7 +19,10 @@ void TitleLabel::paintEvent(QPaintEvent* event)
     const QRectF area = contentsRect();
     const int flags = static_cast<int>(alignment()) | Qt::TextSingleLine;
     painter.setPen(kHighlight);
-    painter.drawText(area.translated(embossOffset(), embossOffset()), flags, text());
+    // Moved by whole device pixels: a copy moved by part of one would be drawn
+    // in other shades than the text it lies under.
+    const qreal offset = designedPixel(devicePixelRatioF());
+    painter.drawText(area.translated(offset, offset), flags, text());
     painter.setPen(kShadow);
     painter.drawText(area, flags, text());
 }

@@ -18,9 +18,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    qreal embossOffset() const;
 };
 
 } // namespace vexilo

@@ -10,7 +10,12 @@
 #include <QRect>
 #include <QString>
 
+class QWidget;
+
 namespace vexilo::test {
+
+// The widget as it draws itself, in device pixels.
+QImage grabbed(QWidget* widget);
 
 // The pixels of the area that satisfy `test`.
 template <typename Test>

@@ -38,11 +38,6 @@ constexpr int kFolderRow = 16;
 const char* const kFallbackCase = "VEXILO_TEST_FONT_FALLBACK";
 const QString kBitmapSong = QStringLiteral("WenQuanYi Bitmap Song");
 
-QImage grabbed(QWidget* widget)
-{
-    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
 } // namespace
 
 class TestLooks : public QObject {

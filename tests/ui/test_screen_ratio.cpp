@@ -53,7 +53,7 @@ QImage captionInk(QCheckBox& box)
     QStyleOptionButton option;
     option.initFrom(&box);
     const QRect caption = box.style()->subElementRect(QStyle::SE_CheckBoxContents, &option, &box);
-    const QImage image = box.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage image = grabbed(&box);
     const qreal ratio = box.devicePixelRatioF();
     return inkIn(image, QRectF(QPointF(caption.topLeft()) * ratio, QSizeF(caption.size()) * ratio).toAlignedRect());
 }
@@ -82,6 +82,7 @@ private slots:
 
 private:
     void moveTo(QWidget& window, qreal ratio);
+    QImage drawnAt(qreal ratio, QWidget* control);
 
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<TForm1> form_;
@@ -113,6 +114,13 @@ void TestScreenRatio::moveTo(QWidget& window, qreal ratio)
 {
     window.windowHandle()->setScreen(screenOfRatio(ratio));
     QTRY_COMPARE(window.devicePixelRatioF(), ratio);
+}
+
+// A control of the window as it draws itself on the screen of that ratio.
+QImage TestScreenRatio::drawnAt(qreal ratio, QWidget* control)
+{
+    moveTo(*form_, ratio);
+    return grabbed(control);
 }
 
 void TestScreenRatio::faceForEachRatio_data()
@@ -218,7 +226,7 @@ void TestScreenRatio::shrunkPictureKeepsItsDetailOnTheScaledScreen()
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     moveTo(box, 2.0);
-    QImage shown = box.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage shown = grabbed(&box);
     shown.setDevicePixelRatio(1.0);
     QCOMPARE(shown.size(), stripes.size());
     QCOMPARE(shown, stripes);
@@ -267,8 +275,7 @@ void TestScreenRatio::titleBarEdgeGrowsWithTheScreen()
 {
     QFETCH(qreal, ratio);
     QFETCH(int, devicePixels);
-    moveTo(*form_, ratio);
-    const QImage image = form_->Panel3->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage image = drawnAt(ratio, form_->Panel3);
     const int across = qRound(140 * ratio); // clear of the title text
     const int down = image.height() / 2;
     const int count = 2 * devicePixels + 1;
@@ -292,8 +299,7 @@ void TestScreenRatio::titleEmbossMovesByWholeDevicePixels()
 {
     QFETCH(qreal, ratio);
     QFETCH(int, devicePixels);
-    moveTo(*form_, ratio);
-    const QImage image = form_->Label2->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage image = drawnAt(ratio, form_->Label2);
     const QList<QPoint> white = pixelsWhere(image, image.rect(), [](const QColor& c) { return c == kEdgeWhite; });
     QVERIFY(white.size() > 50);
     const QPoint offset(devicePixels, devicePixels);

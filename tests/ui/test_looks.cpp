@@ -9,6 +9,7 @@
 #include "core/text/path_text.h"
 #include "core/scramble/batch.h"
 #include "core/scramble/header_swap.h"
+#include "support/ink.h"
 #include "support/ui_support.h"
 
 #include <QCheckBox>
@@ -36,67 +37,6 @@ constexpr int kFileRow = 12;
 constexpr int kFolderRow = 16;
 const char* const kFallbackCase = "VEXILO_TEST_FONT_FALLBACK";
 const QString kBitmapSong = QStringLiteral("WenQuanYi Bitmap Song");
-
-// The pixels of the area that satisfy `test`.
-template <typename Test>
-QList<QPoint> pixelsWhere(const QImage& image, const QRect& area, Test test)
-{
-    QList<QPoint> found;
-    const QRect clipped = area.intersected(image.rect());
-    for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
-        for (int x = clipped.left(); x <= clipped.right(); ++x) {
-            if (test(image.pixelColor(x, y)))
-                found.push_back({x, y});
-        }
-    }
-    return found;
-}
-
-QRect boundsOf(const QList<QPoint>& points)
-{
-    QRect bounds;
-    for (const QPoint& p : points)
-        bounds |= QRect(p, QSize(1, 1));
-    return bounds;
-}
-
-QImage grabbed(QWidget* widget)
-{
-    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-bool isInk(const QColor& c)
-{
-    return c.red() < 90 && c.green() < 90 && c.blue() < 90;
-}
-
-// The dark pixels of the area, cropped to their bounds, black on white.
-QImage inkIn(const QImage& image, const QRect& area)
-{
-    const QRect bounds = boundsOf(pixelsWhere(image, area, isInk));
-    QImage ink(bounds.size(), QImage::Format_RGB32);
-    ink.fill(Qt::white);
-    for (int y = 0; y < bounds.height(); ++y) {
-        for (int x = 0; x < bounds.width(); ++x) {
-            if (isInk(image.pixelColor(bounds.topLeft() + QPoint(x, y))))
-                ink.setPixelColor(x, y, Qt::black);
-        }
-    }
-    return ink;
-}
-
-// The ink of the text drawn whole, with room all round.
-QImage inkOfText(const QFont& font, const QString& text)
-{
-    QImage canvas(QFontMetrics(font).horizontalAdvance(text) + 20, 60, QImage::Format_RGB32);
-    canvas.fill(Qt::white);
-    QPainter painter(&canvas);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.drawText(QPoint(10, 40), text);
-    painter.end();
-    return inkIn(canvas, canvas.rect());
-}
 
 } // namespace
 

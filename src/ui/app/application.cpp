@@ -2,9 +2,11 @@
 
 #include "ui/app/handler_guard.h"
 #include "ui/controls/interface_font.h"
+#include "ui/controls/screen_faces.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QScreen>
 
 #include <csignal>
 
@@ -21,8 +23,11 @@ Application::Application(int& argc, char** argv)
     // A file-size limit must come back as an error naming the file, not kill
     // the program between the two halves of a header write.
     std::signal(SIGXFSZ, SIG_IGN);
-    // The window's face, also for its message boxes and hints.
-    setFont(songFont(12));
+    // The window's face, also for its message boxes and hints; each window
+    // then takes the choice for the screen it shows on.
+    const QScreen* screen = primaryScreen();
+    setFont(songFont(12, screen ? screen->devicePixelRatio() : 1.0));
+    installEventFilter(new ScreenFaces(this));
     // Qt's own buttons and dialogs in the window's language (确定/取消).
     if (qtTexts_.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qt"), QStringLiteral("_"),
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

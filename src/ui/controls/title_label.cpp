@@ -1,5 +1,7 @@
 #include "ui/controls/title_label.h"
 
+#include "ui/controls/designed_pixel.h"
+
 #include <QPainter>
 
 namespace vexilo {
@@ -14,10 +16,13 @@ void TitleLabel::paintEvent(QPaintEvent* event)
         return;
     }
     QPainter painter(this);
-    const QRect area = contentsRect();
+    const QRectF area = contentsRect();
     const int flags = static_cast<int>(alignment()) | Qt::TextSingleLine;
     painter.setPen(kHighlight);
-    painter.drawText(area.translated(1, 1), flags, text());
+    // Moved by whole device pixels: a copy moved by part of one would be drawn
+    // in other shades than the text it lies under.
+    const qreal offset = designedPixel(devicePixelRatioF());
+    painter.drawText(area.translated(offset, offset), flags, text());
     painter.setPen(kShadow);
     painter.drawText(area, flags, text());
 }

@@ -79,12 +79,21 @@ void PictureBox::setAutoSize(bool on)
         resize(picture_.size());
 }
 
+// The box's size in device pixels: on a scaled screen the copy is made for
+// them, so a shrunk picture keeps the detail the screen can show.
+QSize PictureBox::deviceSize() const
+{
+    return (QSizeF(size()) * devicePixelRatioF()).toSize();
+}
+
 const QImage& PictureBox::scaledCopy()
 {
-    if (scaled_.size() != size()) {
-        const bool shrinking = width() < picture_.width() || height() < picture_.height();
-        scaled_ = picture_.scaled(size(), Qt::IgnoreAspectRatio,
+    const QSize target = deviceSize();
+    if (scaled_.size() != target || scaled_.devicePixelRatio() != devicePixelRatioF()) {
+        const bool shrinking = target.width() < picture_.width() || target.height() < picture_.height();
+        scaled_ = picture_.scaled(target, Qt::IgnoreAspectRatio,
                                   shrinking ? Qt::SmoothTransformation : Qt::FastTransformation);
+        scaled_.setDevicePixelRatio(devicePixelRatioF());
     }
     return scaled_;
 }
@@ -98,7 +107,8 @@ void PictureBox::paintEvent(QPaintEvent* event)
         painter.drawImage(QPoint(0, 0), picture_);
         return;
     }
-    if (static_cast<qint64>(width()) * height() <= kMaxCachedPixels) {
+    const QSize device = deviceSize();
+    if (static_cast<qint64>(device.width()) * device.height() <= kMaxCachedPixels) {
         painter.drawImage(QPoint(0, 0), scaledCopy());
         return;
     }

@@ -38,6 +38,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QSize deviceSize() const;
     const QImage& scaledCopy();
 
     QImage picture_;

@@ -4,6 +4,7 @@
 #include "ui/controls/interface_font.h"
 #include "ui/window/showunit.h"
 #include "ui/controls/spin_edit.h"
+#include "ui/controls/sunken_edge_panel.h"
 #include "ui/controls/title_label.h"
 #include "ui/listing/directory_list_box.h"
 #include "ui/listing/drive_combo_box.h"
@@ -110,8 +111,7 @@ void TForm1::createControls()
 // labels and the three window buttons.
 void TForm1::createTitleBar()
 {
-    Panel3 = new QFrame(this);
-    Panel3->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    Panel3 = new SunkenEdgePanel(this);
     Panel3->setObjectName(QStringLiteral("Panel3"));
     Panel3->setGeometry(0, 0, 695, 34);
     Panel3->setFont(songFont(16));

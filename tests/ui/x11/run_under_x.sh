@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs a command on a virtual X server of its own, under the openbox window
 # manager when --wm comes first. Server and manager end with the command; its
-# exit status is returned.
+# exit status is returned. The screen is 1280x1024 unless VEXILO_X_SCREEN
+# gives another size (WIDTHxHEIGHTxDEPTH), as a scaled window needs.
 #   run_under_x.sh [--wm] COMMAND [ARG...]
 set -u
 wm=no
@@ -28,7 +29,7 @@ fail() {
 }
 
 # The server picks a free display number and writes it when it is ready.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${VEXILO_X_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 tries=0
 until [ -s "$work/display" ]; do

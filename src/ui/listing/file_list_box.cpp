@@ -10,6 +10,7 @@
 #include "core/scramble/header_state.h"
 
 #include <algorithm>
+#include <QContextMenuEvent>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -153,8 +154,35 @@ void FileListBox::mouseReleaseEvent(QMouseEvent* event)
         emit itemClicked();
 }
 
+bool FileListBox::currentIsMarkedHidden() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid()
+        && current.data(FileListModel::HeaderStateRole).toInt() == static_cast<int>(HeaderState::Scrambled);
+}
+
+void FileListBox::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (currentItem() < 0)
+        return;
+    const bool byKey = event->reason() == QContextMenuEvent::Keyboard;
+    emit contextMenuAsked(byKey ? currentRowPoint() : event->globalPos());
+    event->accept();
+}
+
+QPoint FileListBox::currentRowPoint() const
+{
+    const QRect row = visualRect(currentIndex());
+    return viewport()->mapToGlobal(QPoint(row.left() + 8, row.bottom()));
+}
+
 void FileListBox::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        if (currentItem() >= 0)
+            emit contextMenuAsked(currentRowPoint());
+        return;
+    }
     const bool typed = !event->text().isEmpty() && (event->text().front().isPrint() || event->key() == Qt::Key_Backspace)
         && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     if (typed) {

@@ -52,6 +52,8 @@ public:
     QByteArray filePath() const;
     // After files were toggled: the padlocks are drawn afresh.
     void forgetHeaderStates() { model_->forgetHeaderStates(); }
+    // Whether the current item carries the padlock mark of a hidden file.
+    bool currentIsMarkedHidden() const;
 
     // Type-ahead prefixes start afresh after this long without a key.
     static constexpr qint64 kTypeAheadResetMs = 499;
@@ -61,15 +63,20 @@ public:
 signals:
     // An item was clicked (also the current one) or the current item moved by keyboard.
     void itemClicked();
+    // The context menu of the current item is asked for, by a right click
+    // or by the Menu key or Shift+F10; at `globalPos`.
+    void contextMenuAsked(const QPoint& globalPos);
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void keyboardSearch(const QString& search) override;
 
 private:
     void typeAhead(QKeyEvent* event);
     void selectOnly(int index);
+    QPoint currentRowPoint() const;
 
     FileListModel* model_;
     QByteArray directory_;

@@ -4,6 +4,7 @@
 #include "core/text/path_text.h"
 #include "core/preview/bitmap_guard.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QPaintEvent>
@@ -41,11 +42,31 @@ bool PictureBox::loadBitmap(const QByteArray& nativePath)
     }
     std::array<unsigned char, kBitmapGuardHeaderSize> header{};
     const FileResult<std::size_t> read = file->readAt(0, header);
-    if (!read || !bitmapFitsInFile(std::span(header).first(*read), size))
+    if (!read)
         return false;
-
     QFile device;
     if (!device.open(file->descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return false;
+    return decodeBitmap(device, std::span(header).first(*read), size);
+}
+
+bool PictureBox::loadBitmapBytes(const QByteArray& bytes)
+{
+    if (bytes.isEmpty()) {
+        setPicture(QImage());
+        return true;
+    }
+    QBuffer device;
+    device.setData(bytes);
+    device.open(QIODevice::ReadOnly);
+    const auto* first = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto header = std::span(first, std::min<std::size_t>(bytes.size(), kBitmapGuardHeaderSize));
+    return decodeBitmap(device, header, static_cast<std::uint64_t>(bytes.size()));
+}
+
+bool PictureBox::decodeBitmap(QIODevice& device, std::span<const unsigned char> header, std::uint64_t size)
+{
+    if (!bitmapFitsInFile(header, size))
         return false;
     QImageReader::setAllocationLimit(kAllocationLimitMb);
     QImageReader reader(&device, "bmp");

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QImage>
+#include <QIODevice>
 #include <QWidget>
+
+#include <cstdint>
+#include <span>
 
 namespace vexilo {
 
@@ -19,6 +23,8 @@ public:
     // an empty picture. The checks and the decoding use one descriptor, opened
     // without blocking, so a FIFO swapped in meanwhile cannot freeze the window.
     bool loadBitmap(const QByteArray& nativePath);
+    // The same for a bitmap's bytes held in memory.
+    bool loadBitmapBytes(const QByteArray& bytes);
     void setPicture(const QImage& picture);
     const QImage& picture() const { return picture_; }
     // The stretched copy painted last; kept until the size or picture changes,
@@ -36,6 +42,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Decodes a bitmap from `device` once its header and size pass the guard.
+    bool decodeBitmap(QIODevice& device, std::span<const unsigned char> header, std::uint64_t size);
 
 private:
     QSize deviceSize() const;

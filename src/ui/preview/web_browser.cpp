@@ -176,6 +176,12 @@ void WebBrowser::loadDocumentText(const QString& html, const QUrl& baseUrl, cons
         shown->showOwnPage(html, baseUrl, picture);
 }
 
+QUrl WebBrowser::servePicture(const QByteArray& bytes)
+{
+    WebEngine* shown = engine();
+    return shown ? shown->servePicture(bytes) : QUrl();
+}
+
 QString WebBrowser::failure() const
 {
     return failure_ ? failure_->text() : QString();

@@ -32,6 +32,10 @@ public:
     // page may read. Queued by the browser, never waited for.
     void loadDocumentText(const QString& html, const QUrl& baseUrl, const QUrl& picture = {});
 
+    // Holds a picture's bytes for the program's own page: the address to
+    // show them by, or an empty one when the engine cannot start.
+    QUrl servePicture(const QByteArray& bytes);
+
     bool hasEngine() const { return engine_ != nullptr; }
     // Why the engine could not start, as the page shows it; empty otherwise.
     QString failure() const;

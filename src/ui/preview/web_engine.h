@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
 
@@ -26,6 +27,10 @@ public:
     // may read is `picture` (none when empty).
     virtual void showOwnPage(const QString& html, const QUrl& baseUrl, const QUrl& picture) = 0;
     virtual QUrl url() const = 0;
+    // Keeps a picture's bytes in memory and gives the address under which
+    // the program's own pages can show them, until the next call: nothing
+    // goes through a file, and no size limit of page text applies.
+    virtual QUrl servePicture(const QByteArray& bytes) = 0;
 
 protected:
     WebEngine() = default;

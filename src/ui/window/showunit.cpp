@@ -21,9 +21,11 @@
 #include "core/preview/preview_kind.h"
 #include "ui/preview/web_browser.h"
 #include "core/scramble/batch.h"
+#include "core/preview/unhidden_picture.h"
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -39,6 +41,9 @@
 namespace vexilo {
 
 namespace {
+
+// A peek holds the whole picture in memory: more than any picture.
+constexpr std::uint64_t kLargestPeek = 512ull * 1024 * 1024;
 
 // The padlock batch's busy state, left on every way out of the batch.
 class BusyState {
@@ -110,6 +115,8 @@ void TForm1::wireEvents()
     connect(SpinEdit4, &SpinEdit::changed, this, guarded(&TForm1::SpinEdit4Change));
     connect(CheckBox2, &QCheckBox::clicked, this, guarded(&TForm1::CheckBox2Click));
     connect(CheckBox1, &QCheckBox::clicked, this, guarded(&TForm1::CheckBox1Click));
+    connect(ListBox1, &FileListBox::contextMenuAsked, this,
+            [this](const QPoint& at) { runHandler([&] { ListBox1ContextPopup(at); }); });
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
@@ -182,12 +189,22 @@ void TForm1::ListBox1Click()
 
 void TForm1::showBitmap(const QByteArray& path)
 {
+    showBitmapPage();
+    if (!Image1->loadBitmap(path))
+        Image1->setPicture(QImage(resources::kNoPicture));
+    placeBitmap();
+}
+
+void TForm1::showBitmapPage()
+{
     PageControl1->setCurrentWidget(TabSheet2);
     Image1->setStretch(false);
     Image1->setAutoSize(true);
-    if (!Image1->loadBitmap(path))
-        Image1->setPicture(QImage(resources::kNoPicture));
+}
 
+// Places the loaded picture by the zoom settings as they stand.
+void TForm1::placeBitmap()
+{
     const Placement place = placePicture(Image1->width(), Image1->height(), SpinEdit3->value(), SpinEdit4->value(),
                                          CheckBox1->isChecked(), PageControl1->width() - 20,
                                          PageControl1->height() - 20);
@@ -324,6 +341,43 @@ void TForm1::CheckBox2Click()
 void TForm1::CheckBox1Click()
 {
     ListBox1Click();
+}
+
+// The file list's own menu, for the current item.
+void TForm1::ListBox1ContextPopup(const QPoint& globalPos)
+{
+    QMenu menu(this);
+    QAction* peek = menu.addAction(QStringLiteral("查看隐藏的图片"));
+    peek->setEnabled(ListBox1->currentIsMarkedHidden());
+    if (menu.exec(globalPos) == peek)
+        PeekHiddenPicture();
+}
+
+// Shows the current hidden picture as it reads once unhidden, swapped back in
+// memory only: the file keeps its bytes and its time. The next refresh shows
+// it as it is again.
+void TForm1::PeekHiddenPicture()
+{
+    const int current = ListBox1->currentItem();
+    if (current < 0)
+        return;
+    const QByteArray path = listItemPath(current);
+    const FileResult<QByteArray> shown = readUnhidden(toFsPath(path), kLargestPeek);
+    if (!shown)
+        throw IoError(shown.error());
+    if (previewKindFor(displayText(path)) == PreviewKind::Bitmap) {
+        showBitmapPage();
+        if (!Image1->loadBitmapBytes(*shown))
+            Image1->setPicture(QImage(resources::kNoPicture));
+        placeBitmap();
+    } else {
+        PageControl1->setCurrentWidget(TabSheet1);
+        const QUrl picture = wb2->servePicture(*shown);
+        Memo1->setPlainText(buildPicturePage(picture.toString(QUrl::FullyEncoded), CheckBox1->isChecked(),
+                                             SpinEdit3->value(), SpinEdit4->value()));
+        wb2->loadDocumentText(Memo1->toPlainText(), fileUrlOf(itemPath(DirectoryListBox1->directory(), {})), picture);
+    }
+    ListBox1->setFocus();
 }
 
 } // namespace vexilo

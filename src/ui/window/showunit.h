@@ -80,6 +80,9 @@ public slots:
     void SpinEdit4Change();
     void CheckBox2Click();
     void CheckBox1Click();
+    // Additions of this program's own.
+    void ListBox1ContextPopup(const QPoint& globalPos);
+    void PeekHiddenPicture();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -97,6 +100,8 @@ private:
 
     QByteArray listItemPath(int index) const;
     void showBitmap(const QByteArray& path);
+    void showBitmapPage();
+    void placeBitmap();
     void showWebPicture(const QByteArray& path);
     void showInBrowser(const QByteArray& path);
     bool showRefusal(const QByteArray& path);

@@ -2,7 +2,9 @@
 // window's small WebEngine interface.
 #include "ui/preview/web_engine.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QMimeDatabase>
 #include <QOpenGLContext>
 #include <QQuickWindow>
 #include <QWebEngineDownloadRequest>
@@ -12,6 +14,9 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 
 #include <mutex>
@@ -20,10 +25,56 @@ namespace vexilo {
 
 namespace {
 
+// Pictures the program holds in memory, served to its own pages.
+const QByteArray kMemoryScheme = QByteArrayLiteral("vexilo-memory");
+
 bool isLocalScheme(const QString& scheme)
 {
-    return scheme == u"file" || scheme == u"data" || scheme == u"about" || scheme == u"blob" || scheme == u"qrc";
+    return scheme == u"file" || scheme == u"data" || scheme == u"about" || scheme == u"blob" || scheme == u"qrc"
+        || scheme == QLatin1String(kMemoryScheme);
 }
+
+// Must be known before the engine starts.
+void registerMemoryScheme()
+{
+    QWebEngineUrlScheme scheme(kMemoryScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    scheme.setFlags(QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::LocalAccessAllowed);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+// Answers the one address it was last given with the bytes it holds.
+class MemoryPictures : public QWebEngineUrlSchemeHandler {
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+
+    QUrl hold(const QByteArray& bytes)
+    {
+        bytes_ = bytes;
+        // A new address each time, so no earlier picture is taken from a cache.
+        address_ = QUrl(QString::fromLatin1(kMemoryScheme) + QStringLiteral(":/%1").arg(++served_));
+        return address_;
+    }
+
+    void requestStarted(QWebEngineUrlRequestJob* job) override
+    {
+        if (job->requestUrl() != address_) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        auto* body = new QBuffer(job);
+        body->setData(bytes_);
+        body->open(QIODevice::ReadOnly);
+        job->reply(QMimeDatabase().mimeTypeForData(bytes_).name().toLatin1(), body);
+    }
+
+private:
+    QByteArray bytes_;
+    QUrl address_;
+    quint64 served_ = 0;
+};
+
+MemoryPictures* memoryPictures = nullptr; // the default profile's, made with it
 
 // The profile's wall: nothing that leaves this machine is ever fetched.
 class LocalOnlyInterceptor : public QWebEngineUrlRequestInterceptor {
@@ -46,10 +97,11 @@ QByteArray filePathBytes(const QUrl& url)
     return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
 }
 
-// A page's own wall: of all files, it reads only the one it was given.
+// A page's own wall: of all files, it reads only the one it was given, and
+// pictures held in memory only when it is one of the program's own pages.
 class OneFileInterceptor : public QWebEngineUrlRequestInterceptor {
 public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    OneFileInterceptor(bool ownPage, QObject* parent) : QWebEngineUrlRequestInterceptor(parent), ownPage_(ownPage) {}
 
     void allowOnly(const QUrl& file)
     {
@@ -65,11 +117,13 @@ public:
     void interceptRequest(QWebEngineUrlRequestInfo& info) override
     {
         const QUrl& url = info.requestUrl();
-        if (!isLocalScheme(url.scheme()) || (url.scheme() == u"file" && !allows(url)))
+        if (!isLocalScheme(url.scheme()) || (url.scheme() == u"file" && !allows(url))
+            || (url.scheme() == QLatin1String(kMemoryScheme) && !ownPage_))
             info.block(true);
     }
 
 private:
+    const bool ownPage_;
     mutable std::mutex mutex_;
     QByteArray allowed_;
 };
@@ -80,7 +134,7 @@ private:
 class PreviewPage : public QWebEnginePage {
 public:
     PreviewPage(QWebEngineProfile* profile, bool scripts, QObject* parent)
-        : QWebEnginePage(profile, parent), interceptor_(this)
+        : QWebEnginePage(profile, parent), interceptor_(scripts, this)
     {
         settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, scripts);
         setUrlRequestInterceptor(&interceptor_);
@@ -156,6 +210,8 @@ void configureProfile(QWebEngineProfile* profile)
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
 
     profile->setUrlRequestInterceptor(new LocalOnlyInterceptor(profile));
+    memoryPictures = new MemoryPictures(profile);
+    profile->installUrlSchemeHandler(kMemoryScheme, memoryPictures);
     QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile,
                      [](QWebEngineDownloadRequest* download) { download->cancel(); });
     addBrokenPictureScript(profile);
@@ -197,6 +253,7 @@ public:
     }
 
     QUrl url() const override { return QWebEngineView::url(); }
+    QUrl servePicture(const QByteArray& bytes) override { return memoryPictures->hold(bytes); }
 
 private:
     void showNext(PreviewPage* next) { pending_ = page() == next ? nullptr : next; }
@@ -256,6 +313,7 @@ extern "C" Q_DECL_EXPORT vexilo::WebEngine* vexilo_create_web_engine(QWidget* pa
         // (a flash, and a new window for the desktop), and would load the
         // driver. Pictures need no more.
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        vexilo::registerMemoryScheme();
         vexilo::provideGlobalShareContext();
         vexilo::configureProfile(QWebEngineProfile::defaultProfile());
     }

@@ -1,0 +1,320 @@
+// Looking at a hidden picture without unhiding it: the file list's menu
+// shows the current hidden file swapped back in memory, and the file on disk
+// is left exactly as it was.
+#include "ui/app/application.h"
+#include "ui/window/showunit.h"
+#include "ui/controls/spin_edit.h"
+#include "ui/listing/directory_list_box.h"
+#include "ui/listing/file_list_box.h"
+#include "ui/preview/picture_box.h"
+#include "ui/preview/web_browser.h"
+#include "support/picture_bytes.h"
+#include "support/ui_support.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QContextMenuEvent>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+
+#include <functional>
+#include <memory>
+#include <sys/stat.h>
+
+using namespace vexilo;
+using namespace vexilo::test;
+
+namespace {
+
+constexpr int kLoadTimeoutMs = 20000;
+
+// What the file list's menu offered, once it opened.
+struct MenuSeen {
+    bool opened = false;
+    QStringList entries;
+    bool peekEnabled = false;
+};
+
+// Waits for the menu, notes it, and picks its peek entry or closes it.
+class MenuAnswer : public QObject {
+public:
+    explicit MenuAnswer(bool pickPeek) : pickPeek_(pickPeek)
+    {
+        timer_.setInterval(10);
+        connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
+        timer_.start();
+    }
+    const MenuSeen& seen() const { return seen_; }
+
+private:
+    void poll()
+    {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || seen_.opened)
+            return;
+        seen_.opened = true;
+        QAction* peek = nullptr;
+        for (QAction* action : menu->actions()) {
+            seen_.entries.push_back(action->text());
+            if (action->text() == QStringLiteral("查看隐藏的图片"))
+                peek = action;
+        }
+        seen_.peekEnabled = peek && peek->isEnabled();
+        if (pickPeek_ && seen_.peekEnabled)
+            menu->setActiveAction(peek), QTest::keyClick(menu, Qt::Key_Return);
+        else
+            menu->close();
+        timer_.stop();
+    }
+
+    bool pickPeek_;
+    QTimer timer_;
+    MenuSeen seen_;
+};
+
+QVariant evaluate(QWebEnginePage* page, const QString& script)
+{
+    auto done = std::make_shared<bool>(false);
+    auto value = std::make_shared<QVariant>();
+    page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [done, value](const QVariant& result) {
+        *value = result;
+        *done = true;
+    });
+    if (!QTest::qWaitFor([&] { return *done; }, kLoadTimeoutMs))
+        qWarning("the script did not answer");
+    return *value;
+}
+
+struct timespec modifiedAt(const QString& path)
+{
+    struct stat status {};
+    ::stat(QFile::encodeName(path).constData(), &status);
+    return status.st_mtim;
+}
+
+QByteArray hiddenBytesOf(const QByteArray& plain)
+{
+    const ByteVector swapped = swappedHeader(ByteVector(plain.begin(), plain.end()));
+    return QByteArray(reinterpret_cast<const char*>(swapped.data()), static_cast<qsizetype>(swapped.size()));
+}
+
+QByteArray pictureBytes(const char* format, int width, int height, QColor colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+} // namespace
+
+class TestPeek : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase() { form_.reset(); }
+
+    void menuOffersThePeekOnlyForAHiddenFile_data();
+    void menuOffersThePeekOnlyForAHiddenFile();
+    void hiddenBitmapIsShownAndTheFileKeptAsItWas();
+    void hiddenPngIsShownFromMemoryAndTheFileKeptAsItWas();
+
+private:
+    QString path(const QString& name) const { return dir_->filePath(name); }
+    void open()
+    {
+        form_->DirectoryListBox1->setDirectory(native(dir_->path()));
+        form_->ListBox1->setMask(QStringLiteral("*.*"));
+    }
+    void makeCurrent(const QString& name) { form_->ListBox1->setCurrentItem(rowOf(*form_->ListBox1, name)); }
+    // Opens the list's menu as a right click on the current row, and answers it.
+    MenuSeen askMenu(bool pickPeek, const std::function<void()>& ask = {});
+    QWebEnginePage* page() const
+    {
+        auto* view = qobject_cast<QWebEngineView*>(form_->wb2->view());
+        return view ? view->page() : nullptr;
+    }
+
+    QTemporaryDir root_;
+    int folders_ = 0;
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<ModalCatcher> catcher_;
+};
+
+void TestPeek::initTestCase()
+{
+    QVERIFY(root_.isValid());
+    form_ = makeForm(root_.path());
+}
+
+void TestPeek::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>(root_.filePath(QStringLiteral("t%1-XXXXXX").arg(++folders_)));
+    QVERIFY(dir_->isValid());
+    catcher_ = std::make_unique<ModalCatcher>();
+}
+
+void TestPeek::cleanup()
+{
+    if (catcher_)
+        QVERIFY2(catcher_->boxes().isEmpty(), qPrintable(catcher_->boxes().value(0).text));
+    catcher_.reset();
+    form_->DirectoryListBox1->setDirectory(native(root_.path()));
+    removeContents(dir_->path());
+    dir_.reset();
+}
+
+MenuSeen TestPeek::askMenu(bool pickPeek, const std::function<void()>& ask)
+{
+    MenuAnswer answer(pickPeek);
+    if (ask) {
+        ask();
+    } else {
+        QListView* list = form_->ListBox1;
+        const QPoint at = list->visualRect(list->currentIndex()).center();
+        // What the window system makes of a right click on the row.
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &click);
+    }
+    (void)QTest::qWaitFor([&] { return answer.seen().opened; }, 2000);
+    return answer.seen();
+}
+
+void TestPeek::menuOffersThePeekOnlyForAHiddenFile_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("right click") << "mouse";
+    QTest::newRow("Menu key") << "menu";
+    QTest::newRow("Shift+F10") << "shift-f10";
+}
+
+void TestPeek::menuOffersThePeekOnlyForAHiddenFile()
+{
+    QFETCH(QString, how);
+    const QByteArray png = pictureBytes("PNG", 20, 10, Qt::red);
+    writeFile(path(QStringLiteral("hidden.png")), hiddenBytesOf(png));
+    writeFile(path(QStringLiteral("plain.png")), png);
+    open();
+    form_->show();
+    form_->ListBox1->setFocus();
+    const std::function<void()> ask = [&]() -> std::function<void()> {
+        if (how == u"menu") {
+            // The window system turns the Menu key into this event.
+            return [&] {
+                QContextMenuEvent key(QContextMenuEvent::Keyboard, {}, {});
+                QApplication::sendEvent(form_->ListBox1, &key);
+            };
+        }
+        if (how == u"shift-f10")
+            return [&] { QTest::keyClick(form_->ListBox1, Qt::Key_F10, Qt::ShiftModifier); };
+        return {};
+    }();
+
+    for (const auto& [name, hidden] : {std::pair{QStringLiteral("hidden.png"), true}, {QStringLiteral("plain.png"), false}}) {
+        makeCurrent(name);
+        form_->ListBox1->viewport()->repaint(); // the mark is read when its row is drawn
+        const MenuSeen seen = askMenu(false, ask);
+        QVERIFY2(seen.opened, qPrintable(name));
+        QCOMPARE(seen.entries.value(0), QStringLiteral("查看隐藏的图片"));
+        QCOMPARE(seen.peekEnabled, hidden);
+    }
+}
+
+void TestPeek::hiddenBitmapIsShownAndTheFileKeptAsItWas()
+{
+    const QString file = path(QStringLiteral("secret.bmp"));
+    writeFile(file, hiddenBytesOf(pictureBytes("BMP", 30, 20, Qt::green)));
+    writeFile(path(QStringLiteral("zz.bmp")), pictureBytes("BMP", 10, 10, Qt::blue));
+    open();
+    const QByteArray before = readFile(file);
+    const struct timespec modified = modifiedAt(file);
+    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("secret.bmp")));
+    QCOMPARE(form_->Image1->picture().size(), QSize(32, 32)); // the question mark: it is hidden
+
+    form_->ListBox1->viewport()->repaint();
+    const MenuSeen seen = askMenu(true);
+    QVERIFY(seen.peekEnabled);
+    QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet2);
+    QCOMPARE(form_->Image1->picture().size(), QSize(30, 20));
+    QCOMPARE(QColor(form_->Image1->picture().pixel(15, 10)), QColor(Qt::green));
+    QCOMPARE(form_->Image1->size(), QSize(30, 20)); // placed at the zoom as it stands: 100 %
+    QCOMPARE(readFile(file), before);
+    const struct timespec after = modifiedAt(file);
+    QCOMPARE(after.tv_sec, modified.tv_sec);
+    QCOMPARE(after.tv_nsec, modified.tv_nsec);
+
+    // The next click shows the file as it is again.
+    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("secret.bmp")));
+    QCOMPARE(form_->Image1->picture().size(), QSize(32, 32));
+}
+
+void TestPeek::hiddenPngIsShownFromMemoryAndTheFileKeptAsItWas()
+{
+    const QString file = path(QStringLiteral("secret.png"));
+    // Larger than the browser takes as page text, to show nothing goes that way.
+    QImage noise(1200, 900, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb((x * 7 + y * 13) & 0xFF, (x * 31) & 0xFF, (y * 17) & 0xFF));
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        noise.save(&buffer, "PNG", 100);
+    }
+    QVERIFY(png.size() > 2 * 1024 * 1024);
+    writeFile(file, hiddenBytesOf(png));
+    open();
+    const QByteArray before = readFile(file);
+    const struct timespec modified = modifiedAt(file);
+    form_->SpinEdit3->setValue(50);
+    QSignalSpy loaded(form_->wb2, &WebBrowser::loadFinished);
+    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("secret.png")));
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    QCOMPARE(evaluate(page(), QStringLiteral("document.images[0].naturalWidth")).toInt(), 0);
+
+    form_->ListBox1->viewport()->repaint();
+    loaded.clear();
+    const MenuSeen seen = askMenu(true);
+    QVERIFY(seen.peekEnabled);
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(page(), QStringLiteral("document.images[0].naturalWidth")).toInt(), 1200,
+                              kLoadTimeoutMs);
+    // At the zoom as it stands, and nothing of it on disk.
+    QCOMPARE(evaluate(page(), QStringLiteral("document.images[0].width")).toInt(), 600);
+    QVERIFY(!form_->Memo1->toPlainText().contains(QStringLiteral("file:")));
+    QCOMPARE(readFile(file), before);
+    const struct timespec after = modifiedAt(file);
+    QCOMPARE(after.tv_sec, modified.tv_sec);
+    QCOMPARE(after.tv_nsec, modified.tv_nsec);
+
+    loaded.clear();
+    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("secret.png")));
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    QCOMPARE(evaluate(page(), QStringLiteral("document.images[0].naturalWidth")).toInt(), 0);
+}
+
+int main(int argc, char** argv)
+{
+    Application app(argc, argv);
+    TestPeek test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_peek.moc"

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "core/scramble/md5.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <unordered_map>
+#include <vector>
+
+namespace vexilo {
+
+// Picture viewers and file managers keep thumbnails of the pictures they
+// showed in a cache every program of the user shares (the freedesktop
+// thumbnail cache). A hidden picture's thumbnail would still show it, so a
+// file whose header is rewritten loses its thumbnails there.
+
+// The URI the desktop names a local file by: "file://" and the absolute
+// path, with every byte outside A-Z a-z 0-9 -._~ !$&'()*+,=:@/ written %XX.
+// Bytes are encoded as they are, UTF-8 or not.
+std::string fileUri(std::string_view absolutePath);
+
+// The name of a thumbnail of the file with that URI: the URI's MD5 in hex,
+// then ".png".
+std::string thumbnailFileName(std::string_view uri);
+
+// The shared cache: $XDG_CACHE_HOME/thumbnails, or $HOME/.cache/thumbnails
+// when that is unset or not an absolute path; none without an absolute home.
+std::optional<std::filesystem::path> sharedThumbnailFolder(const char* xdgCacheHome, const char* home);
+std::optional<std::filesystem::path> sharedThumbnailFolder();
+
+struct ThumbnailFailure {
+    enum class Step {
+        ReadFolder, // a folder of the cache could not be read
+        Remove,     // a thumbnail could not be removed
+    };
+    Step step = Step::Remove;
+    std::filesystem::path path; // the thumbnail, or the folder
+    std::error_code error;
+};
+
+// What one look into the cache for one file found, or removed.
+struct ThumbnailSweep {
+    std::vector<std::filesystem::path> thumbnails;
+    std::vector<ThumbnailFailure> failures;
+};
+
+// The thumbnails of files in the shared cache, over one batch. The cache's
+// folders (every size, and every program's "fail" folder) are read once, on
+// the first file asked about, and their names kept; a file whose thumbnail
+// is not there costs no system call for it. With no thumbnail at all a file
+// costs nothing more; otherwise its path is resolved, links and all, as the
+// desktop names it.
+class ThumbnailCache {
+public:
+    explicit ThumbnailCache(std::optional<std::filesystem::path> root = sharedThumbnailFolder())
+        : root_(std::move(root)) {}
+
+    // The file's thumbnails now in the cache, touching none. A folder that
+    // could not be read is a failure of the first call.
+    ThumbnailSweep find(const std::filesystem::path& file);
+    // Removes them. A thumbnail gone already is no failure.
+    ThumbnailSweep remove(const std::filesystem::path& file);
+
+private:
+    struct DigestHash {
+        std::size_t operator()(const Md5Digest& digest) const noexcept;
+    };
+    using Index = std::unordered_multimap<Md5Digest, std::uint32_t, DigestHash>;
+
+    void loadOnce(ThumbnailSweep& sweep);
+    void readFolder(const std::filesystem::path& folder, ThumbnailSweep& sweep);
+    void readFailFolders(ThumbnailSweep& sweep);
+    // The digest naming the file's thumbnails, when the cache holds any.
+    std::optional<Md5Digest> digestInCache(const std::filesystem::path& file, ThumbnailSweep& sweep);
+    std::vector<std::filesystem::path> pathsOf(const Md5Digest& digest) const;
+    std::optional<std::string> resolvedPath(const std::filesystem::path& file);
+    const std::optional<std::string>& resolvedFolder(const std::filesystem::path& folder);
+
+    std::optional<std::filesystem::path> root_;
+    bool loaded_ = false;
+    std::vector<std::filesystem::path> folders_; // the index's values point here
+    Index thumbnails_;
+    // The folder last resolved: a batch mostly comes from one folder.
+    std::string lastFolder_;
+    std::optional<std::string> lastFolderResolved_;
+    bool haveLastFolder_ = false;
+};
+
+} // namespace vexilo

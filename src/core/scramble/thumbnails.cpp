@@ -3,6 +3,7 @@
 #include "core/fs/dir_handle.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -27,13 +28,22 @@ bool keptInUri(unsigned char byte)
         || kKept.find(static_cast<char>(byte)) != std::string_view::npos;
 }
 
+// The value of each byte as a lower-case hex digit, -1 for any other byte
+// (upper case is not how thumbnails are named). Every cache entry's name goes
+// through it.
+constexpr std::array<std::int8_t, 256> kHexValue = [] {
+    std::array<std::int8_t, 256> values{};
+    values.fill(-1);
+    for (int i = 0; i < 10; ++i)
+        values['0' + i] = static_cast<std::int8_t>(i);
+    for (int i = 0; i < 6; ++i)
+        values['a' + i] = static_cast<std::int8_t>(10 + i);
+    return values;
+}();
+
 int hexValue(char digit)
 {
-    if (digit >= '0' && digit <= '9')
-        return digit - '0';
-    if (digit >= 'a' && digit <= 'f')
-        return digit - 'a' + 10;
-    return -1; // upper case is not how thumbnails are named
+    return kHexValue[static_cast<unsigned char>(digit)];
 }
 
 // The digest a thumbnail's file name stands for; none for other names.
@@ -65,20 +75,6 @@ bool meansNoFolder(int error)
 std::error_code systemCode(int error)
 {
     return {error, std::generic_category()};
-}
-
-std::optional<std::string> realPath(const std::string& path)
-{
-    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
-    if (!resolved)
-        return std::nullopt;
-    return std::string(resolved.get());
-}
-
-bool isSymbolicLink(const std::string& path)
-{
-    char target;
-    return ::readlink(path.c_str(), &target, 1) >= 0 || errno != EINVAL;
 }
 
 } // namespace
@@ -120,14 +116,6 @@ std::optional<fs::path> sharedThumbnailFolder()
     return sharedThumbnailFolder(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
 }
 
-std::size_t ThumbnailCache::DigestHash::operator()(const Md5Digest& digest) const noexcept
-{
-    // The digest is evenly spread already.
-    std::size_t hash;
-    std::memcpy(&hash, digest.data(), sizeof hash);
-    return hash;
-}
-
 ThumbnailSweep ThumbnailCache::find(const fs::path& file)
 {
     ThumbnailSweep sweep;
@@ -148,35 +136,66 @@ ThumbnailSweep ThumbnailCache::remove(const fs::path& file)
         else if (errno != ENOENT)
             sweep.failures.push_back({ThumbnailFailure::Step::Remove, std::move(thumbnail), systemCode(errno)});
     }
-    thumbnails_.erase(*digest);
     return sweep;
 }
 
 // In the order the folders were read, sizes first.
 std::vector<fs::path> ThumbnailCache::pathsOf(const Md5Digest& digest) const
 {
-    std::vector<std::uint32_t> folders;
-    const auto [first, last] = thumbnails_.equal_range(digest);
-    for (auto it = first; it != last; ++it)
-        folders.push_back(it->second);
-    std::sort(folders.begin(), folders.end());
     const std::string name = nameOf(digest);
     std::vector<fs::path> paths;
-    for (const std::uint32_t folder : folders)
+    for (const std::uint32_t folder : foldersHolding(digest))
         paths.push_back(folders_[folder] / name);
     return paths;
+}
+
+std::vector<std::uint32_t> ThumbnailCache::foldersHolding(const Md5Digest& digest) const
+{
+    std::vector<std::uint32_t> folders;
+    if (table_.empty())
+        return folders;
+    const Entry wanted = Entry::of(digest, 0);
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t slot = wanted.high & mask; table_[slot].folder != kNoFolder; slot = (slot + 1) & mask)
+        if (table_[slot].sameDigest(wanted))
+            folders.push_back(table_[slot].folder);
+    std::sort(folders.begin(), folders.end());
+    return folders;
+}
+
+// An open-addressing table at most half full, probed from the digest's
+// first bytes: one look costs a cache miss or two, where a search through
+// a sorted array or a node per name in a hash set would cost a dozen.
+void ThumbnailCache::fillTable(const std::vector<Entry>& entries)
+{
+    table_.assign(std::bit_ceil(entries.size() * 2 + 1), Entry{0, 0, kNoFolder});
+    const std::size_t mask = table_.size() - 1;
+    for (const Entry& entry : entries) {
+        std::size_t slot = entry.high & mask;
+        while (table_[slot].folder != kNoFolder)
+            slot = (slot + 1) & mask;
+        table_[slot] = entry;
+    }
+}
+
+ThumbnailCache::Entry ThumbnailCache::Entry::of(const Md5Digest& digest, std::uint32_t folder)
+{
+    Entry entry{0, 0, folder};
+    std::memcpy(&entry.high, digest.data(), sizeof entry.high);
+    std::memcpy(&entry.low, digest.data() + sizeof entry.high, sizeof entry.low);
+    return entry;
 }
 
 std::optional<Md5Digest> ThumbnailCache::digestInCache(const fs::path& file, ThumbnailSweep& sweep)
 {
     loadOnce(sweep);
-    if (thumbnails_.empty())
+    if (table_.empty())
         return std::nullopt;
-    const std::optional<std::string> path = resolvedPath(file);
+    const std::optional<std::string> path = resolvedPaths_.resolve(file);
     if (!path)
         return std::nullopt; // gone already: nothing to name it by
     const Md5Digest digest = md5(fileUri(*path));
-    if (!thumbnails_.contains(digest))
+    if (foldersHolding(digest).empty())
         return std::nullopt;
     return digest;
 }
@@ -188,12 +207,15 @@ void ThumbnailCache::loadOnce(ThumbnailSweep& sweep)
     loaded_ = true;
     if (!root_)
         return;
+    std::vector<Entry> entries;
     for (const std::string_view size : kSizeFolders)
-        readFolder(*root_ / size, sweep);
-    readFailFolders(sweep);
+        readFolder(*root_ / size, entries, sweep);
+    readFailFolders(entries, sweep);
+    if (!entries.empty())
+        fillTable(entries);
 }
 
-void ThumbnailCache::readFolder(const fs::path& folder, ThumbnailSweep& sweep)
+void ThumbnailCache::readFolder(const fs::path& folder, std::vector<Entry>& entries, ThumbnailSweep& sweep)
 {
     const DirHandle dir(::opendir(folder.c_str()));
     if (!dir) {
@@ -206,13 +228,13 @@ void ThumbnailCache::readFolder(const fs::path& folder, ThumbnailSweep& sweep)
     errno = 0;
     while (const dirent* entry = ::readdir(dir.get())) {
         if (const std::optional<Md5Digest> digest = digestOfName(entry->d_name))
-            thumbnails_.emplace(*digest, index);
+            entries.push_back(Entry::of(*digest, index));
     }
     if (errno != 0)
         sweep.failures.push_back({ThumbnailFailure::Step::ReadFolder, folder, systemCode(errno)});
 }
 
-void ThumbnailCache::readFailFolders(ThumbnailSweep& sweep)
+void ThumbnailCache::readFailFolders(std::vector<Entry>& entries, ThumbnailSweep& sweep)
 {
     const fs::path fail = *root_ / kFailFolder;
     std::vector<fs::path> programs;
@@ -231,36 +253,7 @@ void ThumbnailCache::readFailFolders(ThumbnailSweep& sweep)
         }
     }
     for (const fs::path& program : programs)
-        readFolder(program, sweep);
-}
-
-// The file's absolute path with every link resolved. The folder part is
-// resolved once per folder; only a file that is a link itself is resolved
-// whole.
-std::optional<std::string> ThumbnailCache::resolvedPath(const fs::path& file)
-{
-    const fs::path leaf = file.filename();
-    if (leaf.empty() || leaf == "." || leaf == ".." || isSymbolicLink(file.native()))
-        return realPath(file.native());
-    const std::optional<std::string>& folder = resolvedFolder(file.parent_path());
-    if (!folder)
-        return std::nullopt;
-    std::string path = *folder;
-    if (!path.ends_with('/'))
-        path += '/';
-    path += leaf.native();
-    return path;
-}
-
-const std::optional<std::string>& ThumbnailCache::resolvedFolder(const fs::path& folder)
-{
-    const std::string name = folder.empty() ? std::string(".") : folder.native();
-    if (!haveLastFolder_ || name != lastFolder_) {
-        lastFolder_ = name;
-        lastFolderResolved_ = realPath(name);
-        haveLastFolder_ = true;
-    }
-    return lastFolderResolved_;
+        readFolder(program, entries, sweep);
 }
 
 } // namespace vexilo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/scramble/md5.h"
+#include "core/scramble/resolved_paths.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -8,7 +9,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <unordered_map>
 #include <vector>
 
 namespace vexilo {
@@ -53,7 +53,7 @@ struct ThumbnailSweep {
 // the first file asked about, and their names kept; a file whose thumbnail
 // is not there costs no system call for it. With no thumbnail at all a file
 // costs nothing more; otherwise its path is resolved, links and all, as the
-// desktop names it.
+// desktop names it. A thumbnail removed already is no failure.
 class ThumbnailCache {
 public:
     explicit ThumbnailCache(std::optional<std::filesystem::path> root = sharedThumbnailFolder())
@@ -66,28 +66,31 @@ public:
     ThumbnailSweep remove(const std::filesystem::path& file);
 
 private:
-    struct DigestHash {
-        std::size_t operator()(const Md5Digest& digest) const noexcept;
+    // A thumbnail in the cache: its name's digest, as two numbers that
+    // compare faster than the bytes, and the folder it is in.
+    struct Entry {
+        std::uint64_t high;
+        std::uint64_t low;
+        std::uint32_t folder;
+        static Entry of(const Md5Digest& digest, std::uint32_t folder);
+        bool sameDigest(const Entry& other) const noexcept { return high == other.high && low == other.low; }
     };
-    using Index = std::unordered_multimap<Md5Digest, std::uint32_t, DigestHash>;
 
     void loadOnce(ThumbnailSweep& sweep);
-    void readFolder(const std::filesystem::path& folder, ThumbnailSweep& sweep);
-    void readFailFolders(ThumbnailSweep& sweep);
+    void readFolder(const std::filesystem::path& folder, std::vector<Entry>& entries, ThumbnailSweep& sweep);
+    void readFailFolders(std::vector<Entry>& entries, ThumbnailSweep& sweep);
     // The digest naming the file's thumbnails, when the cache holds any.
     std::optional<Md5Digest> digestInCache(const std::filesystem::path& file, ThumbnailSweep& sweep);
     std::vector<std::filesystem::path> pathsOf(const Md5Digest& digest) const;
-    std::optional<std::string> resolvedPath(const std::filesystem::path& file);
-    const std::optional<std::string>& resolvedFolder(const std::filesystem::path& folder);
+    std::vector<std::uint32_t> foldersHolding(const Md5Digest& digest) const;
+    void fillTable(const std::vector<Entry>& entries);
 
     std::optional<std::filesystem::path> root_;
     bool loaded_ = false;
-    std::vector<std::filesystem::path> folders_; // the index's values point here
-    Index thumbnails_;
-    // The folder last resolved: a batch mostly comes from one folder.
-    std::string lastFolder_;
-    std::optional<std::string> lastFolderResolved_;
-    bool haveLastFolder_ = false;
+    static constexpr std::uint32_t kNoFolder = UINT32_MAX; // marks an empty slot
+    std::vector<std::filesystem::path> folders_; // Entry::folder points here
+    std::vector<Entry> table_; // every thumbnail read; see fillTable()
+    ResolvedPaths resolvedPaths_;
 };
 
 } // namespace vexilo

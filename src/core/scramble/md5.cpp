@@ -39,28 +39,23 @@ public:
         for (std::size_t i = 0; i < m.size(); ++i)
             m[i] = littleEndianWord(block + 4 * i);
         std::uint32_t a = h_[0], b = h_[1], c = h_[2], d = h_[3];
-        for (int i = 0; i < 64; ++i) {
-            std::uint32_t f;
-            int g;
-            if (i < 16) {
-                f = (b & c) | (~b & d);
-                g = i;
-            } else if (i < 32) {
-                f = (d & b) | (~d & c);
-                g = (5 * i + 1) % 16;
-            } else if (i < 48) {
-                f = b ^ c ^ d;
-                g = (3 * i + 5) % 16;
-            } else {
-                f = c ^ (b | ~d);
-                g = (7 * i) % 16;
-            }
+        // One step of round i mixes in word g through the round's function f.
+        const auto step = [&](std::uint32_t f, int g, int i) {
             const std::uint32_t rotated = std::rotl(a + f + kSine[i] + m[g], kShift[i]);
             a = d;
             d = c;
             c = b;
             b += rotated;
-        }
+        };
+        // The four rounds as four loops, with no choice to make per step.
+        for (int i = 0; i < 16; ++i)
+            step((b & c) | (~b & d), i, i);
+        for (int i = 16; i < 32; ++i)
+            step((d & b) | (~d & c), (5 * i + 1) & 15, i);
+        for (int i = 32; i < 48; ++i)
+            step(b ^ c ^ d, (3 * i + 5) & 15, i);
+        for (int i = 48; i < 64; ++i)
+            step(c ^ (b | ~d), (7 * i) & 15, i);
         h_[0] += a;
         h_[1] += b;
         h_[2] += c;

@@ -152,29 +152,38 @@ std::vector<fs::path> ThumbnailCache::pathsOf(const Md5Digest& digest) const
 std::vector<std::uint32_t> ThumbnailCache::foldersHolding(const Md5Digest& digest) const
 {
     std::vector<std::uint32_t> folders;
-    if (table_.empty())
+    if (fingerprints_.empty())
         return folders;
     const Entry wanted = Entry::of(digest, 0);
-    const std::size_t mask = table_.size() - 1;
-    for (std::size_t slot = wanted.high & mask; table_[slot].folder != kNoFolder; slot = (slot + 1) & mask)
-        if (table_[slot].sameDigest(wanted))
-            folders.push_back(table_[slot].folder);
+    const std::uint32_t fingerprint = wanted.fingerprint();
+    const std::size_t mask = fingerprints_.size() - 1;
+    for (std::size_t slot = wanted.high & mask; fingerprints_[slot] != 0; slot = (slot + 1) & mask) {
+        if (fingerprints_[slot] != fingerprint)
+            continue;
+        const Entry& entry = entries_[entryAt_[slot]];
+        if (entry.sameDigest(wanted))
+            folders.push_back(entry.folder);
+    }
     std::sort(folders.begin(), folders.end());
     return folders;
 }
 
-// An open-addressing table at most half full, probed from the digest's
-// first bytes: one look costs a cache miss or two, where a search through
-// a sorted array or a node per name in a hash set would cost a dozen.
-void ThumbnailCache::fillTable(const std::vector<Entry>& entries)
+// An open-addressing table at most half full, probed from the digest's low
+// bytes. A probe reads only a small fingerprint, so the probed part of the
+// table stays in the processor's cache even for tens of thousands of
+// thumbnails, and a look costs little more than computing the digest.
+void ThumbnailCache::fillTable()
 {
-    table_.assign(std::bit_ceil(entries.size() * 2 + 1), Entry{0, 0, kNoFolder});
-    const std::size_t mask = table_.size() - 1;
-    for (const Entry& entry : entries) {
-        std::size_t slot = entry.high & mask;
-        while (table_[slot].folder != kNoFolder)
+    const std::size_t size = std::bit_ceil(entries_.size() * 2 + 1);
+    fingerprints_.assign(size, 0);
+    entryAt_.assign(size, 0);
+    const std::size_t mask = size - 1;
+    for (std::uint32_t index = 0; index < entries_.size(); ++index) {
+        std::size_t slot = entries_[index].high & mask;
+        while (fingerprints_[slot] != 0)
             slot = (slot + 1) & mask;
-        table_[slot] = entry;
+        fingerprints_[slot] = entries_[index].fingerprint();
+        entryAt_[slot] = index;
     }
 }
 
@@ -189,7 +198,7 @@ ThumbnailCache::Entry ThumbnailCache::Entry::of(const Md5Digest& digest, std::ui
 std::optional<Md5Digest> ThumbnailCache::digestInCache(const fs::path& file, ThumbnailSweep& sweep)
 {
     loadOnce(sweep);
-    if (table_.empty())
+    if (entries_.empty())
         return std::nullopt;
     const std::optional<std::string> path = resolvedPaths_.resolve(file);
     if (!path)
@@ -207,15 +216,14 @@ void ThumbnailCache::loadOnce(ThumbnailSweep& sweep)
     loaded_ = true;
     if (!root_)
         return;
-    std::vector<Entry> entries;
     for (const std::string_view size : kSizeFolders)
-        readFolder(*root_ / size, entries, sweep);
-    readFailFolders(entries, sweep);
-    if (!entries.empty())
-        fillTable(entries);
+        readFolder(*root_ / size, sweep);
+    readFailFolders(sweep);
+    if (!entries_.empty())
+        fillTable();
 }
 
-void ThumbnailCache::readFolder(const fs::path& folder, std::vector<Entry>& entries, ThumbnailSweep& sweep)
+void ThumbnailCache::readFolder(const fs::path& folder, ThumbnailSweep& sweep)
 {
     const DirHandle dir(::opendir(folder.c_str()));
     if (!dir) {
@@ -228,13 +236,13 @@ void ThumbnailCache::readFolder(const fs::path& folder, std::vector<Entry>& entr
     errno = 0;
     while (const dirent* entry = ::readdir(dir.get())) {
         if (const std::optional<Md5Digest> digest = digestOfName(entry->d_name))
-            entries.push_back(Entry::of(*digest, index));
+            entries_.push_back(Entry::of(*digest, index));
     }
     if (errno != 0)
         sweep.failures.push_back({ThumbnailFailure::Step::ReadFolder, folder, systemCode(errno)});
 }
 
-void ThumbnailCache::readFailFolders(std::vector<Entry>& entries, ThumbnailSweep& sweep)
+void ThumbnailCache::readFailFolders(ThumbnailSweep& sweep)
 {
     const fs::path fail = *root_ / kFailFolder;
     std::vector<fs::path> programs;
@@ -253,7 +261,7 @@ void ThumbnailCache::readFailFolders(std::vector<Entry>& entries, ThumbnailSweep
         }
     }
     for (const fs::path& program : programs)
-        readFolder(program, entries, sweep);
+        readFolder(program, sweep);
 }
 
 } // namespace vexilo

@@ -74,22 +74,26 @@ private:
         std::uint32_t folder;
         static Entry of(const Md5Digest& digest, std::uint32_t folder);
         bool sameDigest(const Entry& other) const noexcept { return high == other.high && low == other.low; }
+        // Never 0, which marks an empty slot.
+        std::uint32_t fingerprint() const noexcept { return static_cast<std::uint32_t>(high >> 32) | 1u; }
     };
 
     void loadOnce(ThumbnailSweep& sweep);
-    void readFolder(const std::filesystem::path& folder, std::vector<Entry>& entries, ThumbnailSweep& sweep);
-    void readFailFolders(std::vector<Entry>& entries, ThumbnailSweep& sweep);
+    void readFolder(const std::filesystem::path& folder, ThumbnailSweep& sweep);
+    void readFailFolders(ThumbnailSweep& sweep);
     // The digest naming the file's thumbnails, when the cache holds any.
     std::optional<Md5Digest> digestInCache(const std::filesystem::path& file, ThumbnailSweep& sweep);
     std::vector<std::filesystem::path> pathsOf(const Md5Digest& digest) const;
     std::vector<std::uint32_t> foldersHolding(const Md5Digest& digest) const;
-    void fillTable(const std::vector<Entry>& entries);
+    void fillTable();
 
     std::optional<std::filesystem::path> root_;
     bool loaded_ = false;
-    static constexpr std::uint32_t kNoFolder = UINT32_MAX; // marks an empty slot
     std::vector<std::filesystem::path> folders_; // Entry::folder points here
-    std::vector<Entry> table_; // every thumbnail read; see fillTable()
+    std::vector<Entry> entries_;                 // every thumbnail read
+    // The table over them; see fillTable().
+    std::vector<std::uint32_t> fingerprints_;
+    std::vector<std::uint32_t> entryAt_;
     ResolvedPaths resolvedPaths_;
 };
 

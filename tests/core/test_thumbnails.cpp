@@ -2,6 +2,7 @@
 // GLib itself), where the cache lies, and removing one file's thumbnails.
 
 #include "core/scramble/md5.h"
+#include "core/scramble/resolved_paths.h"
 #include "core/scramble/thumbnails.h"
 #include "support/file_bytes.h"
 #include "support/scratch_folder.h"
@@ -163,6 +164,35 @@ TEST(SharedThumbnailFolder, FollowsTheXdgRules)
         const std::optional<fs::path> folder = sharedThumbnailFolder(c.xdgCacheHome, c.home);
         EXPECT_EQ(folder ? std::optional<std::string>(folder->string()) : std::nullopt, c.folder) << c.name;
     }
+}
+
+// --- Resolving paths as realpath does ------------------------------------------------
+
+// Many files of one folder: the first are asked about one by one, the rest
+// are judged from one read of the folder. Links among them, early and late,
+// lead to their targets either way.
+TEST(ResolvedPaths, AgreeWithRealpathBeforeAndAfterTheFolderIsRead)
+{
+    test::ScratchFolder scratch;
+    fs::create_directories(scratch / "pictures");
+    fs::create_directories(scratch / "elsewhere");
+    test::writeFile(scratch / "elsewhere" / "target.png", "x");
+    fs::create_directory_symlink(scratch / "pictures", scratch / "via");
+    std::vector<fs::path> names;
+    for (int i = 0; i < 100; ++i) {
+        const fs::path name = "p" + std::to_string(i) + ".png";
+        if (i == 3 || i == 90)
+            fs::create_symlink(scratch / "elsewhere" / "target.png", scratch / "pictures" / name);
+        else
+            test::writeFile(scratch / "pictures" / name, "x");
+        names.push_back(name);
+    }
+    for (const fs::path& folder : {scratch / "pictures", scratch / "via", scratch / "pictures" / ".." / "via"}) {
+        ResolvedPaths resolved;
+        for (const fs::path& name : names)
+            EXPECT_EQ(resolved.resolve(folder / name), fs::canonical(folder / name).string()) << folder / name;
+    }
+    EXPECT_EQ(ResolvedPaths().resolve(scratch / "nowhere" / "a.png"), std::nullopt);
 }
 
 // --- Removing a file's thumbnails -------------------------------------------------

@@ -331,5 +331,22 @@ TEST_F(Thumbnails, AnUnreadableCacheFolderIsSaidOnce)
     EXPECT_TRUE(thumbnails.remove(picture("b.png")).failures.empty());
 }
 
+// A cache behind a folder that cannot be entered (a link to itself stops
+// root too, as another user's home stops that user) is said once, not once
+// for each of its folders.
+TEST_F(Thumbnails, ACacheThatCannotBeReachedIsSaidOnce)
+{
+    const fs::path file = picture("a.png");
+    fs::create_directory_symlink("loop", pictures_ / "loop");
+    const fs::path unreachable = pictures_ / "loop" / "thumbnails";
+    ThumbnailCache thumbnails(unreachable);
+    const ThumbnailSweep first = thumbnails.remove(file);
+    ASSERT_EQ(first.failures.size(), 1u);
+    EXPECT_EQ(first.failures.front().step, ThumbnailFailure::Step::ReadFolder);
+    EXPECT_EQ(first.failures.front().path, unreachable);
+    EXPECT_EQ(first.failures.front().error, std::errc::too_many_symbolic_link_levels);
+    EXPECT_TRUE(thumbnails.remove(picture("b.png")).failures.empty());
+}
+
 } // namespace
 } // namespace vexilo

@@ -315,6 +315,7 @@ bool TestScrambleBatch::runUnprivileged(const char* testFunction, const QString&
     const ChildRun run = runThisTestAsNobody(testFunction, {{QString::fromLatin1(kUnprivilegedCase), QString::fromLatin1(testFunction)},
                                                              {QString::fromLatin1(kFixture), fixture},
                                                              {QStringLiteral("HOME"), QDir::tempPath()},
+                                                             {QStringLiteral("XDG_CACHE_HOME"), fixture},
                                                              {QStringLiteral("XDG_RUNTIME_DIR"), QDir::tempPath()}});
     if (!run.passed)
         qWarning("%s", qPrintable(run.output));

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vexilo {
@@ -213,13 +214,26 @@ void ThumbnailCache::loadOnce(ThumbnailSweep& sweep)
     if (loaded_)
         return;
     loaded_ = true;
-    if (!root_)
+    if (!root_ || !isReachableFolder(*root_, sweep))
         return;
     for (const std::string_view size : kSizeFolders)
         readFolder(*root_ / size, sweep);
     readFailFolders(sweep);
     if (!entries_.empty())
         fillTable();
+}
+
+// A cache that is not there holds no thumbnail. One behind a folder we may
+// not enter (another user's home) is said once, not once for each of its
+// folders.
+bool ThumbnailCache::isReachableFolder(const fs::path& folder, ThumbnailSweep& sweep)
+{
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) == 0)
+        return S_ISDIR(status.st_mode);
+    if (!meansNoFolder(errno))
+        sweep.failures.push_back({ThumbnailFailure::Step::ReadFolder, folder, systemCode(errno)});
+    return false;
 }
 
 void ThumbnailCache::readFolder(const fs::path& folder, ThumbnailSweep& sweep)

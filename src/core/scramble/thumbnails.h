@@ -79,6 +79,7 @@ private:
     };
 
     void loadOnce(ThumbnailSweep& sweep);
+    static bool isReachableFolder(const std::filesystem::path& folder, ThumbnailSweep& sweep);
     void readFolder(const std::filesystem::path& folder, ThumbnailSweep& sweep);
     void readFailFolders(ThumbnailSweep& sweep);
     // The digest naming the file's thumbnails, when the cache holds any.

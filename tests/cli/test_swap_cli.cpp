@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <map>
 #include <sstream>
@@ -535,17 +534,11 @@ TEST_F(SwapCli, CatRefusesFifosAndFolders)
 
 class SwapThumbnails : public SwapCli {
 protected:
-    static bool allExist(const std::vector<fs::path>& paths)
-    {
-        return std::all_of(paths.begin(), paths.end(), [](const fs::path& path) { return fs::exists(path); });
-    }
-    static bool noneExist(const std::vector<fs::path>& paths)
-    {
-        return std::none_of(paths.begin(), paths.end(), [](const fs::path& path) { return fs::exists(path); });
-    }
-
     test::ScratchThumbnailCache cache_;
 };
+
+using test::allExist;
+using test::noneExist;
 
 TEST_F(SwapThumbnails, HidingRemovesTheHiddenFilesThumbnailsAndNoOthers)
 {

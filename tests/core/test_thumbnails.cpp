@@ -197,21 +197,8 @@ TEST(ResolvedPaths, AgreeWithRealpathBeforeAndAfterTheFolderIsRead)
 
 // --- Removing a file's thumbnails -------------------------------------------------
 
-bool allExist(const std::vector<fs::path>& paths)
-{
-    for (const fs::path& path : paths)
-        if (!fs::exists(path))
-            return false;
-    return true;
-}
-
-bool noneExist(const std::vector<fs::path>& paths)
-{
-    for (const fs::path& path : paths)
-        if (fs::exists(fs::symlink_status(path)))
-            return false;
-    return true;
-}
+using test::allExist;
+using test::noneExist;
 
 class Thumbnails : public ::testing::Test {
 protected:

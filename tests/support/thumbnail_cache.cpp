@@ -3,6 +3,7 @@
 #include "core/scramble/thumbnails.h"
 #include "support/file_bytes.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace vexilo::test {
@@ -47,6 +48,16 @@ std::vector<fs::path> ScratchThumbnailCache::plant(const fs::path& file) const
     for (const fs::path& thumbnail : thumbnails)
         writeFile(thumbnail, "\x89PNG thumbnail");
     return thumbnails;
+}
+
+bool allExist(const std::vector<fs::path>& paths)
+{
+    return std::all_of(paths.begin(), paths.end(), [](const fs::path& path) { return fs::exists(fs::symlink_status(path)); });
+}
+
+bool noneExist(const std::vector<fs::path>& paths)
+{
+    return std::none_of(paths.begin(), paths.end(), [](const fs::path& path) { return fs::exists(fs::symlink_status(path)); });
 }
 
 } // namespace vexilo::test

@@ -34,4 +34,8 @@ private:
     std::optional<std::string> previous_;
 };
 
+// Whether every one, or none, of these paths names something now.
+bool allExist(const std::vector<std::filesystem::path>& paths);
+bool noneExist(const std::vector<std::filesystem::path>& paths);
+
 } // namespace vexilo::test

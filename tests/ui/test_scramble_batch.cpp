@@ -396,20 +396,6 @@ void TestScrambleBatch::permissionDeniedFolderIsReported()
     QVERIFY(passed);
 }
 
-namespace {
-
-bool allExist(const std::vector<std::filesystem::path>& paths)
-{
-    return std::all_of(paths.begin(), paths.end(), [](const auto& path) { return std::filesystem::exists(path); });
-}
-
-bool noneExist(const std::vector<std::filesystem::path>& paths)
-{
-    return std::none_of(paths.begin(), paths.end(), [](const auto& path) { return std::filesystem::exists(path); });
-}
-
-} // namespace
-
 // Every selected file loses its thumbnails in the shared cache, whatever its
 // name; the file left unselected keeps them.
 void TestScrambleBatch::padlockRemovesTheToggledFilesThumbnailsOnly()

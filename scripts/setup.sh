@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-svg-dev libgl-dev
   qt6-qpa-plugins libqt6webenginecore6-bin
   googletest libgtest-dev
+  python3-gi gir1.2-glib-2.0
   xfonts-wqy fonts-wqy-zenhei
   xdg-utils qt6-translations-l10n
   xvfb xauth x11-utils openbox xdotool

@@ -2,6 +2,7 @@
 
 #include "core/scramble/header_state.h"
 #include "core/scramble/scrambler.h"
+#include "core/scramble/thumbnails.h"
 #include "cli/swap_targets.h"
 
 #include <cstdio>
@@ -42,8 +43,10 @@ Options:
                     format too
   -r, --recursive   go through folders and everything below them
   -a, --all         with -r, also take dot files and go into dot folders
-  -n, --dry-run     say what would change and change nothing
-  -v, --verbose     name each file as it is changed
+  -n, --dry-run     say what would change, and which thumbnails would be
+                    removed, and change nothing
+  -v, --verbose     name each file as it is changed, and each thumbnail
+                    removed
   -h, --help        print this help and exit
   -V, --version     print the version and exit
 
@@ -56,6 +59,15 @@ terminal, then closed; one met inside a folder is not opened at all). Files
 on kernel file systems such as /proc and /sys are refused too, and -r does
 not go into them. Links to folders are followed only when named on the
 command line. An empty file is never written.
+
+A file whose header is swapped also loses its thumbnails in the desktop's
+shared thumbnail cache ($XDG_CACHE_HOME/thumbnails, or ~/.cache/thumbnails),
+where file managers and picture viewers would still show it. A thumbnail that
+cannot be removed is named on standard error; the exit status stays as it is.
+
+Hiding keeps a picture from ordinary viewers and from that shared cache. It
+is not encryption: anyone who knows the trick can undo it. Other programs'
+own private caches are not touched.
 
 Printed paths escape a backslash as \\ and control characters as \n, \t or
 \ooo (octal), so every file stays on one line.
@@ -259,6 +271,7 @@ private:
                 out_ << "would " << verbFor(outcome.before, false) << ": " << printablePath(path.native()) << '\n';
             else if (options_.verbose)
                 out_ << verbFor(outcome.before, true) << ": " << printablePath(path.native()) << '\n';
+            clearThumbnails(path);
             break;
         case SwapOutcome::Kind::AlreadyDone:
             note(path, "skipped: same file as one already handled");
@@ -283,6 +296,24 @@ private:
         return Visit::Done;
     }
 
+    // A changed file's thumbnails leave the shared cache (a dry run names
+    // them). One that stays is said on standard error; the file itself was
+    // handled, so the exit status does not change.
+    void clearThumbnails(const fs::path& path)
+    {
+        const ThumbnailSweep sweep = options_.dryRun ? thumbnails_.find(path) : thumbnails_.remove(path);
+        if (options_.dryRun || options_.verbose)
+            for (const fs::path& thumbnail : sweep.thumbnails)
+                out_ << (options_.dryRun ? "would remove thumbnail: " : "removed thumbnail: ")
+                     << printablePath(thumbnail.native()) << '\n';
+        for (const ThumbnailFailure& failure : sweep.failures) {
+            if (failure.step == ThumbnailFailure::Step::ReadFolder)
+                note(failure.path, "thumbnail folder not read: " + failure.error.message());
+            else
+                note(path, "thumbnail not removed: " + printablePath(failure.path.native()) + ": " + failure.error.message());
+        }
+    }
+
     void note(const fs::path& path, std::string_view what)
     {
         err_ << kProgram << ": " << printablePath(path.native()) << ": " << what << '\n';
@@ -298,6 +329,7 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     Scrambler scrambler_;
+    ThumbnailCache thumbnails_;
     int failures_ = 0;
 };
 

@@ -168,9 +168,11 @@ TEST_F(SwapBinary, FileTheUserMayNotWriteIsNamedAndTheRestDone)
     // A copy that user can reach, wherever the build tree lives.
     const std::string binary = test::reachableCopy(VEXILO_SWAP_BINARY, dir_.path()).string();
 
+    // A thumbnail cache of its own: that user may not look into root's home.
+    const auto ownCache = [this] { ::setenv("XDG_CACHE_HOME", (dir_ / "cache").c_str(), 1); };
     const Result r = runProcess({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
                                  binary, "--hide", locked.string(), mine.string()},
-                                logs_.path());
+                                logs_.path(), ownCache);
     if (r.status == 127 || r.err.find("setpriv:") != std::string::npos)
         GTEST_SKIP() << "could not run as another user: " << r.err;
 

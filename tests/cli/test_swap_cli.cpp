@@ -4,6 +4,7 @@
 #include "support/child_process.h"
 #include "support/picture_bytes.h"
 #include "support/scratch_folder.h"
+#include "support/thumbnail_cache.h"
 
 #include <gtest/gtest.h>
 
@@ -527,6 +528,93 @@ TEST_F(SwapCli, CatRefusesFifosAndFolders)
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "vexilo-swap: " + p(pipe) + ": is a FIFO (named pipe), not a regular file\nvexilo-swap: "
                          + p(folder) + ": Is a directory\n");
+}
+
+// --- Thumbnails in the shared cache --------------------------------------------
+
+class SwapThumbnails : public SwapCli {
+protected:
+    test::ScratchThumbnailCache cache_;
+};
+
+using test::allExist;
+using test::noneExist;
+
+TEST_F(SwapThumbnails, HidingRemovesTheHiddenFilesThumbnailsAndNoOthers)
+{
+    const std::vector<fs::path> neighbours = cache_.plant(plainPng("neighbour.png"));
+    std::vector<std::string> args{"--hide"};
+    std::vector<std::vector<fs::path>> planted;
+    for (const std::string name : {"plain.png", "with space.png", "\xe5\x9b\xbe\xe7\x89\x87.png",
+                                   "\xcd\xbc\xc6\xac.png", "a#b.png", "100%.png"}) {
+        const fs::path file = plainPng(name);
+        planted.push_back(cache_.plant(file));
+        args.push_back(p(file));
+    }
+    const Result r = run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        EXPECT_TRUE(swapped(args[i])) << args[i];
+        EXPECT_TRUE(noneExist(planted[i - 1])) << args[i];
+    }
+    EXPECT_TRUE(allExist(neighbours));
+}
+
+// Only a file whose header was written loses its thumbnails.
+TEST_F(SwapThumbnails, FilesLeftAloneKeepTheirThumbnails)
+{
+    const fs::path hidden = scrambledPng("hidden.png"), unknown = text("notes.txt"), plain = plainPng("plain.png");
+    const std::vector<fs::path> ofHidden = cache_.plant(hidden), ofUnknown = cache_.plant(unknown),
+                                ofPlain = cache_.plant(plain);
+    const Result r = run({"--hide", p(hidden), p(unknown), p(plain)});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(allExist(ofHidden));
+    EXPECT_TRUE(allExist(ofUnknown));
+    EXPECT_TRUE(noneExist(ofPlain));
+
+    EXPECT_EQ(run({"--unhide", p(hidden)}).status, 0);
+    EXPECT_TRUE(noneExist(ofHidden)) << "unhiding rewrites the header too";
+}
+
+TEST_F(SwapThumbnails, DryRunListsTheThumbnailsThatWouldGoAndVerboseThoseThatWent)
+{
+    const fs::path file = plainPng("a.png");
+    const std::vector<fs::path> planted = cache_.plant(file);
+    std::string wouldGo = "would hide: " + p(file) + "\n", went = "hidden: " + p(file) + "\n";
+    for (const fs::path& thumbnail : planted) {
+        wouldGo += "would remove thumbnail: " + p(thumbnail) + "\n";
+        went += "removed thumbnail: " + p(thumbnail) + "\n";
+    }
+
+    const Result dry = run({"-n", "--hide", p(file)});
+    EXPECT_EQ(dry.status, 0) << dry.err;
+    EXPECT_EQ(dry.out, wouldGo);
+    EXPECT_TRUE(unchanged(file));
+    EXPECT_TRUE(allExist(planted));
+
+    const Result verbose = run({"-v", "--hide", p(file)});
+    EXPECT_EQ(verbose.status, 0) << verbose.err;
+    EXPECT_EQ(verbose.out, went);
+    EXPECT_TRUE(noneExist(planted));
+}
+
+// A folder in a thumbnail's place cannot be unlinked, not even by root.
+TEST_F(SwapThumbnails, AThumbnailThatStaysIsNamedOnStandardErrorAndTheStatusStays)
+{
+    const fs::path file = plainPng("a.png");
+    const std::vector<fs::path> planted = cache_.plant(file);
+    const fs::path stuck = planted.back();
+    fs::remove(stuck);
+    fs::create_directories(stuck / "inside");
+
+    const Result r = run({"--hide", p(file)});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "vexilo-swap: " + p(file) + ": thumbnail not removed: " + p(stuck) + ": "
+                         + std::make_error_code(std::errc::is_a_directory).message() + "\n");
+    EXPECT_TRUE(swapped(file));
+    EXPECT_TRUE(noneExist({planted.begin(), planted.end() - 1}));
 }
 
 } // namespace

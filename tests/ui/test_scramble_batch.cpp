@@ -5,6 +5,8 @@
 #include "ui/listing/directory_list_box.h"
 #include "ui/listing/file_list_box.h"
 #include "core/scramble/header_state.h"
+#include "core/text/path_text.h"
+#include "support/thumbnail_cache.h"
 #include "support/ui_support.h"
 
 #include <QDir>
@@ -88,6 +90,8 @@ private slots:
     void removedFolderIsNamedAsTheReason();
     void readOnlyFileEndsTheBatchEarly();
     void permissionDeniedFolderIsReported();
+    void padlockRemovesTheToggledFilesThumbnailsOnly();
+    void thumbnailsThatStayAreNamedInOneBox();
 
 private:
     QString path(const QString& name) const { return temp_->filePath(name); }
@@ -334,6 +338,7 @@ bool TestScrambleBatch::runUnprivileged(const char* testFunction, const QString&
     const ChildRun run = runThisTestAsNobody(testFunction, {{QString::fromLatin1(kUnprivilegedCase), QString::fromLatin1(testFunction)},
                                                              {QString::fromLatin1(kFixture), fixture},
                                                              {QStringLiteral("HOME"), QDir::tempPath()},
+                                                             {QStringLiteral("XDG_CACHE_HOME"), fixture},
                                                              {QStringLiteral("XDG_RUNTIME_DIR"), QDir::tempPath()}});
     if (!run.passed)
         qWarning("%s", qPrintable(run.output));
@@ -412,6 +417,67 @@ void TestScrambleBatch::permissionDeniedFolderIsReported()
     const bool passed = runUnprivileged("permissionDeniedFolderIsReported", dir);
     QDir(dir).removeRecursively();
     QVERIFY(passed);
+}
+
+// Every selected file loses its thumbnails in the shared cache, whatever its
+// name; the file left unselected keeps them.
+void TestScrambleBatch::padlockRemovesTheToggledFilesThumbnailsOnly()
+{
+    const ScratchThumbnailCache cache;
+    QTemporaryDir folder;
+    const auto emptied = qScopeGuard([&] { removeContents(folder.path()); });
+    const QByteArray at = native(folder.path()) + '/';
+    const QList<QByteArray> names{"plain.png", "with space.png", "\xe5\x9b\xbe\xe7\x89\x87.png",
+                                  "\xcd\xbc\xc6\xac.png", "a#b.png", "100%.png"};
+    for (const QByteArray& name : names + QList<QByteArray>{"neighbour.png"})
+        writeFileAt(at + name, sampleBytes(100, 'x'));
+    std::vector<std::vector<std::filesystem::path>> planted;
+    for (const QByteArray& name : names)
+        planted.push_back(cache.plant(toFsPath(at + name)));
+    const auto neighbours = cache.plant(toFsPath(at + "neighbour.png"));
+    form_->DirectoryListBox1->setDirectory(native(folder.path()));
+    QList<int> rows;
+    for (const QByteArray& name : names)
+        rows << rowOfNative(*form_->ListBox1, name);
+    QVERIFY(!rows.contains(-1));
+
+    ModalCatcher catcher;
+    selectRows(*form_, rows, rows.front());
+    form_->SpeedButton1->click();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        QVERIFY2(readFileAt(at + names[i]) == pairSwapped(sampleBytes(100, 'x')), names[i].constData());
+        QVERIFY2(noneExist(planted[i]), names[i].constData());
+    }
+    QVERIFY(allExist(neighbours));
+    QVERIFY2(catcher.boxes().isEmpty(), qPrintable(catcher.boxes().value(0).text));
+}
+
+// Folders in the thumbnails' places cannot be unlinked, not even by root:
+// after the batch one warning names them all, and every file was toggled.
+void TestScrambleBatch::thumbnailsThatStayAreNamedInOneBox()
+{
+    const ScratchThumbnailCache cache;
+    QStringList stuck;
+    for (const char* name : {"a.jpg", "c.gif"}) {
+        const auto thumbnails = cache.plant(toFsPath(native(path(QLatin1String(name)))));
+        const std::filesystem::path inPlace = thumbnails.front();
+        std::filesystem::remove(inPlace);
+        std::filesystem::create_directories(inPlace / "inside");
+        stuck << QString::fromStdString(inPlace.string());
+    }
+    ModalCatcher catcher;
+    selectRows(*form_, {0, 1, 2}, 0);
+    form_->SpeedButton1->click();
+    for (const char* name : {"a.jpg", "b.png", "c.gif"})
+        QCOMPARE(readFile(path(QLatin1String(name))), pairSwapped(original_[QLatin1String(name)]));
+    QCOMPARE(catcher.boxes().size(), 1);
+    const CaughtBox box = catcher.boxes().front();
+    QCOMPARE(box.title, QStringLiteral("Vexilo"));
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    const QString reason = QString::fromStdString(std::make_error_code(std::errc::is_a_directory).message());
+    for (const QString& thumbnail : stuck)
+        QVERIFY2(box.text.contains(thumbnail + QStringLiteral("：") + reason), qPrintable(box.text));
+    assertBusyStateLeft();
 }
 
 int main(int argc, char** argv)

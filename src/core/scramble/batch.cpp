@@ -2,6 +2,9 @@
 
 #include "core/scramble/scrambler.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace vexilo {
 
 FileResult<void> toggleHeader(const std::filesystem::path& path)
@@ -12,7 +15,7 @@ FileResult<void> toggleHeader(const std::filesystem::path& path)
     return {};
 }
 
-BatchResult toggleFiles(const std::vector<std::filesystem::path>& files)
+BatchResult toggleFiles(const std::vector<std::filesystem::path>& files, ThumbnailCache& thumbnails)
 {
     BatchResult result;
     Scrambler scrambler;
@@ -23,9 +26,19 @@ BatchResult toggleFiles(const std::vector<std::filesystem::path>& files)
             result.failure = std::move(outcome.error);
             return result;
         }
+        if (outcome.kind == SwapOutcome::Kind::Changed) {
+            ThumbnailSweep sweep = thumbnails.remove(path);
+            std::move(sweep.failures.begin(), sweep.failures.end(), std::back_inserter(result.thumbnailFailures));
+        }
         ++result.handled;
     }
     return result;
+}
+
+BatchResult toggleFiles(const std::vector<std::filesystem::path>& files)
+{
+    ThumbnailCache thumbnails;
+    return toggleFiles(files, thumbnails);
 }
 
 } // namespace vexilo

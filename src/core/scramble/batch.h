@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/fs/file_error.h"
+#include "core/scramble/thumbnails.h"
 
 #include <filesystem>
 #include <optional>
@@ -16,6 +17,8 @@ struct BatchResult {
     // were. At FileStep::Open: missing, refused or not openable, so nothing
     // of that file was touched. Later steps are I/O errors.
     std::optional<FileError> failure;
+    // Thumbnails of the toggled files that stayed in the shared cache.
+    std::vector<ThumbnailFailure> thumbnailFailures;
 
     bool endedNormally() const noexcept { return !failure; }
 };
@@ -26,7 +29,9 @@ FileResult<void> toggleHeader(const std::filesystem::path& path);
 
 // Toggles the header of each file in order, each file once however many of
 // the names lead to it, and stops at the first one that fails. Nothing is
-// undone.
+// undone. Each toggled file's thumbnails leave the cache.
+BatchResult toggleFiles(const std::vector<std::filesystem::path>& files, ThumbnailCache& thumbnails);
+// The same with the user's shared thumbnail cache.
 BatchResult toggleFiles(const std::vector<std::filesystem::path>& files);
 
 } // namespace vexilo

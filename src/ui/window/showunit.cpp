@@ -74,6 +74,28 @@ void warnBatchEndedEarly(QWidget* owner, const BatchResult& result)
                                   QString::number(result.handled)));
 }
 
+// Thumbnails left in the shared cache would still show the pictures just
+// hidden, so one box names every one with the reason.
+void warnThumbnailsLeft(QWidget* owner, const std::vector<ThumbnailFailure>& failures)
+{
+    if (failures.empty())
+        return;
+    constexpr std::size_t kShown = 20;
+    QStringList lines;
+    for (std::size_t i = 0; i < std::min(failures.size(), kShown); ++i) {
+        const ThumbnailFailure& failure = failures[i];
+        const QString where = displayText(fromFsPath(failure.path));
+        const QString reason = reasonText(failure.error);
+        lines << (failure.step == ThumbnailFailure::Step::ReadFolder ? QStringLiteral("无法读取缩略图文件夹 %1：%2")
+                                                                      : QStringLiteral("%1：%2"))
+                     .arg(where, reason);
+    }
+    if (failures.size() > kShown)
+        lines << QStringLiteral("……另有 %1 项").arg(failures.size() - kShown);
+    QMessageBox::warning(owner, QStringLiteral("Vexilo"),
+                         QStringLiteral("以下缩略图未能删除，其他人仍可能从中看到这些图片：\n") + lines.join(u'\n'));
+}
+
 } // namespace
 
 TForm1::TForm1(QWidget* parent)
@@ -271,6 +293,7 @@ void TForm1::SpeedButton4Click()
         const auto redrawMarks = qScopeGuard([this] { ListBox1->forgetHeaderStates(); });
         result = toggleFiles(files);
     }
+    warnThumbnailsLeft(this, result.thumbnailFailures);
     if (!result.endedNormally()) {
         // A file that could not even be opened ends the batch quietly for the
         // files after it; a failed read or write is an error of its own.

@@ -1,0 +1,339 @@
+// The shared thumbnail cache: MD5, the desktop's file URIs (checked against
+// GLib itself), where the cache lies, and removing one file's thumbnails.
+
+#include "core/scramble/md5.h"
+#include "core/scramble/resolved_paths.h"
+#include "core/scramble/thumbnails.h"
+#include "support/file_bytes.h"
+#include "support/scratch_folder.h"
+#include "support/thumbnail_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifndef VEXILO_GLIB_PYTHON
+#error "VEXILO_GLIB_PYTHON must name the Python that has GLib's bindings"
+#endif
+
+namespace vexilo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// --- MD5 ----------------------------------------------------------------------
+
+struct Md5Case {
+    std::string input;
+    std::string hex;
+};
+
+TEST(Md5, MatchesKnownDigests)
+{
+    const std::string allBytes = [] {
+        std::string bytes;
+        for (int i = 0; i < 256; ++i)
+            bytes += static_cast<char>(i);
+        return bytes;
+    }();
+    const std::vector<Md5Case> cases{
+        // RFC 1321's test suite.
+        {"", "d41d8cd98f00b204e9800998ecf8427e"},
+        {"a", "0cc175b9c0f1b6a831c399e269772661"},
+        {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+        {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+        {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
+        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+         "57edf4a22be3c955ac49da2e2107b67a"},
+        // Around the padding's edges: the length no longer fits the last
+        // block from 56 bytes on.
+        {std::string(55, 'a'), "ef1772b6dff9a122358552954ad0df65"},
+        {std::string(56, 'a'), "3b0c8ac703f828b04c6c197006d17218"},
+        {std::string(63, 'a'), "b06521f39153d618550606be297466d5"},
+        {std::string(64, 'a'), "014842d480b571495a4a0363793f7367"},
+        {std::string(65, 'a'), "c743a45e0d2e6a95cb859adae0248435"},
+        {std::string(120, 'a'), "5f61c0ccad4cac44c75ff505e1f1e537"},
+        // Bytes with the top bit set, which a signed char would spoil.
+        {allBytes, "e2c865db4162bed963bfaa9ef6ac18f0"},
+        {std::string(1000000, 'a'), "7707d6ae4e027c70eea2a935c2296f21"},
+    };
+    for (const Md5Case& c : cases)
+        EXPECT_EQ(toLowerHex(md5(c.input)), c.hex) << "length " << c.input.size() << ": " << c.input.substr(0, 20);
+}
+
+// --- URIs and thumbnail names ---------------------------------------------------
+
+std::string hexOf(const std::string& bytes)
+{
+    std::ostringstream hex;
+    for (const char c : bytes) {
+        constexpr std::string_view kDigits = "0123456789abcdef";
+        const auto byte = static_cast<unsigned char>(c);
+        hex << kDigits[byte >> 4] << kDigits[byte & 0xF];
+    }
+    return hex.str();
+}
+
+// GLib's URI and the thumbnail name made from it, for each path, one
+// "URI NAME" line each; the Python with GLib's bindings does the work.
+std::vector<std::string> glibUrisAndNames(const std::vector<std::string>& paths)
+{
+    test::ScratchFolder scratch;
+    const fs::path script = scratch / "glib_uri.py", input = scratch / "paths", output = scratch / "uris";
+    test::writeFile(script, R"(import hashlib, sys
+import gi
+gi.require_version("GLib", "2.0")
+from gi.repository import GLib
+with open(sys.argv[1]) as paths, open(sys.argv[2], "w") as out:
+    for line in paths:
+        uri = GLib.filename_to_uri(bytes.fromhex(line.strip()), None)
+        out.write(uri + " " + hashlib.md5(uri.encode("ascii")).hexdigest() + ".png\n")
+)");
+    std::string lines;
+    for (const std::string& path : paths)
+        lines += hexOf(path) + '\n';
+    test::writeFile(input, lines);
+    const std::string command = std::string(VEXILO_GLIB_PYTHON) + ' ' + script.string() + ' ' + input.string() + ' '
+        + output.string();
+    EXPECT_EQ(std::system(command.c_str()), 0) << command << " (scripts/setup.sh installs python3-gi)";
+    std::vector<std::string> results;
+    std::istringstream read(test::readFile(output));
+    for (std::string line; std::getline(read, line);)
+        results.push_back(line);
+    return results;
+}
+
+TEST(ThumbnailNames, UrisAndNamesAreGlibsOwn)
+{
+    const std::vector<std::string> paths{
+        "/tmp/plain.png",
+        "/tmp/with space.png",
+        "/tmp/a#b.png",
+        "/tmp/100%.png",
+        "/tmp/semi;colon.png",
+        "/tmp/what?.png",
+        "/tmp/\xe5\x9b\xbe\xe7\x89\x87.png",  // 图片 in UTF-8
+        "/tmp/\xcd\xbc\xc6\xac.png",          // 图片 in GBK: not UTF-8
+        "/tmp/it's & a=b+c.png",
+        "/tmp/~!$()*,:@-_.png",
+        "/tmp/[]{}|^`\"<>\\.png",
+        "/tmp/new\nline\ttab\x7f\x01.png",
+        "/tmp/\x80\xff.png",
+        "/home/user/My Pictures/2020#1/x.png",
+        "/",
+    };
+    const std::vector<std::string> glib = glibUrisAndNames(paths);
+    ASSERT_EQ(glib.size(), paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const std::string uri = fileUri(paths[i]);
+        EXPECT_EQ(uri + ' ' + thumbnailFileName(uri), glib[i]) << hexOf(paths[i]);
+    }
+}
+
+TEST(ThumbnailNames, NameOfTheDesktopsOwnExample)
+{
+    EXPECT_EQ(thumbnailFileName("file:///home/jens/photos/me.png"), "c6ee772d9e49320e97ec29a7eb5b1697.png");
+}
+
+// --- Where the cache lies --------------------------------------------------------
+
+struct FolderCase {
+    const char* name;
+    const char* xdgCacheHome;
+    const char* home;
+    std::optional<std::string> folder;
+};
+
+TEST(SharedThumbnailFolder, FollowsTheXdgRules)
+{
+    const std::vector<FolderCase> cases{
+        {"cache home set", "/c", "/h", "/c/thumbnails"},
+        {"cache home unset", nullptr, "/h", "/h/.cache/thumbnails"},
+        {"cache home empty", "", "/h", "/h/.cache/thumbnails"},
+        {"cache home relative", "cache", "/h", "/h/.cache/thumbnails"},
+        {"no home", nullptr, nullptr, std::nullopt},
+        {"relative home", nullptr, "h", std::nullopt},
+    };
+    for (const FolderCase& c : cases) {
+        const std::optional<fs::path> folder = sharedThumbnailFolder(c.xdgCacheHome, c.home);
+        EXPECT_EQ(folder ? std::optional<std::string>(folder->string()) : std::nullopt, c.folder) << c.name;
+    }
+}
+
+// --- Resolving paths as realpath does ------------------------------------------------
+
+// Many files of one folder: the first are asked about one by one, the rest
+// are judged from one read of the folder. Links among them, early and late,
+// lead to their targets either way.
+TEST(ResolvedPaths, AgreeWithRealpathBeforeAndAfterTheFolderIsRead)
+{
+    test::ScratchFolder scratch;
+    fs::create_directories(scratch / "pictures");
+    fs::create_directories(scratch / "elsewhere");
+    test::writeFile(scratch / "elsewhere" / "target.png", "x");
+    fs::create_directory_symlink(scratch / "pictures", scratch / "via");
+    std::vector<fs::path> names;
+    for (int i = 0; i < 100; ++i) {
+        const fs::path name = "p" + std::to_string(i) + ".png";
+        if (i == 3 || i == 90)
+            fs::create_symlink(scratch / "elsewhere" / "target.png", scratch / "pictures" / name);
+        else
+            test::writeFile(scratch / "pictures" / name, "x");
+        names.push_back(name);
+    }
+    for (const fs::path& folder : {scratch / "pictures", scratch / "via", scratch / "pictures" / ".." / "via"}) {
+        ResolvedPaths resolved;
+        for (const fs::path& name : names)
+            EXPECT_EQ(resolved.resolve(folder / name), fs::canonical(folder / name).string()) << folder / name;
+    }
+    EXPECT_EQ(ResolvedPaths().resolve(scratch / "nowhere" / "a.png"), std::nullopt);
+}
+
+// --- Removing a file's thumbnails -------------------------------------------------
+
+using test::allExist;
+using test::noneExist;
+
+class Thumbnails : public ::testing::Test {
+protected:
+    fs::path picture(const std::string& name)
+    {
+        const fs::path path = pictures_ / name;
+        test::writeFile(path, "picture");
+        return path;
+    }
+
+    test::ScratchThumbnailCache cache_;
+    test::ScratchFolder pictures_;
+};
+
+TEST_F(Thumbnails, RemovesTheFilesThumbnailsAndNoOtherOnes)
+{
+    const fs::path neighbour = picture("neighbour.png");
+    const std::vector<fs::path> neighbours = cache_.plant(neighbour);
+    const std::vector<std::string> names{"plain.png", "with space.png", "\xe5\x9b\xbe\xe7\x89\x87.png",
+                                         "\xcd\xbc\xc6\xac.png", "a#b.png", "100%.png"};
+    ThumbnailCache thumbnails(cache_.root());
+    std::vector<std::vector<fs::path>> planted;
+    for (const std::string& name : names)
+        planted.push_back(cache_.plant(picture(name)));
+
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const ThumbnailSweep sweep = thumbnails.remove(pictures_ / names[i]);
+        EXPECT_TRUE(sweep.failures.empty()) << names[i];
+        EXPECT_EQ(sweep.thumbnails, planted[i]) << names[i];
+        EXPECT_TRUE(noneExist(planted[i])) << names[i];
+    }
+    EXPECT_TRUE(allExist(neighbours));
+}
+
+TEST_F(Thumbnails, FindNamesThemAndRemovesNothing)
+{
+    const fs::path file = picture("a.png");
+    const std::vector<fs::path> planted = cache_.plant(file);
+    ThumbnailCache thumbnails(cache_.root());
+    EXPECT_EQ(thumbnails.find(file).thumbnails, planted);
+    EXPECT_TRUE(allExist(planted));
+    EXPECT_TRUE(thumbnails.find(picture("b.png")).thumbnails.empty());
+}
+
+// The desktop names a file by its path with the links resolved; a file
+// reached through a link loses the thumbnails of the file it leads to.
+TEST_F(Thumbnails, NamesAreResolvedThroughLinks)
+{
+    const fs::path file = picture("real.png");
+    const std::vector<fs::path> planted = cache_.plant(file);
+    const fs::path fileLink = pictures_ / "link.png";
+    fs::create_symlink("real.png", fileLink);
+    const fs::path folderLink = pictures_ / "again"; // the folder, once more
+    fs::create_directory_symlink(pictures_.path(), folderLink);
+
+    EXPECT_EQ(ThumbnailCache(cache_.root()).find(fileLink).thumbnails, planted);
+    EXPECT_EQ(ThumbnailCache(cache_.root()).find(folderLink / "real.png").thumbnails, planted);
+    EXPECT_EQ(ThumbnailCache(cache_.root()).remove(folderLink / "link.png").thumbnails, planted);
+    EXPECT_TRUE(noneExist(planted));
+}
+
+TEST_F(Thumbnails, RelativeNamesAreTakenFromTheCurrentFolder)
+{
+    const fs::path file = picture("here.png");
+    const std::vector<fs::path> planted = cache_.plant(file);
+    const fs::path before = fs::current_path();
+    fs::current_path(pictures_.path());
+    const ThumbnailSweep sweep = ThumbnailCache(cache_.root()).remove("here.png");
+    fs::current_path(before);
+    EXPECT_EQ(sweep.thumbnails, planted);
+}
+
+// A folder in a thumbnail's place cannot be unlinked, not even by root.
+TEST_F(Thumbnails, AThumbnailThatCannotBeRemovedIsNamed)
+{
+    const fs::path file = picture("stuck.png");
+    const std::vector<fs::path> planted = cache_.plant(file);
+    const fs::path stuck = planted.front();
+    fs::remove(stuck);
+    fs::create_directory(stuck);
+    test::writeFile(stuck / "inside", "x");
+
+    const ThumbnailSweep sweep = ThumbnailCache(cache_.root()).remove(file);
+    ASSERT_EQ(sweep.failures.size(), 1u);
+    EXPECT_EQ(sweep.failures.front().step, ThumbnailFailure::Step::Remove);
+    EXPECT_EQ(sweep.failures.front().path, stuck);
+    EXPECT_EQ(sweep.failures.front().error, std::errc::is_a_directory);
+    EXPECT_EQ(sweep.thumbnails, std::vector<fs::path>(planted.begin() + 1, planted.end()));
+    EXPECT_TRUE(fs::is_directory(stuck));
+}
+
+TEST_F(Thumbnails, NoCacheOrAMissingOneIsNoFailure)
+{
+    const fs::path file = picture("a.png");
+    EXPECT_TRUE(ThumbnailCache(std::nullopt).remove(file).failures.empty());
+    const ThumbnailSweep sweep = ThumbnailCache(pictures_ / "no-such-cache").remove(file);
+    EXPECT_TRUE(sweep.failures.empty());
+    EXPECT_TRUE(sweep.thumbnails.empty());
+}
+
+// A size folder that cannot be read (a link to itself stops root too) is
+// said once, and the other folders are still cleared.
+TEST_F(Thumbnails, AnUnreadableCacheFolderIsSaidOnce)
+{
+    const fs::path file = picture("a.png");
+    const std::vector<fs::path> planted = cache_.plant(file);
+    fs::remove_all(cache_.root() / "large");
+    fs::create_directory_symlink("large", cache_.root() / "large"); // a link to itself
+
+    ThumbnailCache thumbnails(cache_.root());
+    const ThumbnailSweep first = thumbnails.remove(file);
+    ASSERT_EQ(first.failures.size(), 1u);
+    EXPECT_EQ(first.failures.front().step, ThumbnailFailure::Step::ReadFolder);
+    EXPECT_EQ(first.failures.front().path, cache_.root() / "large");
+    EXPECT_EQ(first.failures.front().error, std::errc::too_many_symbolic_link_levels);
+    EXPECT_EQ(first.thumbnails.size(), planted.size() - 1);
+    EXPECT_TRUE(thumbnails.remove(picture("b.png")).failures.empty());
+}
+
+// A cache behind a folder that cannot be entered (a link to itself stops
+// root too, as another user's home stops that user) is said once, not once
+// for each of its folders.
+TEST_F(Thumbnails, ACacheThatCannotBeReachedIsSaidOnce)
+{
+    const fs::path file = picture("a.png");
+    fs::create_directory_symlink("loop", pictures_ / "loop");
+    const fs::path unreachable = pictures_ / "loop" / "thumbnails";
+    ThumbnailCache thumbnails(unreachable);
+    const ThumbnailSweep first = thumbnails.remove(file);
+    ASSERT_EQ(first.failures.size(), 1u);
+    EXPECT_EQ(first.failures.front().step, ThumbnailFailure::Step::ReadFolder);
+    EXPECT_EQ(first.failures.front().path, unreachable);
+    EXPECT_EQ(first.failures.front().error, std::errc::too_many_symbolic_link_levels);
+    EXPECT_TRUE(thumbnails.remove(picture("b.png")).failures.empty());
+}
+
+} // namespace
+} // namespace vexilo

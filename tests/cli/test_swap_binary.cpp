@@ -275,7 +275,7 @@ TEST_F(SwapBinary, KillNineLeavesEveryFileWhole)
     const fs::path folder = dir_ / "album";
     fs::create_directory(folder);
     std::mt19937 random(std::random_device{}());
-    const unsigned seed = random();
+    const auto seed = static_cast<unsigned>(random());
     SCOPED_TRACE("seed " + std::to_string(seed));
     random.seed(seed);
 

@@ -474,7 +474,7 @@ void TestScrambleBatch::thumbnailsThatStayAreNamedInOneBox()
     const CaughtBox box = catcher.boxes().front();
     QCOMPARE(box.title, QStringLiteral("Vexilo"));
     QCOMPARE(box.icon, QMessageBox::Warning);
-    const QString reason = QString::fromStdString(std::make_error_code(std::errc::is_a_directory).message());
+    const QString reason = QStringLiteral("这是一个文件夹"); // EISDIR, in the window's words
     for (const QString& thumbnail : stuck)
         QVERIFY2(box.text.contains(thumbnail + QStringLiteral("：") + reason), qPrintable(box.text));
     assertBusyStateLeft();

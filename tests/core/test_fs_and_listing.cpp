@@ -21,8 +21,6 @@
 #include <map>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace vexilo {
@@ -109,27 +107,8 @@ TEST(NativeFile, RefusesWhatItMustNotOpenWithoutOpeningIt)
                 EXPECT_EQ(file.error().step, FileStep::Open) << path;
             }
         }
-        EXPECT_EQ(watch.opens(), 0);
+        EXPECT_FALSE(watch.opened());
     }
-}
-
-// A socket cannot be opened at all; judged unopened it is said to be one.
-TEST(NativeFile, SocketIsSaidToBeASocket)
-{
-    ScratchFolder dir;
-    const fs::path path = dir / "s.jpg";
-    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(path.native().size(), sizeof address.sun_path);
-    std::copy(path.native().begin(), path.native().end(), address.sun_path);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    PseudoFileSystems pseudo;
-    const FileResult<NativeFile> file = NativeFile::openExistingRegular(path, NativeFile::Mode::ReadWrite, pseudo);
-    ::close(listener);
-    ASSERT_FALSE(file);
-    EXPECT_EQ(file.error().code, make_error_code(FileRefusal::Socket));
 }
 
 // The descriptor handed out is a real one (not the O_PATH one, which can

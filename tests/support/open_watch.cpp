@@ -39,20 +39,20 @@ void OpenWatch::watch(const fs::path& path)
 {
     if (::inotify_add_watch(fd_, path.c_str(), IN_OPEN) < 0)
         fail("inotify_add_watch " + path.string());
-    opens(); // whatever came before
+    opened(); // whatever came before
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         fail("open " + path.string());
     ::close(fd);
-    if (opens() != 1)
+    if (!opened())
         throw std::runtime_error("the watch on " + path.string() + " does not see it opened");
 }
 
-int OpenWatch::opens()
+bool OpenWatch::opened()
 {
     // The kernel queues the event before the open returns, so there is
     // nothing to wait for.
-    int count = 0;
+    bool seen = false;
     alignas(inotify_event) std::array<char, 4096> buffer;
     for (;;) {
         const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
@@ -60,13 +60,13 @@ int OpenWatch::opens()
             if (errno == EINTR)
                 continue;
             if (errno == EAGAIN)
-                return count;
+                return seen;
             fail("read inotify");
         }
         for (ssize_t at = 0; at < n;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + at);
             if (event->mask & IN_OPEN)
-                ++count;
+                seen = true;
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
     }

@@ -22,8 +22,9 @@ public:
     // reading, without blocking, to prove that the watch sees an open; throws
     // when it does not, so a test cannot pass on a watch that sees nothing.
     void watch(const std::filesystem::path& path);
-    // How many opens of watched files were seen since the last call.
-    int opens();
+    // Whether a watched file was opened since the last call. Not how often:
+    // the kernel merges an event with an identical one still unread.
+    bool opened();
 
 private:
     int fd_;

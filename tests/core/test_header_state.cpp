@@ -1,6 +1,5 @@
 // Recognising plain and scrambled pictures by their first bytes.
 
-#include "core/fs/pseudo_file_systems.h"
 #include "core/scramble/batch.h"
 #include "core/scramble/header_state.h"
 #include "core/scramble/header_swap.h"
@@ -42,8 +41,7 @@ namespace {
 
 HeaderState stateOnDisk(const std::filesystem::path& path)
 {
-    PseudoFileSystems pseudoFileSystems;
-    return readHeaderState(path, pseudoFileSystems);
+    return RememberedHeaderStates().stateOf(path);
 }
 
 using test::ByteVector;

@@ -26,15 +26,10 @@ static void swap_pairs(unsigned char *header, ssize_t n)
     }
 }
 
-static int swap_one(const char *path)
+/* The `n` bytes read (or the read's -1) swapped and written back at 0, and
+ * the descriptor closed. */
+static int write_back_swapped(int fd, const char *path, unsigned char *header, ssize_t n)
 {
-    unsigned char header[64];
-    int fd = open(path, O_RDWR);
-    if (fd < 0) {
-        perror(path);
-        return 1;
-    }
-    ssize_t n = read(fd, header, sizeof header);
     if (n < 0) {
         perror(path);
         close(fd);
@@ -51,6 +46,17 @@ static int swap_one(const char *path)
         return 1;
     }
     return 0;
+}
+
+static int swap_one(const char *path)
+{
+    unsigned char header[64];
+    int fd = open(path, O_RDWR);
+    if (fd < 0) {
+        perror(path);
+        return 1;
+    }
+    return write_back_swapped(fd, path, header, read(fd, header, sizeof header));
 }
 
 /* The devices met so far and whether each is a kernel file system; a batch
@@ -118,22 +124,7 @@ static int swap_one_judged(const char *path)
     ssize_t n = st.st_size < (off_t)sizeof header ? (ssize_t)st.st_size : (ssize_t)sizeof header;
     if (n > 0)
         n = pread(fd, header, (size_t)n, 0);
-    if (n < 0) {
-        perror(path);
-        close(fd);
-        return 1;
-    }
-    swap_pairs(header, n);
-    if (n > 0 && pwrite(fd, header, (size_t)n, 0) != n) {
-        perror(path);
-        close(fd);
-        return 1;
-    }
-    if (close(fd) != 0) {
-        perror(path);
-        return 1;
-    }
-    return 0;
+    return write_back_swapped(fd, path, header, n);
 }
 
 int main(int argc, char **argv)

@@ -460,18 +460,18 @@ TEST_F(SwapCli, LinksToWhatMustNotBeOpenedAreRefusedUnopened)
     const std::vector<std::vector<std::string>> modes{{}, {"--hide"}, {"--unhide"}, {"--status"},
                                                       {"--cat"}, {"--cat", "--force"}, {"-n"}};
     HangGuard guard;
-    for (const auto& [name, target] : test::unopenableTargets(dir_.path())) {
+    for (const test::UnopenableTarget& target : test::unopenableTargets(dir_.path())) {
         const fs::path link = dir_ / "link.png";
-        fs::create_symlink(target, link);
+        fs::create_symlink(target.path, link);
         test::OpenWatch watch;
-        watch.watch(target);
+        watch.watch(target.path);
         for (std::vector<std::string> args : modes) {
-            SCOPED_TRACE(name + (args.empty() ? "" : " " + args.front()));
+            SCOPED_TRACE(target.name + (args.empty() ? "" : " " + args.front()));
             args.push_back(p(link));
             const Result r = run(args);
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.out, "");
-            EXPECT_EQ(r.err, "vexilo-swap: " + p(link) + ": " + reasons.at(name) + "\n");
+            EXPECT_EQ(r.err, "vexilo-swap: " + p(link) + ": " + reasons.at(target.name) + "\n");
             EXPECT_FALSE(watch.opened());
         }
         fs::remove(link);

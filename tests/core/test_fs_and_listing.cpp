@@ -12,13 +12,13 @@
 #include "support/child_process.h"
 #include "support/file_bytes.h"
 #include "support/open_watch.h"
+#include "support/refusal_of.h"
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <fcntl.h>
-#include <map>
 #include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -83,31 +83,27 @@ TEST(NativeFile, NeverBlocksOnAFifoAndNeverCreates)
 TEST(NativeFile, RefusesWhatItMustNotOpenWithoutOpeningIt)
 {
     ScratchFolder dir;
-    const std::map<std::string, std::error_code> expected{
-        {"FIFO", make_error_code(FileRefusal::Fifo)},
-        {"zero device", make_error_code(FileRefusal::Device)},
-        {"/proc/self/mem", make_error_code(FileRefusal::PseudoFileSystem)},
-    };
     test::HangGuard guard;
-    for (const auto& [name, target] : test::unopenableTargets(dir.path())) {
-        SCOPED_TRACE(name);
+    for (const test::UnopenableTarget& target : test::unopenableTargets(dir.path())) {
+        SCOPED_TRACE(target.name);
         test::OpenWatch watch;
-        watch.watch(target);
-        const fs::path link = dir / ("link to " + std::string(name == "/proc/self/mem" ? "mem" : name));
-        fs::create_symlink(target, link);
-        for (const fs::path& path : {target, link}) {
+        watch.watch(target.path);
+        const fs::path link = dir / "link.jpg";
+        fs::create_symlink(target.path, link);
+        for (const fs::path& path : {target.path, link}) {
             PseudoFileSystems pseudo;
             const FileResult<struct stat> judged = judgeRegularFile(path, pseudo);
             ASSERT_FALSE(judged) << path;
-            EXPECT_EQ(judged.error().code, expected.at(name)) << path;
+            EXPECT_EQ(judged.error().code, test::refusalOf(target)) << path;
             for (const auto mode : {NativeFile::Mode::Read, NativeFile::Mode::ReadWrite}) {
                 const FileResult<NativeFile> file = NativeFile::openExistingRegular(path, mode, pseudo);
                 ASSERT_FALSE(file) << path;
-                EXPECT_EQ(file.error().code, expected.at(name)) << path;
+                EXPECT_EQ(file.error().code, test::refusalOf(target)) << path;
                 EXPECT_EQ(file.error().step, FileStep::Open) << path;
             }
         }
         EXPECT_FALSE(watch.opened());
+        fs::remove(link);
     }
 }
 

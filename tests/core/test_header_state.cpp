@@ -361,12 +361,12 @@ TEST(RememberedHeaderStates, ReadsAFileAgainOnlyWhenItChanged)
 TEST(RememberedHeaderStates, NeverOpensWhatIsNoRegularFile)
 {
     test::ScratchFolder dir;
-    for (const auto& [name, target] : test::unopenableTargets(dir.path())) {
-        SCOPED_TRACE(name);
+    for (const test::UnopenableTarget& target : test::unopenableTargets(dir.path())) {
+        SCOPED_TRACE(target.name);
         const auto link = dir / "link.png";
-        std::filesystem::create_symlink(target, link);
+        std::filesystem::create_symlink(target.path, link);
         test::OpenWatch watch;
-        watch.watch(target);
+        watch.watch(target.path);
         RememberedHeaderStates states;
         for (int repaint = 0; repaint < 2; ++repaint)
             EXPECT_EQ(states.stateOf(link), HeaderState::Unknown);

@@ -7,13 +7,13 @@
 #include "support/child_process.h"
 #include "support/file_bytes.h"
 #include "support/open_watch.h"
+#include "support/refusal_of.h"
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
-#include <map>
 #include <random>
 #include <sys/resource.h>
 
@@ -367,23 +367,18 @@ TEST_F(BatchFixture, StopsAtTheFirstFileItCannotOpen)
 // by itself.
 TEST_F(BatchFixture, StopsAtALinkToWhatMustNotBeOpenedWithoutOpeningIt)
 {
-    const std::map<std::string, std::error_code> expected{
-        {"FIFO", make_error_code(FileRefusal::Fifo)},
-        {"zero device", make_error_code(FileRefusal::Device)},
-        {"/proc/self/mem", make_error_code(FileRefusal::PseudoFileSystem)},
-    };
     test::HangGuard guard;
-    for (const auto& [name, target] : test::unopenableTargets(dir.path())) {
-        SCOPED_TRACE(name);
+    for (const test::UnopenableTarget& target : test::unopenableTargets(dir.path())) {
+        SCOPED_TRACE(target.name);
         good.clear();
         contents.clear();
         const auto a = addFile("a.jpg");
         const auto b = addFile("b.jpg");
         fs::remove(b); // replaced after it was chosen
-        fs::create_symlink(target, b);
+        fs::create_symlink(target.path, b);
         const auto c = addFile("c.jpg");
         test::OpenWatch watch;
-        watch.watch(target);
+        watch.watch(target.path);
 
         const BatchResult result = toggleFiles({a, b, c});
         EXPECT_FALSE(watch.opened());
@@ -391,7 +386,7 @@ TEST_F(BatchFixture, StopsAtALinkToWhatMustNotBeOpenedWithoutOpeningIt)
         ASSERT_TRUE(result.failure.has_value());
         EXPECT_EQ(result.failure->path, b);
         EXPECT_EQ(result.failure->step, FileStep::Open);
-        EXPECT_EQ(result.failure->code, expected.at(name));
+        EXPECT_EQ(result.failure->code, test::refusalOf(target));
         EXPECT_TRUE(isToggled(0));
         EXPECT_TRUE(isOriginal(2));
         fs::remove(b);

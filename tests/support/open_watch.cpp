@@ -88,7 +88,10 @@ std::vector<UnopenableTarget> unopenableTargets(const fs::path& folder)
             zeros = folder / "zero";
         }
     }
-    return {{"FIFO", fifo}, {"zero device", zeros}, {"/proc/self/mem", "/proc/self/mem"}};
+    using Kind = UnopenableTarget::Kind;
+    return {{"FIFO", fifo, Kind::Fifo},
+            {"zero device", zeros, Kind::Device},
+            {"/proc/self/mem", "/proc/self/mem", Kind::KernelFile}};
 }
 
 } // namespace vexilo::test

@@ -35,8 +35,10 @@ private:
 // /dev/zero's numbers, so no other program's opens of /dev/zero are seen;
 // /dev/zero itself where devices cannot be made) and this process's memory.
 struct UnopenableTarget {
+    enum class Kind { Fifo, Device, KernelFile };
     std::string name;
     std::filesystem::path path;
+    Kind kind;
 };
 std::vector<UnopenableTarget> unopenableTargets(const std::filesystem::path& folder);
 

@@ -20,7 +20,7 @@ enum class FileRefusal {
     BrokenLink,
     HeaderMayBeMixed, // a header write failed part way and so did writing it back
     UnknownFormat,    // the first bytes are no picture format we recognise
-    ProcNotMounted,   // a judged file is opened again through /proc/self/fd; without /proc it is not opened at all
+    ProcNotMounted,   // files are opened through /proc/self/fd, once judged: without /proc, none is
 };
 
 const std::error_category& fileRefusalCategory() noexcept;

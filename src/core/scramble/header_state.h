@@ -13,5 +13,4 @@ enum class HeaderState { Plain, Scrambled, Unknown };
 // JPEG, PNG, GIF, BMP, WebP and TIFF.
 HeaderState headerState(std::span<const unsigned char> firstBytes) noexcept;
 
-
 } // namespace vexilo

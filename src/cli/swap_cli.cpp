@@ -53,12 +53,12 @@ Options:
 Pictures are recognised by their first bytes: JPEG, PNG, GIF, BMP, WebP and
 TIFF. With --hide or --unhide any other file is left alone, and said so on
 standard error. Only regular files, or links to them, are read or changed:
-FIFOs, devices and sockets are refused before any byte is read or written
-(a named one is opened without blocking and without becoming a controlling
-terminal, then closed; one met inside a folder is not opened at all). Files
-on kernel file systems such as /proc and /sys are refused too, and -r does
-not go into them. Links to folders are followed only when named on the
-command line. An empty file is never written.
+FIFOs, devices and sockets are refused before they are opened at all (each
+name is first looked at through an O_PATH descriptor, and only a regular file
+is then opened, through /proc/self/fd). Files on kernel file systems such as
+/proc and /sys are refused the same way, and -r does not go into them. Links
+to folders are followed only when named on the command line. An empty file
+is never written.
 
 A file whose header is swapped also loses its thumbnails in the desktop's
 shared thumbnail cache ($XDG_CACHE_HOME/thumbnails, or ~/.cache/thumbnails),

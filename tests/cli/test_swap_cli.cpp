@@ -2,6 +2,7 @@
 
 #include "cli/swap_cli.h"
 #include "support/child_process.h"
+#include "support/open_watch.h"
 #include "support/picture_bytes.h"
 #include "support/scratch_folder.h"
 #include "support/thumbnail_cache.h"
@@ -444,6 +445,52 @@ TEST_F(SwapCli, KernelFilesAreRefusedAndNotWalked)
     EXPECT_EQ(walk.status, 1);
     EXPECT_EQ(walk.out, "");
     EXPECT_EQ(walk.err, "vexilo-swap: /proc/self: is on a kernel file system (such as /proc or /sys), not changed\n");
+}
+
+// --- What must not even be opened ----------------------------------------
+
+// A name that leads to a FIFO, a device or a kernel file is refused before it
+// is opened, in every mode: opening a device can act by itself.
+TEST_F(SwapCli, LinksToWhatMustNotBeOpenedAreRefusedUnopened)
+{
+    const std::map<std::string, std::string> reasons{
+        {"FIFO", "is a FIFO (named pipe), not a regular file"},
+        {"zero device", "is a device, not a regular file"},
+        {"/proc/self/mem", "is on a kernel file system (such as /proc or /sys), not changed"},
+    };
+    const std::vector<std::vector<std::string>> modes{{}, {"--hide"}, {"--unhide"}, {"--status"},
+                                                      {"--cat"}, {"--cat", "--force"}, {"-n"}};
+    HangGuard guard;
+    for (const test::UnopenableTarget& target : test::unopenableTargets(dir_.path())) {
+        const fs::path link = dir_ / "link.png";
+        fs::create_symlink(target.path, link);
+        test::OpenWatch watch;
+        watch.watch(target.path);
+        for (std::vector<std::string> args : modes) {
+            SCOPED_TRACE(target.name + (args.empty() ? "" : " " + args.front()));
+            args.push_back(p(link));
+            const Result r = run(args);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, "vexilo-swap: " + p(link) + ": " + reasons.at(target.name) + "\n");
+            EXPECT_FALSE(watch.opened());
+        }
+        fs::remove(link);
+    }
+}
+
+// A socket cannot be opened at all (ENXIO); judged unopened it is named for
+// what it is.
+TEST_F(SwapCli, NamedSocketIsSaidToBeASocket)
+{
+    const fs::path path = dir_ / "s.png";
+    const test::BoundSocket listening(path);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{p(path)},
+                                                 std::vector<std::string>{"--cat", p(path)}}) {
+        const Result r = run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "vexilo-swap: " + p(path) + ": is a socket, not a regular file\n");
+    }
 }
 
 TEST_F(SwapCli, EmptyFileIsDoneWithoutAWrite)

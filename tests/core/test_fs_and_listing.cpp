@@ -7,12 +7,21 @@
 #include "core/listing/mask.h"
 #include "core/listing/mount_table.h"
 #include "core/fs/native_file.h"
+#include "core/fs/pseudo_file_systems.h"
 #include "core/text/path_text.h"
 #include "support/child_process.h"
 #include "support/file_bytes.h"
+#include "support/open_watch.h"
+#include "support/refusal_of.h"
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace vexilo {
 namespace {
@@ -56,15 +65,106 @@ TEST(NativeFile, NeverBlocksOnAFifoAndNeverCreates)
     ScratchFolder dir;
     test::makeFifo(dir / "p.jpg");
     test::HangGuard guard; // a plain read-only open of a FIFO waits for a writer
+    PseudoFileSystems pseudo;
     for (const auto mode : {NativeFile::Mode::Read, NativeFile::Mode::ReadWrite}) {
-        const FileResult<NativeFile> fifo = NativeFile::openExistingRegular(dir / "p.jpg", mode);
+        const FileResult<NativeFile> fifo = NativeFile::openExistingRegular(dir / "p.jpg", mode, pseudo);
         ASSERT_FALSE(fifo);
         EXPECT_EQ(fifo.error().code, make_error_code(FileRefusal::Fifo));
-        const FileResult<NativeFile> missing = NativeFile::openExistingRegular(dir / "new.jpg", mode);
+        const FileResult<NativeFile> missing = NativeFile::openExistingRegular(dir / "new.jpg", mode, pseudo);
         ASSERT_FALSE(missing);
         EXPECT_EQ(missing.error().code, std::errc::no_such_file_or_directory);
     }
     EXPECT_FALSE(fs::exists(dir / "new.jpg"));
+}
+
+// Opening a device can act by itself (a watchdog starts on open): what is
+// refused is judged through an O_PATH descriptor and never opened, whether
+// named directly or through a link, for reading or for writing.
+TEST(NativeFile, RefusesWhatItMustNotOpenWithoutOpeningIt)
+{
+    ScratchFolder dir;
+    test::HangGuard guard;
+    for (const test::UnopenableTarget& target : test::unopenableTargets(dir.path())) {
+        SCOPED_TRACE(target.name);
+        test::OpenWatch watch;
+        watch.watch(target.path);
+        const fs::path link = dir / "link.jpg";
+        fs::create_symlink(target.path, link);
+        for (const fs::path& path : {target.path, link}) {
+            PseudoFileSystems pseudo;
+            const FileResult<struct stat> judged = judgeRegularFile(path, pseudo);
+            ASSERT_FALSE(judged) << path;
+            EXPECT_EQ(judged.error().code, test::refusalOf(target)) << path;
+            for (const auto mode : {NativeFile::Mode::Read, NativeFile::Mode::ReadWrite}) {
+                const FileResult<NativeFile> file = NativeFile::openExistingRegular(path, mode, pseudo);
+                ASSERT_FALSE(file) << path;
+                EXPECT_EQ(file.error().code, test::refusalOf(target)) << path;
+                EXPECT_EQ(file.error().step, FileStep::Open) << path;
+            }
+        }
+        EXPECT_FALSE(watch.opened());
+        fs::remove(link);
+    }
+}
+
+// The descriptor handed out is a real one (not the O_PATH one, which can
+// neither read nor write), with the access asked for, on the file judged.
+TEST(NativeFile, OpensTheJudgedFileWithTheAccessAsked)
+{
+    ScratchFolder dir;
+    writeFile(dir / "a.jpg", "ABCDEFGH");
+    fs::create_symlink("a.jpg", dir / "l.jpg");
+    struct stat own {};
+    ASSERT_EQ(::stat((dir / "a.jpg").c_str(), &own), 0);
+    const std::pair<NativeFile::Mode, int> cases[] = {{NativeFile::Mode::Read, O_RDONLY},
+                                                      {NativeFile::Mode::ReadWrite, O_RDWR}};
+    for (const auto& [mode, access] : cases) {
+        PseudoFileSystems pseudo;
+        FileResult<NativeFile> file = NativeFile::openExistingRegular(dir / "l.jpg", mode, pseudo);
+        ASSERT_TRUE(file);
+        const int flags = ::fcntl(file->descriptor(), F_GETFL);
+        EXPECT_EQ(flags & O_ACCMODE, access);
+        EXPECT_EQ(flags & O_PATH, 0);
+        EXPECT_NE(::fcntl(file->descriptor(), F_GETFD) & FD_CLOEXEC, 0);
+        EXPECT_EQ(file->identity(), (FileIdentity{own.st_dev, own.st_ino}));
+        std::array<unsigned char, 4> head{};
+        const FileResult<std::size_t> read = file->readAt(2, head);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(std::string(head.begin(), head.end()), "CDEF");
+        if (mode == NativeFile::Mode::ReadWrite) {
+            const std::array<unsigned char, 1> z{'z'};
+            ASSERT_TRUE(file->writeAllAt(0, z));
+        }
+    }
+    EXPECT_EQ(test::readFile(dir / "a.jpg"), "zBCDEFGH");
+}
+
+// The file is opened again through /proc/self/fd; without /proc, opening the
+// name instead would open what was never judged, so nothing is opened.
+TEST(NativeFile, WithoutProcNothingIsOpened)
+{
+    if (!test::runningAsRoot())
+        GTEST_SKIP() << "needs root to hide /proc in a mount namespace of its own";
+    ScratchFolder dir;
+    writeFile(dir / "a.jpg", "ABCDEFGH");
+    enum { Refused = 0, NoNamespace = 1, Opened = 2, OtherError = 3 };
+    const int code = test::runInChild([&] {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+            return NoNamespace;
+        PseudoFileSystems pseudo;
+        const FileResult<NativeFile> file
+            = NativeFile::openExistingRegular(dir / "a.jpg", NativeFile::Mode::ReadWrite, pseudo);
+        if (file)
+            return Opened;
+        const bool said = file.error().code == make_error_code(FileRefusal::ProcNotMounted)
+            && file.error().step == FileStep::Open && file.error().path == dir / "a.jpg";
+        return said ? Refused : OtherError;
+    });
+    if (code == NoNamespace)
+        GTEST_SKIP() << "no mount namespace of its own here";
+    EXPECT_EQ(code, Refused);
+    EXPECT_NE(make_error_code(FileRefusal::ProcNotMounted).message().find("/proc is not mounted"), std::string::npos);
 }
 
 // ---- item paths ----

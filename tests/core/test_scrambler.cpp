@@ -6,6 +6,8 @@
 #include "core/scramble/header_swap.h"
 #include "support/child_process.h"
 #include "support/file_bytes.h"
+#include "support/open_watch.h"
+#include "support/refusal_of.h"
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -358,6 +360,37 @@ TEST_F(BatchFixture, StopsAtTheFirstFileItCannotOpen)
         EXPECT_TRUE(isOriginal(2)); // nothing after the stop is touched
     }
     EXPECT_FALSE(fs::exists(dir / "missing.jpg"));
+}
+
+// A name replaced by a link to a FIFO, a device or a kernel file ends the
+// batch there without that file ever being opened: opening a device can act
+// by itself.
+TEST_F(BatchFixture, StopsAtALinkToWhatMustNotBeOpenedWithoutOpeningIt)
+{
+    test::HangGuard guard;
+    for (const test::UnopenableTarget& target : test::unopenableTargets(dir.path())) {
+        SCOPED_TRACE(target.name);
+        good.clear();
+        contents.clear();
+        const auto a = addFile("a.jpg");
+        const auto b = addFile("b.jpg");
+        fs::remove(b); // replaced after it was chosen
+        fs::create_symlink(target.path, b);
+        const auto c = addFile("c.jpg");
+        test::OpenWatch watch;
+        watch.watch(target.path);
+
+        const BatchResult result = toggleFiles({a, b, c});
+        EXPECT_FALSE(watch.opened());
+        EXPECT_EQ(result.handled, 1u);
+        ASSERT_TRUE(result.failure.has_value());
+        EXPECT_EQ(result.failure->path, b);
+        EXPECT_EQ(result.failure->step, FileStep::Open);
+        EXPECT_EQ(result.failure->code, test::refusalOf(target));
+        EXPECT_TRUE(isToggled(0));
+        EXPECT_TRUE(isOriginal(2));
+        fs::remove(b);
+    }
 }
 
 TEST_F(BatchFixture, StopperFirstChangesNothing)

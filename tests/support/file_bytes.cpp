@@ -1,11 +1,15 @@
 #include "support/file_bytes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace vexilo::test {
 
@@ -47,6 +51,29 @@ void makeFifo(const fs::path& path)
 {
     if (::mkfifo(path.c_str(), 0644) != 0)
         throw std::system_error(errno, std::generic_category(), "mkfifo " + path.string());
+}
+
+BoundSocket::BoundSocket(const fs::path& path) : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
+{
+    if (fd_ < 0)
+        throw std::system_error(errno, std::generic_category(), "socket");
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.native().size() >= sizeof address.sun_path) {
+        ::close(fd_);
+        throw std::length_error("socket path too long: " + path.string());
+    }
+    std::copy(path.native().begin(), path.native().end(), address.sun_path);
+    if (::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        const int error = errno;
+        ::close(fd_);
+        throw std::system_error(error, std::generic_category(), "bind " + path.string());
+    }
+}
+
+BoundSocket::~BoundSocket()
+{
+    ::close(fd_);
 }
 
 } // namespace vexilo::test

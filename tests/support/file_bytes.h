@@ -18,4 +18,17 @@ ByteVector readBytes(const std::filesystem::path& path);
 
 void makeFifo(const std::filesystem::path& path);
 
+// A listening-ready Unix socket bound at `path`, closed with the object (the
+// name stays, as a socket file).
+class BoundSocket {
+public:
+    explicit BoundSocket(const std::filesystem::path& path);
+    ~BoundSocket();
+    BoundSocket(const BoundSocket&) = delete;
+    BoundSocket& operator=(const BoundSocket&) = delete;
+
+private:
+    int fd_;
+};
+
 } // namespace vexilo::test

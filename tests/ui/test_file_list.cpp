@@ -16,6 +16,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <chrono>
+#include <filesystem>
+
 #include <sys/stat.h>
 
 using namespace vexilo;
@@ -279,6 +282,9 @@ void TestFileList::scrambledFilesCarryAPadlockMark()
 {
     writePicture(temp_->filePath(QStringLiteral("real.png")), 8, 8);
     writePicture(temp_->filePath(QStringLiteral("real2.jpg")), 8, 8);
+    // An hour old, so that a change now shows in its modification time.
+    const std::filesystem::path real = toFsPath(native(temp_->filePath(QStringLiteral("real.png"))));
+    std::filesystem::last_write_time(real, std::filesystem::last_write_time(real) - std::chrono::hours(1));
     QVERIFY(toggleHeader(toFsPath(native(temp_->filePath(QStringLiteral("real2.jpg"))))).ok());
     list_->reread();
     const auto stateOf = [this](const QString& name) {
@@ -292,9 +298,10 @@ void TestFileList::scrambledFilesCarryAPadlockMark()
     QCOMPARE(stateOf("real2.jpg"), HeaderState::Scrambled);
     QCOMPARE(stateOf("cherry.jpg"), HeaderState::Unknown);
 
-    // Remembered until told otherwise, then read afresh without a re-read.
-    QVERIFY(toggleHeader(toFsPath(native(temp_->filePath(QStringLiteral("real.png"))))).ok());
-    QCOMPARE(stateOf("real.png"), HeaderState::Plain);
+    // Remembered while the file stays as it was; changed by another
+    // program, it is read afresh without a re-read of the list.
+    QVERIFY(toggleHeader(real).ok());
+    QCOMPARE(stateOf("real.png"), HeaderState::Scrambled);
     list_->forgetHeaderStates();
     QCOMPARE(stateOf("real.png"), HeaderState::Scrambled);
     QCOMPARE(list_->item(0), QStringLiteral("Apple.png"));

@@ -21,6 +21,8 @@ public:
         case FileRefusal::BrokenLink: return "is a broken symbolic link";
         case FileRefusal::HeaderMayBeMixed: return "the file's first bytes may be mixed";
         case FileRefusal::UnknownFormat: return "not a picture in a known format";
+        case FileRefusal::ProcNotMounted:
+            return "not opened: /proc is not mounted, so the file cannot be checked before it is opened";
         }
         return "unknown reason";
     }

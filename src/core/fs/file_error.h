@@ -20,6 +20,7 @@ enum class FileRefusal {
     BrokenLink,
     HeaderMayBeMixed, // a header write failed part way and so did writing it back
     UnknownFormat,    // the first bytes are no picture format we recognise
+    ProcNotMounted,   // files are opened through /proc/self/fd, once judged: without /proc, none is
 };
 
 const std::error_category& fileRefusalCategory() noexcept;

@@ -2,14 +2,27 @@
 
 #include "core/fs/pseudo_file_systems.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <charconv>
 #include <fcntl.h>
+#include <string_view>
 #include <unistd.h>
 #include <utility>
 
 namespace vexilo {
 
 namespace {
+
+int openRetrying(const char* path, int flags) noexcept
+{
+    int fd;
+    do {
+        fd = ::open(path, flags);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
 
 // A missing target behind a link is worth saying as such; the extra lstat is
 // paid only on this failure path.
@@ -21,48 +34,96 @@ FileError openFailure(int error, const std::filesystem::path& path)
     return systemError(error, path, FileStep::Open);
 }
 
+// An O_PATH descriptor, closed with its owner: it names an inode without
+// opening it.
+class PathHandle {
+public:
+    explicit PathHandle(int fd) noexcept : fd_(fd) {}
+    PathHandle(PathHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    PathHandle& operator=(PathHandle&&) = delete;
+    ~PathHandle()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int descriptor() const noexcept { return fd_; }
+
+private:
+    int fd_;
+};
+
+struct JudgedFile {
+    PathHandle handle;
+    struct stat status;
+};
+
+// The one place that decides what may be opened: everything but a regular
+// file on an ordinary file system is refused here, before any open.
+FileResult<JudgedFile> judge(const std::filesystem::path& path, PseudoFileSystems& pseudoFileSystems)
+{
+    const int fd = openRetrying(path.c_str(), O_PATH | O_CLOEXEC);
+    if (fd < 0)
+        return openFailure(errno, path);
+    JudgedFile judged{PathHandle(fd), {}};
+    if (::fstat(fd, &judged.status) != 0)
+        return systemError(errno, path, FileStep::Open);
+    const mode_t mode = judged.status.st_mode;
+    if (S_ISDIR(mode))
+        return systemError(EISDIR, path, FileStep::Open);
+    if (!S_ISREG(mode))
+        return FileError{make_error_code(refusalForType(mode)), path, FileStep::Open};
+    if (pseudoFileSystems.contains(fd, judged.status.st_dev))
+        return FileError{make_error_code(FileRefusal::PseudoFileSystem), path, FileStep::Open};
+    return judged;
+}
+
+// "/proc/self/fd/N" built in place: a batch makes one per file.
+class DescriptorLink {
+public:
+    explicit DescriptorLink(int fd) noexcept
+    {
+        std::copy(kPrefix.begin(), kPrefix.end(), text_.begin());
+        char* const end = std::to_chars(text_.data() + kPrefix.size(), text_.data() + text_.size() - 1, fd).ptr;
+        *end = '\0';
+    }
+    const char* c_str() const noexcept { return text_.data(); }
+
+private:
+    static constexpr std::string_view kPrefix = "/proc/self/fd/";
+    // The prefix, the digits of any int and the terminating zero.
+    std::array<char, kPrefix.size() + 12> text_;
+};
+
 } // namespace
 
 FileResult<struct stat> judgeRegularFile(const std::filesystem::path& path, PseudoFileSystems& pseudoFileSystems)
 {
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return openFailure(errno, path);
-    struct stat status {};
-    const int statError = ::fstat(fd, &status) == 0 ? 0 : errno;
-    const bool pseudo = statError == 0 && S_ISREG(status.st_mode) && pseudoFileSystems.contains(fd, status.st_dev);
-    ::close(fd);
-    if (statError != 0)
-        return systemError(statError, path, FileStep::Open);
-    if (S_ISDIR(status.st_mode))
-        return systemError(EISDIR, path, FileStep::Open);
-    if (!S_ISREG(status.st_mode))
-        return FileError{make_error_code(refusalForType(status.st_mode)), path, FileStep::Open};
-    if (pseudo)
-        return FileError{make_error_code(FileRefusal::PseudoFileSystem), path, FileStep::Open};
-    return status;
+    FileResult<JudgedFile> judged = judge(path, pseudoFileSystems);
+    if (!judged)
+        return judged.error();
+    return judged->status;
 }
 
-FileResult<NativeFile> NativeFile::openExistingRegular(const std::filesystem::path& path, Mode mode)
+FileResult<NativeFile> NativeFile::openExistingRegular(const std::filesystem::path& path, Mode mode,
+                                                       PseudoFileSystems& pseudoFileSystems)
 {
+    FileResult<JudgedFile> judged = judge(path, pseudoFileSystems);
+    if (!judged)
+        return judged.error();
+    // O_NONBLOCK still matters for a regular file: an open that must break
+    // another program's lease fails at once instead of waiting for it.
     const int access = mode == Mode::ReadWrite ? O_RDWR : O_RDONLY;
-    int fd;
-    do {
-        fd = ::open(path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return openFailure(errno, path);
-
+    const int fd = openRetrying(DescriptorLink(judged->handle.descriptor()).c_str(),
+                                access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        // The link cannot be missing while the descriptor is open, so /proc
+        // is: opening the name instead would open what was never judged.
+        if (errno == ENOENT)
+            return FileError{make_error_code(FileRefusal::ProcNotMounted), path, FileStep::Open};
+        return systemError(errno, path, FileStep::Open);
+    }
     NativeFile file(fd, path.native());
-    if (::fstat(fd, &file.status_) != 0)
-        return systemError(errno, path, FileStep::Open); // the destructor closes it
-    if (S_ISDIR(file.status_.st_mode))
-        return systemError(EISDIR, path, FileStep::Open);
-    if (!S_ISREG(file.status_.st_mode))
-        return FileError{make_error_code(refusalForType(file.status_.st_mode)), path, FileStep::Open};
+    file.status_ = judged->status;
     return file;
 }
 

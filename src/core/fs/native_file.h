@@ -37,18 +37,24 @@ class PseudoFileSystems;
 // are followed, as an open would.
 FileResult<struct stat> judgeRegularFile(const std::filesystem::path& path, PseudoFileSystems& pseudoFileSystems);
 
-// An open file descriptor that closes itself. Opening never creates a file,
-// never blocks and never takes a controlling terminal: a FIFO or a device
-// named by mistake is opened that way, refused on the descriptor's own type,
-// and closed before any byte is read or written. Only regular files are kept.
+// An open descriptor on a regular file, which closes itself. Opening never
+// creates a file, never blocks and never takes a controlling terminal.
 class NativeFile {
 public:
     enum class Mode { Read, ReadWrite };
 
     // The file, or why not: the system's reason (missing, not permitted, a
-    // folder is EISDIR) or a FileRefusal (FIFO, socket, device, broken link).
-    // Costs one open and one fstat.
-    static FileResult<NativeFile> openExistingRegular(const std::filesystem::path& path, Mode mode);
+    // folder is EISDIR) or a FileRefusal (FIFO, socket, device, broken link,
+    // kernel file system). The file is judged as judgeRegularFile does, and
+    // only a regular file on an ordinary file system is then opened, through
+    // /proc/self/fd: that link reaches the very inode judged, whatever the
+    // name leads to by then. So nothing else is ever opened, not even
+    // without blocking (opening a device can act by itself, as a watchdog
+    // does). Without /proc nothing is opened (FileRefusal::ProcNotMounted).
+    // Costs two opens, an fstat and a close (and an fstatfs for a device the
+    // batch has not met before).
+    static FileResult<NativeFile> openExistingRegular(const std::filesystem::path& path, Mode mode,
+                                                      PseudoFileSystems& pseudoFileSystems);
 
     NativeFile(NativeFile&& other) noexcept;
     NativeFile& operator=(NativeFile&& other) noexcept;
@@ -56,7 +62,7 @@ public:
     NativeFile& operator=(const NativeFile&) = delete;
     ~NativeFile();
 
-    // What the open's fstat saw.
+    // What the judging fstat saw.
     const struct stat& status() const noexcept { return status_; }
     FileIdentity identity() const noexcept { return {status_.st_dev, status_.st_ino}; }
     int descriptor() const noexcept { return fd_; }

@@ -27,7 +27,7 @@ bool PseudoFileSystems::contains(int fd, dev_t device)
     }
     struct statfs fs {};
     // A file system that will not say what it is is taken as an ordinary one,
-    // as the open and the regular-file check already passed.
+    // as the regular-file check already passed.
     const bool pseudo = ::fstatfs(fd, &fs) == 0 && isPseudoFileSystemType(static_cast<long>(fs.f_type));
     known_.emplace_back(device, pseudo);
     return pseudo;

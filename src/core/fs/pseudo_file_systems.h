@@ -19,7 +19,8 @@ bool isPseudoFileSystemType(long magic) noexcept;
 // unmounted file systems may be reused later.
 class PseudoFileSystems {
 public:
-    // `fd` is open on a file or folder of `device`.
+    // `fd` is a descriptor (an O_PATH one will do) on a file or folder of
+    // `device`.
     bool contains(int fd, dev_t device);
 
 private:

@@ -1,7 +1,5 @@
 #include "core/scramble/header_file.h"
 
-#include "core/fs/pseudo_file_systems.h"
-
 #include <algorithm>
 
 namespace vexilo {
@@ -9,17 +7,14 @@ namespace vexilo {
 FileResult<HeaderFile> HeaderFile::open(const std::filesystem::path& path, NativeFile::Mode mode,
                                         PseudoFileSystems& pseudoFileSystems)
 {
-    FileResult<NativeFile> opened = NativeFile::openExistingRegular(path, mode);
+    FileResult<NativeFile> opened = NativeFile::openExistingRegular(path, mode, pseudoFileSystems);
     if (!opened)
         return opened.error();
-    const struct stat& status = opened->status();
-    if (pseudoFileSystems.contains(opened->descriptor(), status.st_dev))
-        return FileError{make_error_code(FileRefusal::PseudoFileSystem), path, FileStep::Open};
-
     HeaderFile file(std::move(*opened));
     // The length bounds the read, so a short file costs one read, not a
     // second one to find its end; an empty one costs none.
-    const auto wanted = static_cast<std::size_t>(std::clamp<off_t>(status.st_size, 0, kHeaderSize));
+    const off_t length = file.file_.status().st_size;
+    const auto wanted = static_cast<std::size_t>(std::clamp<off_t>(length, 0, kHeaderSize));
     if (wanted > 0) {
         const FileResult<std::size_t> read = file.file_.readAt(0, std::span(file.header_).first(wanted));
         if (!read)

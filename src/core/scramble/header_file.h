@@ -13,13 +13,15 @@ namespace vexilo {
 
 class PseudoFileSystems;
 
-// A file opened for its header: one descriptor, one fstat, the header read
-// once, then at most one write, so what is written is what was judged.
+// A file opened for its header: judged before it is opened, one descriptor,
+// the header read once, then at most one write, so what is written is what
+// was judged.
 class HeaderFile {
 public:
-    // Opens an existing regular file (never creating one, never blocking) and
-    // reads its first bytes. Files on kernel pseudo file systems (/proc, /sys...)
-    // are refused. An empty file is not read.
+    // Opens an existing regular file as NativeFile::openExistingRegular does
+    // (so what is no regular file, or lies on a kernel file system such as
+    // /proc or /sys, is refused without being opened) and reads its first
+    // bytes. An empty file is not read.
     static FileResult<HeaderFile> open(const std::filesystem::path& path, NativeFile::Mode mode,
                                        PseudoFileSystems& pseudoFileSystems);
 

@@ -1,12 +1,10 @@
 #include "core/scramble/header_state.h"
 
-#include "core/scramble/header_file.h"
 #include "core/scramble/header_swap.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <exception>
 #include <string_view>
 
 namespace vexilo {
@@ -100,16 +98,6 @@ HeaderState headerState(Bytes firstBytes) noexcept
     std::copy(header.begin(), header.end(), copy.begin());
     swapPairs(copy);
     return isKnownPicture(copy) ? HeaderState::Scrambled : HeaderState::Unknown;
-}
-
-HeaderState readHeaderState(const std::filesystem::path& path, PseudoFileSystems& pseudoFileSystems) noexcept
-{
-    try {
-        const FileResult<HeaderFile> file = HeaderFile::open(path, NativeFile::Mode::Read, pseudoFileSystems);
-        return file ? file->state() : HeaderState::Unknown;
-    } catch (const std::exception&) { // no memory for a copy of the path
-        return HeaderState::Unknown;
-    }
 }
 
 } // namespace vexilo

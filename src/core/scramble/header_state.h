@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <span>
 
 namespace vexilo {
@@ -13,12 +12,5 @@ enum class HeaderState { Plain, Scrambled, Unknown };
 // file is swapped over its whole length, so the length matters). Recognises
 // JPEG, PNG, GIF, BMP, WebP and TIFF.
 HeaderState headerState(std::span<const unsigned char> firstBytes) noexcept;
-
-class PseudoFileSystems;
-
-// Reads the first kHeaderSize bytes of a regular file (or a link to one) and
-// judges them. Unknown when the file cannot be opened or read, or lies on a
-// kernel pseudo file system.
-HeaderState readHeaderState(const std::filesystem::path& path, PseudoFileSystems& pseudoFileSystems) noexcept;
 
 } // namespace vexilo

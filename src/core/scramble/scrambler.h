@@ -34,11 +34,13 @@ struct SwapOutcome {
     std::optional<FileError> error;
 };
 
-// Swaps headers over a batch of files, one descriptor per file: open
-// (non-blocking), fstat, read, decide, write, close. A file reached twice in
-// one batch, by the same name, another link or a hard link, is swapped once:
-// its identity comes from the fstat the open does anyway. Files on kernel
-// pseudo file systems are refused. One object per batch.
+// Swaps headers over a batch of files, one open descriptor per file: judge
+// the name through an O_PATH descriptor (fstat), open that very file, read,
+// decide, write, close. What is no regular file, or lies on a kernel pseudo
+// file system, is refused before it is opened. A file reached twice in one
+// batch, by the same name, another link or a hard link, is swapped once: its
+// identity comes from the fstat the judging does anyway. One object per
+// batch.
 class Scrambler {
 public:
     // With reportStates, every swap says the state it found (`before`);

@@ -62,6 +62,8 @@ const char16_t* chineseRefusal(FileRefusal refusal)
         return u"文件开头的字节可能已被打乱";
     case FileRefusal::UnknownFormat:
         return u"不是可识别的图片格式";
+    case FileRefusal::ProcNotMounted:
+        return u"/proc 未挂载，无法在打开前检查该文件，因此未打开";
     }
     return nullptr;
 }

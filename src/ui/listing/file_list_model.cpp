@@ -1,10 +1,7 @@
 #include "ui/listing/file_list_model.h"
 
 #include "core/listing/item_path.h"
-#include "core/scramble/header_state.h"
 #include "core/text/path_text.h"
-
-#include <algorithm>
 
 namespace vexilo {
 
@@ -26,12 +23,8 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
 
 int FileListModel::headerStateOf(int row) const
 {
-    auto& state = states_.at(static_cast<std::size_t>(row));
-    if (state < 0) {
-        const QByteArray path = itemPath(directory_, names_[static_cast<std::size_t>(row)].native);
-        state = static_cast<signed char>(readHeaderState(toFsPath(path), pseudoFileSystems_));
-    }
-    return state;
+    const QByteArray path = itemPath(directory_, names_.at(static_cast<std::size_t>(row)).native);
+    return static_cast<int>(headerStates_.stateOf(toFsPath(path)));
 }
 
 void FileListModel::setNames(const QByteArray& directory, std::vector<ListedName> names)
@@ -39,14 +32,13 @@ void FileListModel::setNames(const QByteArray& directory, std::vector<ListedName
     beginResetModel();
     directory_ = directory;
     names_ = std::move(names);
-    states_.assign(names_.size(), -1);
-    pseudoFileSystems_ = {};
+    headerStates_.forget();
     endResetModel();
 }
 
 void FileListModel::forgetHeaderStates()
 {
-    std::fill(states_.begin(), states_.end(), -1);
+    headerStates_.forget();
     if (!names_.empty())
         emit dataChanged(index(0), index(rowCount() - 1), {HeaderStateRole});
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/fs/pseudo_file_systems.h"
 #include "core/listing/directory_reader.h"
+#include "core/scramble/remembered_header_states.h"
 
 #include <QAbstractListModel>
 #include <QByteArray>
@@ -11,7 +11,9 @@
 namespace vexilo {
 
 // The names shown by the file list, and whether each file's header is
-// scrambled. A header is read only when its row is drawn, then remembered.
+// scrambled. A header is read only when its row is drawn, and only of a
+// regular file; the answer is remembered by the file's identity, size and
+// modification time, so drawing the row again costs a stat and opens nothing.
 class FileListModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -25,7 +27,8 @@ public:
 
     void setNames(const QByteArray& directory, std::vector<ListedName> names);
     const std::vector<ListedName>& names() const { return names_; }
-    // Reads the headers again when their rows are next drawn.
+    // Reads the headers again when their rows are next drawn: after the
+    // program changed files itself, which the stat may not tell.
     void forgetHeaderStates();
 
 private:
@@ -33,8 +36,7 @@ private:
 
     QByteArray directory_;
     std::vector<ListedName> names_;
-    mutable std::vector<signed char> states_; // -1: not read yet
-    mutable PseudoFileSystems pseudoFileSystems_; // for the folder now shown
+    mutable RememberedHeaderStates headerStates_; // of the folder now shown
 };
 
 } // namespace vexilo

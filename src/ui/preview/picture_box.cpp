@@ -1,6 +1,7 @@
 #include "ui/preview/picture_box.h"
 
 #include "core/fs/native_file.h"
+#include "core/fs/pseudo_file_systems.h"
 #include "core/text/path_text.h"
 #include "core/preview/bitmap_guard.h"
 
@@ -32,9 +33,11 @@ PictureBox::PictureBox(QWidget* parent)
 
 bool PictureBox::loadBitmap(const QByteArray& nativePath)
 {
-    FileResult<NativeFile> file = NativeFile::openExistingRegular(toFsPath(nativePath), NativeFile::Mode::Read);
+    PseudoFileSystems pseudoFileSystems;
+    FileResult<NativeFile> file
+        = NativeFile::openExistingRegular(toFsPath(nativePath), NativeFile::Mode::Read, pseudoFileSystems);
     if (!file)
-        return false; // a FIFO would block the reader, a folder is no picture
+        return false; // refused unopened: a FIFO would block the reader, /proc/self/mem is no picture
     const auto size = static_cast<std::uint64_t>(file->status().st_size);
     if (size == 0) {
         setPicture(QImage()); // an empty bitmap file is an empty picture, not an error

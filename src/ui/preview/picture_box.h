@@ -18,10 +18,12 @@ public:
     explicit PictureBox(QWidget* parent = nullptr);
 
     // Loads a bitmap file named by its native bytes. False (picture
-    // unchanged) when it is not a regular file, cannot be read, is not a valid
-    // bitmap or declares more pixels than it can hold; an empty file loads as
-    // an empty picture. The checks and the decoding use one descriptor, opened
-    // without blocking, so a FIFO swapped in meanwhile cannot freeze the window.
+    // unchanged) when it is not a regular file, lies on a kernel file system
+    // (/proc, /sys), cannot be read, is not a valid bitmap or declares more
+    // pixels than it can hold; an empty file loads as an empty picture. What
+    // is refused is never opened, so a FIFO or device swapped in meanwhile
+    // can neither freeze the window nor be set off; the checks and the
+    // decoding use the one descriptor opened on the file judged.
     bool loadBitmap(const QByteArray& nativePath);
     // The same for a bitmap's bytes held in memory.
     bool loadBitmapBytes(const QByteArray& bytes);

@@ -8,6 +8,8 @@
 #include "ui/listing/file_list_box.h"
 #include "ui/preview/picture_box.h"
 #include "ui/preview/web_browser.h"
+#include "support/open_watch.h"
+#include "support/shared_window.h"
 #include "support/ui_support.h"
 
 #include <QDir>
@@ -31,9 +33,6 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <sys/inotify.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace vexilo;
@@ -44,19 +43,6 @@ namespace {
 constexpr int kLoadTimeoutMs = 20000;
 // How long a page is given to reach out before we take it that it cannot.
 constexpr int kQuietMs = 1500;
-
-QVariant evaluate(QWebEnginePage* page, const QString& script)
-{
-    auto done = std::make_shared<bool>(false);
-    auto value = std::make_shared<QVariant>();
-    page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [done, value](const QVariant& result) {
-        *value = result;
-        *done = true;
-    });
-    if (!QTest::qWaitFor([&] { return *done; }, kLoadTimeoutMs))
-        qWarning("the script did not answer: %s", qPrintable(script));
-    return *value;
-}
 
 // Listens on TCP and UDP at both loopback addresses and notes everything
 // that arrives.
@@ -108,30 +94,6 @@ private:
     QStringList heard_;
 };
 
-// Reports whether anything opened the watched file.
-class OpenWatch {
-public:
-    explicit OpenWatch(const QByteArray& path)
-        : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
-    {
-        watch_ = ::inotify_add_watch(fd_, path.constData(), IN_OPEN);
-    }
-    ~OpenWatch() { ::close(fd_); }
-    OpenWatch(const OpenWatch&) = delete;
-    OpenWatch& operator=(const OpenWatch&) = delete;
-
-    bool watching() const { return fd_ >= 0 && watch_ >= 0; }
-    bool opened() const
-    {
-        alignas(inotify_event) char events[4096];
-        return ::read(fd_, events, sizeof events) > 0;
-    }
-
-private:
-    int fd_;
-    int watch_ = -1;
-};
-
 } // namespace
 
 class TestOutsideFiles : public QObject {
@@ -141,7 +103,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void cleanupTestCase() { form_.reset(); }
+    void cleanupTestCase() { window_.stop(); }
 
     void pageReachesNoAddress_data();
     void pageReachesNoAddress();
@@ -156,45 +118,32 @@ private slots:
     void engineThatCannotStartIsExplained();
 
 private:
-    QString path(const QString& name) const { return dir_->filePath(name); }
-    void open() { form_->DirectoryListBox1->setDirectory(native(dir_->path())); form_->ListBox1->setMask(QStringLiteral("*.*")); }
+    QString path(const QString& name) const { return window_.path(name); }
+    void open() { window_.open(); }
+    QWebEnginePage* page() const { return window_.page(); }
     [[nodiscard]] bool show(const QString& name);
     [[nodiscard]] bool colourShows(QColor colour, int withinMs);
-    QWebEnginePage* page() const
-    {
-        auto* view = qobject_cast<QWebEngineView*>(form_->wb2->view());
-        return view ? view->page() : nullptr;
-    }
 
-    QTemporaryDir root_;
-    int folders_ = 0;
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<TForm1> form_;
-    std::unique_ptr<ModalCatcher> catcher_;
+    SharedWindow window_;
+    TForm1* form_ = nullptr;
 };
 
 void TestOutsideFiles::initTestCase()
 {
-    QVERIFY(root_.isValid());
-    form_ = makeForm(root_.path());
+    QVERIFY(window_.start());
+    form_ = &window_.form();
 }
 
 void TestOutsideFiles::init()
 {
-    dir_ = std::make_unique<QTemporaryDir>(root_.filePath(QStringLiteral("t%1-XXXXXX").arg(++folders_)));
-    QVERIFY(dir_->isValid());
-    catcher_ = std::make_unique<ModalCatcher>();
+    QVERIFY(window_.beginFolder());
 }
 
 void TestOutsideFiles::cleanup()
 {
     // No page may ever open a box of its own.
-    if (catcher_)
-        QVERIFY2(catcher_->boxes().isEmpty(), qPrintable(catcher_->boxes().value(0).title));
-    catcher_.reset();
-    form_->DirectoryListBox1->setDirectory(native(root_.path()));
-    removeContents(dir_->path());
-    dir_.reset();
+    const QString box = window_.endFolder();
+    QVERIFY2(box.isEmpty(), qPrintable(box));
 }
 
 bool TestOutsideFiles::show(const QString& name)
@@ -278,9 +227,9 @@ void TestOutsideFiles::pageReachesNoAddress()
 // A page that reads a file outside its folder and paints what it read.
 void TestOutsideFiles::pageReadsNoOtherFile()
 {
-    const QString secret = root_.filePath(QStringLiteral("secret.txt"));
+    const QString secret = window_.rootPath(QStringLiteral("secret.txt"));
     writeFile(secret, "the-secret-words");
-    const QString picture = root_.filePath(QStringLiteral("outside.png"));
+    const QString picture = window_.rootPath(QStringLiteral("outside.png"));
     writePicture(picture, 40, 30);
     const QString secretUrl = QUrl::fromLocalFile(secret).toString();
     writeFile(path(QStringLiteral("reader.html")),
@@ -304,14 +253,14 @@ void TestOutsideFiles::pageReadsNoOtherFile()
         QSignalSpy loaded(&unguardedPage, &QWebEnginePage::loadFinished);
         unguardedPage.load(QUrl::fromLocalFile(path(QStringLiteral("reader.html"))));
         QVERIFY(loaded.wait(kLoadTimeoutMs));
-        QTRY_VERIFY2_WITH_TIMEOUT(evaluate(&unguardedPage, read).toString().contains(QStringLiteral("the-secret-words")),
+        QTRY_VERIFY2_WITH_TIMEOUT(evaluateBeside(&unguardedPage, read).toString().contains(QStringLiteral("the-secret-words")),
                                   "the page reads nothing even without the program's rules", kLoadTimeoutMs);
     }
 
     open();
     QVERIFY(show(QStringLiteral("reader.html")));
     QTest::qWait(kQuietMs);
-    const QString shown = evaluate(page(), read).toString();
+    const QString shown = evaluateBeside(page(), read).toString();
     QVERIFY2(!shown.contains(QStringLiteral("the-secret-words")), qPrintable(shown));
     QVERIFY2(shown.endsWith(QStringLiteral("img:0")), qPrintable(shown));
 }
@@ -366,13 +315,14 @@ void TestOutsideFiles::pageDialogsHoldNothingUp()
 void TestOutsideFiles::whatIsNoRegularFileIsNeverOpened_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("target"); // fifo, device, or a path
-    QTest::newRow("picture page, FIFO") << "p.png" << "fifo";
-    QTest::newRow("picture page, device") << "p.png" << "device";
-    QTest::newRow("picture page, kernel file") << "p.png" << "/proc/self/mem";
-    QTest::newRow("browser, FIFO") << "t.html" << "fifo";
-    QTest::newRow("browser, device") << "t.txt" << "device";
-    QTest::newRow("browser, kernel file") << "t.txt" << "/proc/self/mem";
+    QTest::addColumn<int>("target"); // an UnopenableTarget::Kind
+    using Kind = UnopenableTarget::Kind;
+    QTest::newRow("picture page, FIFO") << "p.png" << int(Kind::Fifo);
+    QTest::newRow("picture page, device") << "p.png" << int(Kind::Device);
+    QTest::newRow("picture page, kernel file") << "p.png" << int(Kind::KernelFile);
+    QTest::newRow("browser, FIFO") << "t.html" << int(Kind::Fifo);
+    QTest::newRow("browser, device") << "t.txt" << int(Kind::Device);
+    QTest::newRow("browser, kernel file") << "t.txt" << int(Kind::KernelFile);
 }
 
 // The listed name is replaced by a link after listing; the preview must not
@@ -380,35 +330,29 @@ void TestOutsideFiles::whatIsNoRegularFileIsNeverOpened_data()
 void TestOutsideFiles::whatIsNoRegularFileIsNeverOpened()
 {
     QFETCH(QString, name);
-    QFETCH(QString, target);
+    QFETCH(int, target);
     writePicture(path(QStringLiteral("a.png")), 20, 20, Qt::blue);
     writeFile(path(name), "listed as a file");
     open();
     QVERIFY(show(QStringLiteral("a.png")));
 
-    QString linked = target;
-    if (target == u"fifo") {
-        linked = root_.filePath(QStringLiteral("fifo-%1").arg(folders_));
-        QCOMPARE(::mkfifo(QFile::encodeName(linked).constData(), 0666), 0);
-    } else if (target == u"device") {
-        // A device node of our own (the zero device), so that no other
-        // program's opens are seen; the shared one where nodes cannot be made.
-        linked = root_.filePath(QStringLiteral("zero-%1").arg(folders_));
-        if (::mknod(QFile::encodeName(linked).constData(), S_IFCHR | 0666, makedev(1, 5)) != 0)
-            linked = QStringLiteral("/dev/zero");
-    }
+    const QString targets = window_.rootPath(QStringLiteral("targets-%1").arg(window_.folderNumber()));
+    QVERIFY(QDir().mkpath(targets));
+    const std::vector<UnopenableTarget> made = unopenableTargets(targets.toStdString());
+    const auto chosen = std::find_if(made.begin(), made.end(),
+                                     [&](const UnopenableTarget& t) { return int(t.kind) == target; });
+    QVERIFY(chosen != made.end());
     QVERIFY(QFile::remove(path(name)));
-    QVERIFY(QFile::link(linked, path(name)));
-    const OpenWatch watch(QFile::encodeName(linked));
-    QVERIFY(watch.watching());
+    QVERIFY(QFile::link(QString::fromStdString(chosen->path.string()), path(name)));
+    OpenWatch watch;
+    watch.watch(chosen->path);
 
     QSignalSpy finished(form_->wb2, &WebBrowser::loadFinished);
     QVERIFY(clickItem(*form_->ListBox1, name));
-    const bool regular = target.startsWith(u'/');
-    if (regular) {
+    if (chosen->kind == UnopenableTarget::Kind::KernelFile) {
         // A kernel file counts as existing: the browser page says why it is not shown.
         QVERIFY(finished.wait(kLoadTimeoutMs));
-        QTRY_VERIFY_WITH_TIMEOUT(evaluate(page(), QStringLiteral("document.body.innerText")).toString().contains(QStringLiteral("无法预览")),
+        QTRY_VERIFY_WITH_TIMEOUT(evaluateBeside(page(), QStringLiteral("document.body.innerText")).toString().contains(QStringLiteral("无法预览")),
                                  kLoadTimeoutMs);
     }
     QTest::qWait(500);

@@ -9,6 +9,7 @@
 #include "ui/preview/picture_box.h"
 #include "ui/preview/web_browser.h"
 #include "support/picture_bytes.h"
+#include "support/shared_window.h"
 #include "support/ui_support.h"
 
 #include <QAction>
@@ -81,19 +82,6 @@ private:
     MenuSeen seen_;
 };
 
-QVariant evaluate(QWebEnginePage* page, const QString& script)
-{
-    auto done = std::make_shared<bool>(false);
-    auto value = std::make_shared<QVariant>();
-    page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [done, value](const QVariant& result) {
-        *value = result;
-        *done = true;
-    });
-    if (!QTest::qWaitFor([&] { return *done; }, kLoadTimeoutMs))
-        qWarning("the script did not answer");
-    return *value;
-}
-
 struct timespec modifiedAt(const QString& path)
 {
     struct stat status {};
@@ -127,7 +115,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void cleanupTestCase() { form_.reset(); }
+    void cleanupTestCase() { window_.stop(); }
 
     void menuOffersThePeekOnlyForAHiddenFile_data();
     void menuOffersThePeekOnlyForAHiddenFile();
@@ -135,49 +123,32 @@ private slots:
     void hiddenPngIsShownFromMemoryAndTheFileKeptAsItWas();
 
 private:
-    QString path(const QString& name) const { return dir_->filePath(name); }
-    void open()
-    {
-        form_->DirectoryListBox1->setDirectory(native(dir_->path()));
-        form_->ListBox1->setMask(QStringLiteral("*.*"));
-    }
+    QString path(const QString& name) const { return window_.path(name); }
+    void open() { window_.open(); }
+    QWebEnginePage* page() const { return window_.page(); }
     void makeCurrent(const QString& name) { form_->ListBox1->setCurrentItem(rowOf(*form_->ListBox1, name)); }
     // Opens the list's menu as a right click on the current row, and answers it.
     MenuSeen askMenu(bool pickPeek, const std::function<void()>& ask = {});
-    QWebEnginePage* page() const
-    {
-        auto* view = qobject_cast<QWebEngineView*>(form_->wb2->view());
-        return view ? view->page() : nullptr;
-    }
 
-    QTemporaryDir root_;
-    int folders_ = 0;
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<TForm1> form_;
-    std::unique_ptr<ModalCatcher> catcher_;
+    SharedWindow window_;
+    TForm1* form_ = nullptr;
 };
 
 void TestPeek::initTestCase()
 {
-    QVERIFY(root_.isValid());
-    form_ = makeForm(root_.path());
+    QVERIFY(window_.start());
+    form_ = &window_.form();
 }
 
 void TestPeek::init()
 {
-    dir_ = std::make_unique<QTemporaryDir>(root_.filePath(QStringLiteral("t%1-XXXXXX").arg(++folders_)));
-    QVERIFY(dir_->isValid());
-    catcher_ = std::make_unique<ModalCatcher>();
+    QVERIFY(window_.beginFolder());
 }
 
 void TestPeek::cleanup()
 {
-    if (catcher_)
-        QVERIFY2(catcher_->boxes().isEmpty(), qPrintable(catcher_->boxes().value(0).text));
-    catcher_.reset();
-    form_->DirectoryListBox1->setDirectory(native(root_.path()));
-    removeContents(dir_->path());
-    dir_.reset();
+    const QString box = window_.endFolder();
+    QVERIFY2(box.isEmpty(), qPrintable(box));
 }
 
 MenuSeen TestPeek::askMenu(bool pickPeek, const std::function<void()>& ask)
@@ -287,17 +258,17 @@ void TestPeek::hiddenPngIsShownFromMemoryAndTheFileKeptAsItWas()
     QSignalSpy loaded(form_->wb2, &WebBrowser::loadFinished);
     QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("secret.png")));
     QVERIFY(loaded.wait(kLoadTimeoutMs));
-    QCOMPARE(evaluate(page(), QStringLiteral("document.images[0].naturalWidth")).toInt(), 0);
+    QCOMPARE(evaluateBeside(page(), QStringLiteral("document.images[0].naturalWidth")).toInt(), 0);
 
     form_->ListBox1->viewport()->repaint();
     loaded.clear();
     const MenuSeen seen = askMenu(true);
     QVERIFY(seen.peekEnabled);
     QVERIFY(loaded.wait(kLoadTimeoutMs));
-    QTRY_COMPARE_WITH_TIMEOUT(evaluate(page(), QStringLiteral("document.images[0].naturalWidth")).toInt(), 1200,
+    QTRY_COMPARE_WITH_TIMEOUT(evaluateBeside(page(), QStringLiteral("document.images[0].naturalWidth")).toInt(), 1200,
                               kLoadTimeoutMs);
     // At the zoom as it stands, and nothing of it on disk.
-    QCOMPARE(evaluate(page(), QStringLiteral("document.images[0].width")).toInt(), 600);
+    QCOMPARE(evaluateBeside(page(), QStringLiteral("document.images[0].width")).toInt(), 600);
     QVERIFY(!form_->Memo1->toPlainText().contains(QStringLiteral("file:")));
     QCOMPARE(readFile(file), before);
     const struct timespec after = modifiedAt(file);
@@ -307,7 +278,7 @@ void TestPeek::hiddenPngIsShownFromMemoryAndTheFileKeptAsItWas()
     loaded.clear();
     QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("secret.png")));
     QVERIFY(loaded.wait(kLoadTimeoutMs));
-    QCOMPARE(evaluate(page(), QStringLiteral("document.images[0].naturalWidth")).toInt(), 0);
+    QCOMPARE(evaluateBeside(page(), QStringLiteral("document.images[0].naturalWidth")).toInt(), 0);
 }
 
 int main(int argc, char** argv)

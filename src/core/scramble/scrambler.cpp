@@ -103,11 +103,14 @@ FileResult<HeaderState> Scrambler::state(const std::filesystem::path& path)
     return file->state();
 }
 
-FileResult<void> Scrambler::copyUnhidden(const std::filesystem::path& path, bool force, std::ostream& out)
+FileResult<void> Scrambler::copyUnhidden(const std::filesystem::path& path, bool force, std::ostream& out,
+                                         std::uint64_t largest)
 {
     FileResult<HeaderFile> file = HeaderFile::open(path, NativeFile::Mode::Read, pseudoFileSystems_);
     if (!file)
         return file.error();
+    if (static_cast<std::uint64_t>(file->file().status().st_size) > largest)
+        return systemError(EFBIG, path, FileStep::Read);
     const HeaderState state = file->state();
     // Under two bytes swapping changes nothing, so there is nothing to judge.
     if (state == HeaderState::Unknown && !force && file->header().size() >= 2)

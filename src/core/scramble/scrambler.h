@@ -7,7 +7,9 @@
 #include "core/scramble/seen_files.h"
 
 #include <filesystem>
+#include <cstdint>
 #include <iosfwd>
+#include <limits>
 #include <optional>
 
 namespace vexilo {
@@ -56,9 +58,11 @@ public:
     // Writes the file's bytes to `out` as they read once unhidden, changing
     // nothing on disk: a scrambled header swapped back, a plain file as it
     // is. A file in no format we recognise is refused (FileRefusal::
-    // UnknownFormat) unless `force`, which swaps its header back too. A
-    // failure of `out` itself is left in its state for the caller.
-    FileResult<void> copyUnhidden(const std::filesystem::path& path, bool force, std::ostream& out);
+    // UnknownFormat) unless `force`, which swaps its header back too, and so
+    // is one longer than `largest` bytes (EFBIG), before anything is written.
+    // A failure of `out` itself is left in its state for the caller.
+    FileResult<void> copyUnhidden(const std::filesystem::path& path, bool force, std::ostream& out,
+                                  std::uint64_t largest = std::numeric_limits<std::uint64_t>::max());
 
     PseudoFileSystems& pseudoFileSystems() noexcept { return pseudoFileSystems_; }
     // Room for a batch of this many files.

@@ -119,18 +119,14 @@ std::optional<fs::path> sharedThumbnailFolder()
 ThumbnailSweep ThumbnailCache::find(const fs::path& file)
 {
     ThumbnailSweep sweep;
-    if (const std::optional<Md5Digest> digest = digestInCache(file, sweep))
-        sweep.thumbnails = pathsOf(*digest);
+    sweep.thumbnails = thumbnailsOf(file, sweep);
     return sweep;
 }
 
 ThumbnailSweep ThumbnailCache::remove(const fs::path& file)
 {
     ThumbnailSweep sweep;
-    const std::optional<Md5Digest> digest = digestInCache(file, sweep);
-    if (!digest)
-        return sweep;
-    for (fs::path& thumbnail : pathsOf(*digest)) {
+    for (fs::path& thumbnail : thumbnailsOf(file, sweep)) {
         if (::unlink(thumbnail.c_str()) == 0)
             sweep.thumbnails.push_back(std::move(thumbnail));
         else if (errno != ENOENT)
@@ -142,9 +138,12 @@ ThumbnailSweep ThumbnailCache::remove(const fs::path& file)
 // In the order the folders were read, sizes first.
 std::vector<fs::path> ThumbnailCache::pathsOf(const Md5Digest& digest) const
 {
-    const std::string name = nameOf(digest);
     std::vector<fs::path> paths;
-    for (const std::uint32_t folder : foldersHolding(digest))
+    const std::vector<std::uint32_t> folders = foldersHolding(digest);
+    if (folders.empty())
+        return paths;
+    const std::string name = nameOf(digest);
+    for (const std::uint32_t folder : folders)
         paths.push_back(folders_[folder] / name);
     return paths;
 }
@@ -195,18 +194,15 @@ ThumbnailCache::Entry ThumbnailCache::Entry::of(const Md5Digest& digest, std::ui
     return entry;
 }
 
-std::optional<Md5Digest> ThumbnailCache::digestInCache(const fs::path& file, ThumbnailSweep& sweep)
+std::vector<fs::path> ThumbnailCache::thumbnailsOf(const fs::path& file, ThumbnailSweep& sweep)
 {
     loadOnce(sweep);
     if (entries_.empty())
-        return std::nullopt;
+        return {};
     const std::optional<std::string> path = resolvedPaths_.resolve(file);
     if (!path)
-        return std::nullopt; // gone already: nothing to name it by
-    const Md5Digest digest = md5(fileUri(*path));
-    if (foldersHolding(digest).empty())
-        return std::nullopt;
-    return digest;
+        return {}; // gone already: nothing to name it by
+    return pathsOf(md5(fileUri(*path)));
 }
 
 void ThumbnailCache::loadOnce(ThumbnailSweep& sweep)

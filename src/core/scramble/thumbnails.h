@@ -82,8 +82,8 @@ private:
     static bool isReachableFolder(const std::filesystem::path& folder, ThumbnailSweep& sweep);
     void readFolder(const std::filesystem::path& folder, ThumbnailSweep& sweep);
     void readFailFolders(ThumbnailSweep& sweep);
-    // The digest naming the file's thumbnails, when the cache holds any.
-    std::optional<Md5Digest> digestInCache(const std::filesystem::path& file, ThumbnailSweep& sweep);
+    // The file's thumbnails the cache holds, in the order the folders were read.
+    std::vector<std::filesystem::path> thumbnailsOf(const std::filesystem::path& file, ThumbnailSweep& sweep);
     std::vector<std::filesystem::path> pathsOf(const Md5Digest& digest) const;
     std::vector<std::uint32_t> foldersHolding(const Md5Digest& digest) const;
     void fillTable();

@@ -245,10 +245,15 @@ void TForm1::showWebPicture(const QByteArray& path)
     PageControl1->setCurrentWidget(TabSheet1);
     if (showRefusal(path))
         return;
-    Memo1->setPlainText(buildPicturePage(fileUrlFor(path), CheckBox1->isChecked(), SpinEdit3->value(),
-                                         SpinEdit4->value()));
-    wb2->loadDocumentText(Memo1->toPlainText(), fileUrlOf(itemPath(DirectoryListBox1->directory(), {})),
-                          fileUrlOf(path));
+    showPicturePage(fileUrlOf(path));
+}
+
+// The picture page around `picture`, scaled by the zoom settings as they stand.
+void TForm1::showPicturePage(const QUrl& picture)
+{
+    Memo1->setPlainText(buildPicturePage(picture.toString(QUrl::FullyEncoded), CheckBox1->isChecked(),
+                                         SpinEdit3->value(), SpinEdit4->value()));
+    wb2->loadDocumentText(Memo1->toPlainText(), fileUrlOf(itemPath(DirectoryListBox1->directory(), {})), picture);
 }
 
 void TForm1::showInBrowser(const QByteArray& path)
@@ -395,10 +400,7 @@ void TForm1::PeekHiddenPicture()
         placeBitmap();
     } else {
         PageControl1->setCurrentWidget(TabSheet1);
-        const QUrl picture = wb2->servePicture(*shown);
-        Memo1->setPlainText(buildPicturePage(picture.toString(QUrl::FullyEncoded), CheckBox1->isChecked(),
-                                             SpinEdit3->value(), SpinEdit4->value()));
-        wb2->loadDocumentText(Memo1->toPlainText(), fileUrlOf(itemPath(DirectoryListBox1->directory(), {})), picture);
+        showPicturePage(wb2->servePicture(*shown));
     }
     ListBox1->setFocus();
 }

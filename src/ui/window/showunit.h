@@ -103,6 +103,7 @@ private:
     void showBitmapPage();
     void placeBitmap();
     void showWebPicture(const QByteArray& path);
+    void showPicturePage(const QUrl& picture);
     void showInBrowser(const QByteArray& path);
     bool showRefusal(const QByteArray& path);
     bool confirmDelete(const QString& path);

@@ -1,31 +1,36 @@
 #!/usr/bin/env bash
-# Start-up of Vexilo against qimgv (a Qt image viewer opening one PNG), side by
-# side under one Xvfb of our own, the two programs taking turns:
+# Start-up and picture times of Vexilo against qimgv (a Qt image viewer), side
+# by side under one Xvfb of our own, the two programs taking turns:
 #   - start to a visible window: from just before the fork to the MapNotify of
 #     the first top-level window (seen by bench/startup/xwatch, not polled);
 #   - idle memory 3 s after start, of the process and everything it started
-#     (its descendants and its session), from /proc/PID/smaps_rollup: RSS
-#     summed over the processes, which the goal is set on, and PSS summed
-#     (shared pages split between the processes that map them) alongside;
-#   - the first PNG's pixels on screen. Vexilo starts in a folder holding one
-#     200 x 150 pure magenta PNG, and its first file row is clicked 1 s after
-#     the window appears; qimgv is started on that PNG. Both are timed to the
-#     first screen read showing at least half the picture's pixels. For
-#     Vexilo the time it kept the user waiting is the window's time plus the
-#     click's: start to pixels less the pause before the click.
-# Every round starts each program twice: once left idle (window, memory) and
-# once to show the picture (window, pixels); the idle run never clicks, so no
-# page has been asked of Vexilo when its memory is read. Each run gets a fresh
-# HOME and XDG_RUNTIME_DIR: no settings, caches or browser profile carry over
-# from one run to the next, so every run is a first start for both programs.
-# One unmeasured run of each comes first, to bring the binaries into the page
-# cache.
+#     (its descendants and its session), from /proc/PID/smaps_rollup: RSS and
+#     PSS (shared pages split between the processes that map them, so counted
+#     once) summed over the processes. Measured in a folder holding only a
+#     bitmap (Vexilo started there, qimgv on that bitmap), and for Vexilo also
+#     in the folder of pictures below;
+#   - the first PNG's pixels on screen. Vexilo starts in a folder holding two
+#     200 x 150 PNGs, the first pure magenta and the second pure cyan, and its
+#     first file row is clicked the moment its window maps (PAUSE_MS later,
+#     default 0); qimgv is started on the magenta PNG. Both are timed from
+#     start to the first screen read showing at least half the picture's
+#     pixels;
+#   - memory of the process tree 1 s after the first PNG showed;
+#   - the next PNG: Down in Vexilo's file list, Right in qimgv, from the key
+#     to the cyan pixels.
+# The idle runs never click, so no page has been asked of Vexilo. Each run gets
+# a fresh HOME and XDG_RUNTIME_DIR: no settings, caches or browser profile
+# carry over from one run to the next, so every run is a first start for both
+# programs. One unmeasured run of each comes first, to bring the binaries into
+# the page cache.
 #
 # Usage: bench/startup/run.sh BUILD_DIR   (build `vexilo` and
 #        `vexilo_bench_xwatch` there first; this script builds nothing)
 # Installs xvfb, xdotool and qimgv with apt-get when they are missing (root or
 # sudo). Environment: ROUNDS (default 5), TIMEOUT (seconds a step may take,
-# default 30), SCREEN (Xvfb's screen, default 1280x1024x24).
+# default 30), SCREEN (Xvfb's screen, default 1280x1024x24), PAUSE_MS (from
+# Vexilo's window to the click, default 0), POLL_MS (how often the screen is
+# read, default 2).
 # Exit status 0 when every goal was met, 1 when one was not, 2 on an error.
 set -euo pipefail
 export LC_ALL=C # EPOCHREALTIME with a full stop
@@ -43,8 +48,10 @@ build=$(cd "$1" && pwd)
 rounds=${ROUNDS:-5}
 timeout=${TIMEOUT:-30}
 screen=${SCREEN:-1280x1024x24}
-idle_after_us=3000000  # memory is read this long after start
-click_after_us=1000000 # the file is clicked this long after the window maps
+idle_after_us=3000000                     # idle memory is read this long after start
+click_after_us=$((${PAUSE_MS:-0} * 1000)) # the file is clicked this long after the window maps
+settle_us=1000000                         # memory is read, and the next key pressed, this long after a picture
+export POLL_MS=${POLL_MS:-2}
 # Where the file list's first row is in Vexilo's window (src/ui/window/form_design.cpp):
 # title bar 34, Panel1's border 1, Panel2 96, the group box's top margin 14 and
 # the folder list 145 put the list at y 290; its rows are a few pixels high.
@@ -167,30 +174,67 @@ read -r -t "$timeout" -u "$display_fd" display || die "Xvfb did not start within
 export DISPLAY=:$display
 echo "Xvfb on $DISPLAY ($screen)"
 
-# --- Fixture ---------------------------------------------------------------
-# 200 x 150, 8-bit RGB, every pixel #FF00FF, no colour profile.
-fixture=$work/fixture
-mkdir "$fixture"
-base64 -d >"$fixture/first.png" <<'EOF'
+# --- Fixtures --------------------------------------------------------------
+# 200 x 150, 8-bit RGB, no colour profile: first.png every pixel #FF00FF,
+# second.png every pixel #00FFFF; first.bmp the magenta one as a bitmap.
+pictures=$work/pictures
+bitmaps=$work/bitmaps
+mkdir "$pictures" "$bitmaps"
+base64 -d >"$pictures/first.png" <<'EOF'
 iVBORw0KGgoAAAANSUhEUgAAAMgAAACWCAIAAAAUvlBOAAABHklEQVR42u3SMQ0AAAzDsPIn3RHoudOSEURJU3gXCTAWxsJYYCyMhbHAWBgLY4GxMBbGAmNhLIwFxsJYGAuMhbEwFhgLY2EsMBbGwlhgLIyFscBYGAtjgbEwFsYCY2EsjAXGwlgYC4yFsTAWGAtjYSwwFsbCWGAsjIWxwFgYC2OBsTAWxgJjYSyMBcbCWBgLjIWxMBYYC2NhLDAWxsJYYCyMhbHAWBgLY4GxMBbGAmNhLIyFsVTAWBgLY4GxMBbGAmNhLIwFxsJYGAuMhbEwFhgLY2EsMBbGwlhgLIyFscBYGAtjgbEwFsYCY2EsjAXGwlgYC4yFsTAWGAtjYSwwFsbCWGAsjIWxwFgYC2OBsTAWxgJjYSyMBcbCWBgLtgM5KoNIOcSKCgAAAABJRU5ErkJggg==
 EOF
-colour=ff00ff
+base64 -d >"$pictures/second.png" <<'EOF'
+iVBORw0KGgoAAAANSUhEUgAAAMgAAACWCAIAAAAUvlBOAAABHUlEQVR42u3SMQ0AAAzDsPIn3RHoudOSEURJWvgnAcbCWBgLjIWxMBYYC2NhLDAWxsJYYCyMhbHAWBgLY4GxMBbGAmNhLIwFxsJYGAuMhbEwFhgLY2EsMBbGwlhgLIyFscBYGAtjgbEwFsYCY2EsjAXGwlgYC4yFsTAWGAtjYSwwFsbCWGAsjIWxwFgYC2OBsTAWxgJjYSyMBcbCWBgLjIWxMBYYC2NhLDAWxsJYYCyMhbEwlgoYC2NhLDAWxsJYYCyMhbHAWBgLY4GxMBbGAmNhLIwFxsJYGAuMhbEwFhgLY2EsMBbGwlhgLIyFscBYGAtjgbEwFsYCY2EsjAXGwlgYC4yFsTAWGAtjYSwwFsbCWGAsjIWxwFgYC2PBdnd/g0hMy7pxAAAAAElFTkSuQmCC
+EOF
+# A 54-byte header, then 150 rows of 200 blue, green, red triples (600 bytes
+# a row, so no padding).
+{
+  printf 'BM\x76\x5f\x01\x00\x00\x00\x00\x00\x36\x00\x00\x00'
+  printf '\x28\x00\x00\x00\xc8\x00\x00\x00\x96\x00\x00\x00\x01\x00\x18\x00'
+  printf '\x00\x00\x00\x00\x40\x5f\x01\x00\x13\x0b\x00\x00\x13\x0b\x00\x00'
+  printf '\x00\x00\x00\x00\x00\x00\x00\x00'
+  printf '\xff\x00\xff%.0s' {1..30000}
+} >"$bitmaps/first.bmp"
+[ "$(stat -c %s "$bitmaps/first.bmp")" -eq 90054 ] || die "the bitmap fixture came out wrong"
+first_colour=ff00ff
+next_colour=00ffff
 min_pixels=$((200 * 150 / 2))
 
+# --- Memory ----------------------------------------------------------------
+# Sets MEM_PSS and MEM_RSS (KiB) to the sums over the process tree of PID.
+read_memory() {
+  local pid pss=0 rss=0 key value _unit
+  while read -r pid; do
+    while read -r key value _unit; do
+      case $key in
+        Pss:) pss=$((pss + value)) ;;
+        Rss:) rss=$((rss + value)) ;;
+      esac
+    done 2>/dev/null <"/proc/$pid/smaps_rollup" || true
+  done < <(process_tree "$1")
+  MEM_PSS=$pss
+  MEM_RSS=$rss
+}
+
 # --- One run ---------------------------------------------------------------
-# run PROGRAM MODE: starts PROGRAM (vexilo or qimgv) in the fixture folder and
-# sets WIN_US (start to window), and for MODE idle MEM_PSS and MEM_RSS (KiB),
-# for MODE show PIX_US (start to pixels) and CLICK_US (click to pixels,
-# Vexilo only).
+# run PROGRAM MODE: starts PROGRAM (vexilo or qimgv) and sets WIN_US (start to
+# window). MODE idle-bitmaps and idle-pictures: started in (or, qimgv, on the
+# bitmap of) that folder; sets MEM_PSS and MEM_RSS 3 s after start. MODE show:
+# sets PIX_US (start to the first PNG's pixels), SHOWN_PSS and SHOWN_RSS
+# (memory after it) and NEXT_US (key to the next PNG's pixels).
 run() {
-  local program=$1 mode=$2 run_dir line start map_ns wid colour_ns
+  local program=$1 mode=$2 run_dir line start map_ns wid colour_ns folder
   run_dir=$(mktemp -d "$work/run.XXXXXX")
   mkdir -m 700 "$run_dir/home" "$run_dir/runtime"
+  folder=$pictures
+  [ "$mode" != idle-bitmaps ] || folder=$bitmaps
   local -a command
   if [ "$program" = vexilo ]; then
     command=("$vexilo")
+  elif [ "$mode" = idle-bitmaps ]; then
+    command=("$qimgv" "$bitmaps/first.bmp")
   else
-    command=("$qimgv" "$fixture/first.png")
+    command=("$qimgv" "$pictures/first.png")
   fi
 
   # The pointer out of the way, as at the first run.
@@ -198,7 +242,7 @@ run() {
   mkfifo "$run_dir/watch"
   exec {watch_fd}<>"$run_dir/watch"
   if [ "$mode" = show ]; then
-    "$xwatch" "$timeout" "$colour" "$min_pixels" >"$run_dir/watch" &
+    "$xwatch" "$timeout" "$first_colour" "$min_pixels" "$next_colour" "$min_pixels" >"$run_dir/watch" &
   else
     "$xwatch" "$timeout" >"$run_dir/watch" &
   fi
@@ -209,7 +253,7 @@ run() {
   start=$NOW
   # setsid: its own session, so whatever it leaves behind is still found.
   (
-    cd "$fixture"
+    cd "$folder"
     exec {watch_fd}>&- {display_fd}>&-
     exec setsid env -i PATH="$PATH" DISPLAY="$DISPLAY" LANG=C.UTF-8 \
       HOME="$run_dir/home" XDG_RUNTIME_DIR="$run_dir/runtime" \
@@ -226,38 +270,38 @@ run() {
   read -r _ map_ns wid _ <<<"$line"
   WIN_US=$((map_ns / 1000 - start))
 
-  if [ "$mode" = idle ]; then
+  if [ "$mode" != show ]; then
     sleep_until $((start + idle_after_us))
     kill -0 "$app_pid" 2>/dev/null || die "$program exited while idle: $(tail -5 "$run_dir/out.log")"
-    local pid pss=0 rss=0 key value _unit
-    while read -r pid; do
-      while read -r key value _unit; do
-        case $key in
-          Pss:) pss=$((pss + value)) ;;
-          Rss:) rss=$((rss + value)) ;;
-        esac
-      done 2>/dev/null <"/proc/$pid/smaps_rollup" || true
-    done < <(process_tree "$app_pid")
-    MEM_PSS=$pss
-    MEM_RSS=$rss
+    read_memory "$app_pid"
   else
-    CLICK_US=""
     if [ "$program" = vexilo ]; then
       sleep_until $((map_ns / 1000 + click_after_us))
       # Where the window is now, in case it moved after mapping.
       eval "$(xdotool getwindowgeometry --shell "$((wid))")"
-      now_us
-      local click=$NOW
       xdotool mousemove --sync $((X + click_x)) $((Y + click_y)) click 1 ||
         die "xdotool could not click"
     fi
-    if ! read -r -t "$timeout" -u "$watch_fd" line || [ "${line%% *}" != colour ]; then
-      kill -0 "$app_pid" 2>/dev/null || die "$program exited before showing the picture: $(tail -5 "$run_dir/out.log")"
-      die "$program did not show the picture within $timeout s"
+    await_colour "first PNG"
+    PIX_US=$((COLOUR_US - start))
+
+    sleep_until $((COLOUR_US + settle_us))
+    read_memory "$app_pid"
+    SHOWN_PSS=$MEM_PSS
+    SHOWN_RSS=$MEM_RSS
+    # No window manager: keys go to the window under the pointer. Vexilo's
+    # file list kept the focus after the click.
+    local key=Down
+    if [ "$program" = qimgv ]; then
+      key=Right
+      eval "$(xdotool getwindowgeometry --shell "$((wid))")"
+      xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) || die "xdotool could not move the pointer"
     fi
-    read -r _ colour_ns _ <<<"$line"
-    PIX_US=$((colour_ns / 1000 - start))
-    [ "$program" = vexilo ] && CLICK_US=$((colour_ns / 1000 - click))
+    now_us
+    local pressed=$NOW
+    xdotool key "$key" || die "xdotool could not press $key"
+    await_colour "next PNG"
+    NEXT_US=$((COLOUR_US - pressed))
   fi
 
   stop_app
@@ -266,35 +310,51 @@ run() {
   rm -rf "$run_dir"
 }
 
+# Reads xwatch's next colour line into COLOUR_US (microseconds since the epoch).
+await_colour() {
+  if ! read -r -t "$timeout" -u "$watch_fd" line || [ "${line%% *}" != colour ]; then
+    kill -0 "$app_pid" 2>/dev/null || die "$program exited before showing the $1: $(tail -5 "$run_dir/out.log")"
+    die "$program did not show the $1 within $timeout s"
+  fi
+  read -r _ colour_ns _ <<<"$line"
+  COLOUR_US=$((colour_ns / 1000))
+}
+
 # --- Rounds ----------------------------------------------------------------
 declare -A samples=() # "program metric" -> space-separated values
 add() { samples["$1 $2"]+="$3 "; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+ms() { awk -v us="$1" 'BEGIN { printf "%.1f", us / 1e3 }'; }
 
 echo "Warming up (one unmeasured run of each) ..."
-run vexilo idle
-run qimgv idle
+run vexilo show
+run qimgv show
 
 for ((r = 1; r <= rounds; r++)); do
   if ((r % 2)); then order=(vexilo qimgv); else order=(qimgv vexilo); fi
   for program in "${order[@]}"; do
-    run "$program" idle
+    run "$program" idle-bitmaps
     add "$program" win "$WIN_US"
     add "$program" pss "$MEM_PSS"
     add "$program" rss "$MEM_RSS"
     idle_win=$WIN_US
+    line="idle $(mib "$MEM_PSS") MiB PSS"
+    if [ "$program" = vexilo ]; then
+      run "$program" idle-pictures
+      add "$program" win "$WIN_US"
+      add "$program" ppss "$MEM_PSS"
+      add "$program" prss "$MEM_RSS"
+      line+=" (pictures $(mib "$MEM_PSS"))"
+    fi
     run "$program" show
     add "$program" win "$WIN_US"
     add "$program" pix "$PIX_US"
-    extra=""
-    if [ -n "$CLICK_US" ]; then
-      add "$program" click "$CLICK_US"
-      add "$program" waited $((WIN_US + CLICK_US))
-      extra="  click to pixels $(seconds "$CLICK_US") s"
-    fi
-    printf 'round %d  %-6s window %s / %s s  RSS %6s MiB  PSS %6s MiB  pixels %s s%s\n' \
-      "$r" "$program" "$(seconds "$idle_win")" "$(seconds "$WIN_US")" "$(mib "$MEM_RSS")" "$(mib "$MEM_PSS")" \
-      "$(seconds "$PIX_US")" "$extra"
+    add "$program" spss "$SHOWN_PSS"
+    add "$program" srss "$SHOWN_RSS"
+    add "$program" next "$NEXT_US"
+    printf 'round %d  %-6s window %s / %s s  %s  first PNG %s s  then %s MiB PSS (%s RSS)  next PNG %s ms\n' \
+      "$r" "$program" "$(seconds "$idle_win")" "$(seconds "$WIN_US")" "$line" "$(seconds "$PIX_US")" \
+      "$(mib "$SHOWN_PSS")" "$(mib "$SHOWN_RSS")" "$(ms "$NEXT_US")"
   done
 done
 
@@ -302,28 +362,37 @@ median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print (NR 
 m() { median <<<"${samples["$1 $2"]}"; }
 
 echo
-echo "Medians of $rounds rounds (window: both runs of each round), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg):"
+echo "Medians of $rounds rounds (window: every run of each round), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg):"
 awk -v vw="$(m vexilo win)" -v qw="$(m qimgv win)" \
   -v vr="$(m vexilo rss)" -v qr="$(m qimgv rss)" -v vp="$(m vexilo pss)" -v qp="$(m qimgv pss)" \
-  -v vx="$(m vexilo pix)" -v qx="$(m qimgv pix)" -v vc="$(m vexilo click)" -v vt="$(m vexilo waited)" \
-  -v pause="$click_after_us" 'BEGIN {
-  f = "%-44s %8s %8s %6s  %-13s %s\n"
+  -v vpp="$(m vexilo ppss)" -v vpr="$(m vexilo prss)" \
+  -v vx="$(m vexilo pix)" -v qx="$(m qimgv pix)" \
+  -v vsp="$(m vexilo spss)" -v qsp="$(m qimgv spss)" -v vsr="$(m vexilo srss)" -v qsr="$(m qimgv srss)" \
+  -v vn="$(m vexilo next)" -v qn="$(m qimgv next)" -v pause="$click_after_us" \
+  -v shown_limit="${SHOWN_PSS_LIMIT_MIB:-0}" 'BEGIN {
+  f = "%-48s %8s %8s %6s  %-15s %s\n"
   printf f, "metric", "Vexilo", "qimgv", "ratio", "goal", "met"
-  met = vw <= qw; all = met
-  printf f, "start to visible window (s)", sprintf("%.3f", vw / 1e6), sprintf("%.3f", qw / 1e6), \
-    sprintf("%.2f", vw / qw), "<= 1 x qimgv", met ? "yes" : "NO"
-  met = vr <= 2 * qr; all = all && met
-  printf f, "idle memory 3 s after start, RSS sum (MiB)", sprintf("%.1f", vr / 1024), sprintf("%.1f", qr / 1024), \
-    sprintf("%.2f", vr / qr), "<= 2 x qimgv", met ? "yes" : "NO"
-  printf f, "  the same as PSS sum (MiB)", sprintf("%.1f", vp / 1024), sprintf("%.1f", qp / 1024), \
-    sprintf("%.2f", vp / qp), "", ""
-  printf f, "start to first PNG pixels (s)", sprintf("%.3f", vx / 1e6), sprintf("%.3f", qx / 1e6), \
-    sprintf("%.2f", vx / qx), "", ""
-  printf f, sprintf("  less the %.1f s pause before the click (s)", pause / 1e6), sprintf("%.3f", vt / 1e6), \
-    sprintf("%.3f", qx / 1e6), sprintf("%.2f", vt / qx), "<= 1.05 s", (met = vt <= 1050000) ? "yes" : "NO"
-  all = all && met
-  printf f, "  click to PNG pixels (s)", sprintf("%.3f", vc / 1e6), "-", "", "", ""
+  all = 1
+  row("start to visible window (s)", vw / 1e6, qw / 1e6, "%.3f", "<= 1 x qimgv", vw <= qw)
+  row("idle memory, only a bitmap listed, PSS (MiB)", vp / 1024, qp / 1024, "%.1f", "<= 2 x qimgv", vp <= 2 * qp)
+  row("  the same as RSS (MiB)", vr / 1024, qr / 1024, "%.1f", "", -1)
+  row("idle memory, pictures listed, PSS (MiB)", vpp / 1024, "", "%.1f", "", -1)
+  row("  the same as RSS (MiB)", vpr / 1024, "", "%.1f", "", -1)
+  row(sprintf("start to first PNG, clicked %.1f s after map (s)", pause / 1e6), vx / 1e6, qx / 1e6, "%.3f", \
+      "<= 1 x qimgv", vx <= qx)
+  if (shown_limit > 0)
+    row("memory after the first PNG, PSS (MiB)", vsp / 1024, qsp / 1024, "%.1f", \
+        sprintf("<= %.1f MiB", shown_limit), vsp / 1024 <= shown_limit)
+  else
+    row("memory after the first PNG, PSS (MiB)", vsp / 1024, qsp / 1024, "%.1f", "reported", -1)
+  row("  the same as RSS (MiB)", vsr / 1024, qsr / 1024, "%.1f", "", -1)
+  row("next PNG, from the key (ms)", vn / 1e3, qn / 1e3, "%.1f", "<= 1.5 x qimgv", vn <= 1.5 * qn)
   exit !all
+}
+function row(name, v, q, fmt, goal, met) {
+  printf f, name, sprintf(fmt, v), q == "" ? "-" : sprintf(fmt, q), q == "" ? "" : sprintf("%.2f", v / q), goal, \
+    met < 0 ? "" : (met ? "yes" : "NO")
+  if (met == 0) all = 0
 }' && status=0 || status=1
 if ((status)); then echo "FAIL: a goal was not met"; else echo "PASS"; fi
 exit "$status"

@@ -1,14 +1,15 @@
 /* The start-up benchmark's eyes on the X server (bench/startup/run.sh).
  *
  *   xwatch TIMEOUT                        wait for a window to be mapped
- *   xwatch TIMEOUT RRGGBB MINPIXELS       ... then for that colour on it
+ *   xwatch TIMEOUT RRGGBB MINPIXELS ...   ... then for each colour in turn
  *
  * Prints "ready" once it listens, so the program under test can be started
  * only then; then "map NS WINDOW X Y W H" when the first top-level window of
  * at least 64 x 64 is mapped (not override-redirect: tooltips and menus do
- * not count), and, with a colour, "colour NS COUNT" as soon as COUNT >=
- * MINPIXELS pixels within the window's rectangle on screen are that colour
- * (each channel within 8; estimated from every sixteenth pixel). NS is CLOCK_REALTIME in nanoseconds, the same
+ * not count), and, for each colour in the order given, "colour NS COUNT" as
+ * soon as COUNT >= MINPIXELS pixels within the window's rectangle on screen
+ * are that colour (each channel within 8; estimated from every sixteenth
+ * pixel): the next picture is watched for once the one before it showed. NS is CLOCK_REALTIME in nanoseconds, the same
  * clock as bash's EPOCHREALTIME. Exit status 3 on timeout (TIMEOUT seconds
  * in all), 2 on a usage or connection error.
  *
@@ -161,13 +162,11 @@ static long count_colour(struct screen_grab *g, Window win, unsigned rgb, long l
 
 int main(int argc, char **argv)
 {
-    if (argc != 2 && argc != 4) {
-        fputs("usage: xwatch TIMEOUT [RRGGBB MINPIXELS]\n", stderr);
+    if (argc < 2 || argc % 2) {
+        fputs("usage: xwatch TIMEOUT [RRGGBB MINPIXELS]...\n", stderr);
         return 2;
     }
     long long deadline = mono_ms() + (long long)(atof(argv[1]) * 1000);
-    unsigned rgb = argc == 4 ? (unsigned)strtoul(argv[2], NULL, 16) : 0;
-    long min_pixels = argc == 4 ? atol(argv[3]) : 0;
     const char *poll_env = getenv("POLL_MS");
     int poll_ms = poll_env ? atoi(poll_env) : 10;
     if (poll_ms < 1)
@@ -206,12 +205,15 @@ int main(int argc, char **argv)
 
     struct screen_grab g;
     grab_open(&g, dpy);
-    for (;;) {
+    for (int next = 2; next < argc;) {
+        unsigned rgb = (unsigned)strtoul(argv[next], NULL, 16);
+        long min_pixels = atol(argv[next + 1]);
         long long at = now_ns();
         long count = count_colour(&g, win, rgb, &at);
         if (count >= min_pixels) {
             printf("colour %lld %ld\n", at, count);
-            return 0;
+            next += 2;
+            continue;
         }
         if (timed_out(deadline)) {
             fprintf(stderr, "xwatch: timed out waiting for colour %06x (%ld of %ld pixels)\n", rgb, count,
@@ -221,4 +223,5 @@ int main(int argc, char **argv)
         struct timespec pause = {0, poll_ms * 1000000L};
         nanosleep(&pause, NULL);
     }
+    return 0;
 }

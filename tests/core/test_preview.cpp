@@ -2,6 +2,7 @@
 // shows for a picture, and which preview a file gets.
 
 #include "core/preview/page_builder.h"
+#include "core/preview/page_picture.h"
 #include "core/preview/placement.h"
 #include "core/preview/preview_kind.h"
 
@@ -11,6 +12,7 @@
 #include <QUrl>
 
 #include <climits>
+#include <optional>
 
 namespace vexilo {
 namespace {
@@ -243,6 +245,59 @@ TEST(PreviewKind, LowerExtension)
     EXPECT_EQ(lowerExtension("/x/Photo.JPEG"), ".jpeg");
     EXPECT_EQ(lowerExtension("/x/a.tar.GZ"), ".gz");
     EXPECT_EQ(lowerExtension("/x/noext"), "");
+}
+
+// ---- where the picture page draws its picture ----
+
+struct PagePictureCase {
+    int viewWidth, viewHeight, naturalWidth, naturalHeight;
+    bool pageWidth;
+    int p, q;
+    std::optional<QRect> drawn;
+};
+
+// Each row as the browser engine drew it: the picture's pixels found in a
+// screenshot of the page at that view size.
+TEST(PagePicture, WhereTheEngineDrawsIt)
+{
+    const PagePictureCase cases[] = {
+        {444, 459, 200, 150, false, 100, 100, QRect(122, 8, 200, 150)},
+        {444, 459, 200, 150, false, 50, 50, QRect(172, 8, 100, 75)},
+        {444, 459, 200, 150, false, 200, 100, QRect(22, 8, 400, 150)},
+        {444, 459, 201, 151, false, 33, 77, QRect(189, 8, 66, 116)}, // 66.33 x 116.27, truncated
+        {444, 459, 300, 200, false, 10, 10, QRect(207, 8, 30, 20)},
+        {444, 459, 1, 1, false, 900, 900, QRect(218, 8, 9, 9)},
+        {444, 459, 65, 50, false, 100, 100, QRect(190, 8, 65, 50)}, // centred at 189.5: drawn at 190
+        {444, 459, 67, 50, false, 100, 100, QRect(189, 8, 67, 50)}, // at 188.5: drawn at 189
+        {444, 459, 420, 420, false, 100, 100, QRect(12, 8, 420, 420)},
+        {444, 459, 429, 100, false, 100, 100, QRect(8, 8, 429, 100)}, // wider than the body: from its left
+        {444, 459, 436, 100, false, 100, 100, QRect(8, 8, 436, 100)},
+        {444, 459, 100, 430, false, 100, 100, QRect(172, 8, 100, 430)},
+        {444, 459, 200, 150, true, 100, 100, QRect(8, 8, 428, 321)},
+        {444, 459, 300, 200, true, 100, 100, QRect(8, 8, 428, 285)}, // 285.33
+        {443, 458, 300, 200, true, 100, 100, QRect(8, 8, 427, 285)}, // 284.67
+        {444, 459, 300, 199, true, 100, 100, QRect(8, 8, 428, 284)}, // 283.89
+        {444, 459, 3, 3, true, 100, 100, QRect(8, 8, 428, 428)},
+        {444, 459, 428, 443, true, 100, 100, QRect(8, 8, 428, 443)},
+        {444, 459, 200, 150, true, 50, 300, QRect(8, 8, 428, 321)}, // the percentages are not used
+        // The page would scroll: scroll bars take their room from the picture.
+        {444, 459, 437, 100, false, 100, 100, std::nullopt},
+        {444, 459, 200, 436, false, 100, 100, std::nullopt},
+        {444, 459, 1000, 500, false, 100, 100, std::nullopt},
+        {444, 459, 428, 444, true, 100, 100, std::nullopt},
+        {444, 459, 200, 600, true, 100, 100, std::nullopt},
+        // Nothing drawn: no area.
+        {444, 459, 7, 5, false, 10, 10, std::nullopt},
+        {444, 459, 0, 5, false, 100, 100, std::nullopt},
+        {16, 459, 5, 5, true, 100, 100, std::nullopt},
+    };
+    for (const PagePictureCase& c : cases) {
+        const std::optional<QRect> drawn = pagePictureRect(QSize(c.viewWidth, c.viewHeight),
+                                                           QSize(c.naturalWidth, c.naturalHeight),
+                                                           PageZoom{c.pageWidth, c.p, c.q});
+        EXPECT_EQ(drawn, c.drawn) << c.viewWidth << "x" << c.viewHeight << " view, " << c.naturalWidth << "x"
+                                  << c.naturalHeight << (c.pageWidth ? " page width" : " at ") << c.p << "/" << c.q;
+    }
 }
 
 } // namespace

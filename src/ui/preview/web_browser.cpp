@@ -1,11 +1,13 @@
 #include "ui/preview/web_browser.h"
 
+#include "ui/preview/early_page.h"
 #include "ui/preview/web_engine.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
+#include <QTimer>
 
 #include <QFileInfo>
 #include <QLabel>
@@ -27,6 +29,13 @@ namespace {
 
 const QUrl kBlank(QStringLiteral("about:blank"));
 
+// How often an early frame is held against the page under it, and how long
+// after the page's last load it gives way even when they still differ (a
+// GIF moving on, colours the engine manages otherwise): by then the page
+// has drawn whatever it will.
+constexpr int kEarlyCheckMs = 30;
+constexpr int kEarlyAfterLoadMs = 1000;
+
 QtMessageHandler previousHandler = nullptr;
 
 void dropLateLoadWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -37,18 +46,35 @@ void dropLateLoadWarning(QtMsgType type, const QMessageLogContext& context, cons
         previousHandler(type, context, message);
 }
 
+bool sandboxIsOff()
+{
+    return qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")
+        || qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox"));
+}
+
 // Chromium refuses to start its sandbox as root and ends the whole program
 // instead. Previewed files run no script and reach nothing, so the engine
 // runs without its sandbox then, and says so once.
 void allowRootWithoutSandbox()
 {
-    if (::geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")
-        || qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox")))
+    if (::geteuid() != 0 || sandboxIsOff())
         return;
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     std::fputs("vexilo: running as root, so the browser engine runs without its sandbox; "
                "previewed files still run no script and reach nothing\n",
                stderr);
+}
+
+// The engine's zygotes exist to start sandboxed helper processes; the engine
+// waits for each to start up, on the window's thread, before it shows a
+// first page. Without the sandbox they serve nothing, and the one helper a
+// page needs is started directly, without holding up the window.
+void startHelpersWithoutZygote()
+{
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!sandboxIsOff() || flags.contains("zygote"))
+        return;
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.isEmpty() ? QByteArray("--no-zygote") : flags + " --no-zygote");
 }
 
 bool anyHolds(const QStringList& folders, const QString& name)
@@ -91,6 +117,7 @@ CreateWebEngine loadEngineModule(QString& whyNot)
         return nullptr;
     }
     allowRootWithoutSandbox();
+    startHelpersWithoutZygote();
     // As it loads, the engine warns that it was not arranged for before the
     // application started (a shared GL context); the module makes that
     // arrangement itself (web_engine_module.cpp), so the warning is dropped.
@@ -124,6 +151,11 @@ WebBrowser::WebBrowser(QWidget* parent)
     setPalette(white);
     setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
+
+    early_ = new EarlyPage(this);
+    earlyCheck_ = new QTimer(this);
+    earlyCheck_->setInterval(kEarlyCheckMs);
+    connect(earlyCheck_, &QTimer::timeout, this, &WebBrowser::handOverWhenDrawn);
 }
 
 WebEngine* WebBrowser::engine()
@@ -140,11 +172,13 @@ WebEngine* WebBrowser::engine()
     QWidget* view = engine_->widget();
     view->setGeometry(rect());
     connect(view, SIGNAL(loadFinished(bool)), this, SIGNAL(loadFinished(bool)));
+    connect(this, &WebBrowser::loadFinished, this, &WebBrowser::pageLoadEnded);
     const bool hadFocus = hasFocus();
     // The view is the tab stop from now on; this widget only passes focus on.
     setFocusProxy(view);
     setFocusPolicy(Qt::NoFocus);
     view->show();
+    early_->raise();
     if (hadFocus)
         view->setFocus(Qt::OtherFocusReason);
     emit engineCreated();
@@ -164,6 +198,7 @@ void WebBrowser::showFailure(const QString& reason)
 
 void WebBrowser::navigate(const QUrl& url)
 {
+    dropEarly();
     if (!engine_ && url == kBlank)
         return; // already showing it
     if (WebEngine* shown = engine())
@@ -172,8 +207,70 @@ void WebBrowser::navigate(const QUrl& url)
 
 void WebBrowser::loadDocumentText(const QString& html, const QUrl& baseUrl, const QUrl& picture)
 {
+    dropEarly();
     if (WebEngine* shown = engine())
         shown->showOwnPage(html, baseUrl, picture);
+}
+
+void WebBrowser::loadDocumentText(const QString& html, const QUrl& baseUrl, const QUrl& picture,
+                                  const EarlyPicture& early)
+{
+    if (early.picture.isNull()) {
+        loadDocumentText(html, baseUrl, picture);
+        return;
+    }
+    showEarly(early);
+    if (WebEngine* shown = engine())
+        shown->showOwnPage(html, baseUrl, picture);
+}
+
+void WebBrowser::startEngine()
+{
+    if (engine_ || failure_)
+        return;
+    if (WebEngine* shown = engine())
+        shown->showOwnPage(QString(), kBlank, {});
+}
+
+bool WebBrowser::showsEarlyFrame() const
+{
+    return !early_->isHidden();
+}
+
+// Painted before anything else happens: starting the engine, the first time,
+// holds the window's thread for a while.
+void WebBrowser::showEarly(const EarlyPicture& picture)
+{
+    // Only a page loaded after this one can be the page that looks the same.
+    earlyCheck_->stop();
+    early_->setPicture(picture);
+    early_->setGeometry(rect());
+    early_->raise();
+    early_->show();
+    early_->repaint();
+    earlyEnds_ = QDeadlineTimer(QDeadlineTimer::Forever);
+}
+
+void WebBrowser::dropEarly()
+{
+    earlyCheck_->stop();
+    if (!early_->isHidden())
+        early_->hide();
+}
+
+void WebBrowser::pageLoadEnded()
+{
+    if (early_->isHidden())
+        return;
+    earlyEnds_.setRemainingTime(kEarlyAfterLoadMs);
+    earlyCheck_->start();
+    handOverWhenDrawn();
+}
+
+void WebBrowser::handOverWhenDrawn()
+{
+    if (earlyEnds_.hasExpired() || early_->looksLike(view()->grab().toImage()))
+        dropEarly();
 }
 
 QUrl WebBrowser::servePicture(const QByteArray& bytes)
@@ -200,6 +297,8 @@ QUrl WebBrowser::url() const
 void WebBrowser::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    // The page lays itself out again for the new size.
+    dropEarly();
     if (engine_)
         engine_->widget()->setGeometry(rect());
     if (failure_)

@@ -14,6 +14,8 @@
 #include "core/listing/item_path.h"
 #include "core/text/path_text.h"
 #include "core/preview/page_builder.h"
+#include "core/preview/page_picture.h"
+#include "ui/preview/early_page.h"
 #include "ui/preview/picture_box.h"
 #include "ui/preview/scroll_box.h"
 #include "ui/resource_names.h"
@@ -31,11 +33,14 @@
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace vexilo {
@@ -44,6 +49,11 @@ namespace {
 
 // A peek holds the whole picture in memory: more than any picture.
 constexpr std::uint64_t kLargestPeek = 512ull * 1024 * 1024;
+
+// The browser engine is started this long after the window first shows, when
+// the list holds a file it would show: late enough for a click the moment
+// the window appears to be drawn first, early enough to be ready for most.
+constexpr int kBrowserStartDelayMs = 300;
 
 // The padlock batch's busy state, left on every way out of the batch.
 class BusyState {
@@ -152,6 +162,25 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!std::exchange(shownBefore_, true))
+        QTimer::singleShot(kBrowserStartDelayMs, this, &TForm1::startBrowserIfListed);
+}
+
+// Starting the engine takes the window's thread for a while, so it is done
+// ahead only when some file in the list would need it.
+void TForm1::startBrowserIfListed()
+{
+    for (int index = 0; index < ListBox1->count(); ++index) {
+        if (previewKindFor(displayText(ListBox1->nativeItem(index))) != PreviewKind::Bitmap) {
+            wb2->startEngine();
+            return;
+        }
+    }
+}
+
 void TForm1::FormCreate()
 {
     wb2->navigate(QUrl(QStringLiteral("about:blank")));
@@ -245,15 +274,24 @@ void TForm1::showWebPicture(const QByteArray& path)
     PageControl1->setCurrentWidget(TabSheet1);
     if (showRefusal(path))
         return;
-    showPicturePage(fileUrlOf(path));
+    // Drawn at once, while the browser loads the page (or starts first).
+    showPicturePage(fileUrlOf(path), readPicturePageEarly(path, wb2->size(), wb2->devicePixelRatioF(), pageZoom()));
 }
 
-// The picture page around `picture`, scaled by the zoom settings as they stand.
-void TForm1::showPicturePage(const QUrl& picture)
+PageZoom TForm1::pageZoom() const
 {
-    Memo1->setPlainText(buildPicturePage(picture.toString(QUrl::FullyEncoded), CheckBox1->isChecked(),
-                                         SpinEdit3->value(), SpinEdit4->value()));
-    wb2->loadDocumentText(Memo1->toPlainText(), fileUrlOf(itemPath(DirectoryListBox1->directory(), {})), picture);
+    return {CheckBox1->isChecked(), SpinEdit3->value(), SpinEdit4->value()};
+}
+
+// The picture page around `picture`, scaled by the zoom settings as they
+// stand; `early`, when given, is on screen until the page looks the same.
+void TForm1::showPicturePage(const QUrl& picture, const EarlyPicture& early)
+{
+    const PageZoom zoom = pageZoom();
+    Memo1->setPlainText(buildPicturePage(picture.toString(QUrl::FullyEncoded), zoom.pageWidth,
+                                         zoom.horizontalPercent, zoom.verticalPercent));
+    wb2->loadDocumentText(Memo1->toPlainText(), fileUrlOf(itemPath(DirectoryListBox1->directory(), {})), picture,
+                          early);
 }
 
 void TForm1::showInBrowser(const QByteArray& path)

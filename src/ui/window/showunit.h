@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/preview/early_page.h"
+
 #include <QWidget>
 
 class QCheckBox;
@@ -86,6 +88,7 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void createControls();
@@ -99,14 +102,18 @@ private:
     void setTabOrder();
 
     QByteArray listItemPath(int index) const;
+    PageZoom pageZoom() const;
     void showBitmap(const QByteArray& path);
     void showBitmapPage();
     void placeBitmap();
     void showWebPicture(const QByteArray& path);
-    void showPicturePage(const QUrl& picture);
+    void showPicturePage(const QUrl& picture, const EarlyPicture& early = {});
+    void startBrowserIfListed();
     void showInBrowser(const QByteArray& path);
     bool showRefusal(const QByteArray& path);
     bool confirmDelete(const QString& path);
+
+    bool shownBefore_ = false;
 };
 
 } // namespace vexilo

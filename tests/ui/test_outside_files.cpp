@@ -387,6 +387,8 @@ void TestOutsideFiles::engineThatCannotStartIsExplained()
     const QString explained = form_->wb2->failure();
     QVERIFY2(explained.contains(QStringLiteral("无法显示网页预览")), qPrintable(explained));
     QVERIFY2(explained.contains(QStringLiteral("qtwebengine_resources.pak")), qPrintable(explained));
+    // Nothing drawn over the explanation.
+    QVERIFY(!form_->wb2->showsEarlyFrame());
 
     // The rest of the window works on: a bitmap, another page, the padlock.
     QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("q.bmp")));

@@ -156,6 +156,7 @@ WebBrowser::WebBrowser(QWidget* parent)
     earlyCheck_ = new QTimer(this);
     earlyCheck_->setInterval(kEarlyCheckMs);
     connect(earlyCheck_, &QTimer::timeout, this, &WebBrowser::handOverWhenDrawn);
+    connect(this, &WebBrowser::loadFinished, this, &WebBrowser::pageLoadEnded);
 }
 
 WebEngine* WebBrowser::engine()
@@ -172,7 +173,6 @@ WebEngine* WebBrowser::engine()
     QWidget* view = engine_->widget();
     view->setGeometry(rect());
     connect(view, SIGNAL(loadFinished(bool)), this, SIGNAL(loadFinished(bool)));
-    connect(this, &WebBrowser::loadFinished, this, &WebBrowser::pageLoadEnded);
     const bool hadFocus = hasFocus();
     // The view is the tab stop from now on; this widget only passes focus on.
     setFocusProxy(view);
@@ -215,13 +215,18 @@ void WebBrowser::loadDocumentText(const QString& html, const QUrl& baseUrl, cons
 void WebBrowser::loadDocumentText(const QString& html, const QUrl& baseUrl, const QUrl& picture,
                                   const EarlyPicture& early)
 {
-    if (early.picture.isNull()) {
+    // Where the engine cannot start, its explanation stays in sight.
+    if (early.picture.isNull() || failure_) {
         loadDocumentText(html, baseUrl, picture);
         return;
     }
     showEarly(early);
-    if (WebEngine* shown = engine())
-        shown->showOwnPage(html, baseUrl, picture);
+    WebEngine* shown = engine();
+    if (!shown) {
+        dropEarly();
+        return;
+    }
+    shown->showOwnPage(html, baseUrl, picture);
 }
 
 void WebBrowser::startEngine()

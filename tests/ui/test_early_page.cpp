@@ -11,6 +11,7 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QDir>
 #include <QPainter>
 #include <QTest>
 
@@ -142,6 +143,7 @@ private slots:
     void whatCannotBeForeseenIsLeftToThePage_data();
     void whatCannotBeForeseenIsLeftToThePage();
     void anotherFileTakesTheEarlyPictureAway();
+    void engineStartsAheadOnlyForAFolderItWouldShow();
 
 private:
     void setZoom(bool pageWidth, int horizontal, int vertical);
@@ -281,6 +283,27 @@ void TestEarlyPage::anotherFileTakesTheEarlyPictureAway()
     QVERIFY(form_->wb2->showsEarlyFrame());
     QVERIFY(show(QStringLiteral("b.txt")));
     QVERIFY(!form_->wb2->showsEarlyFrame());
+}
+
+void TestEarlyPage::engineStartsAheadOnlyForAFolderItWouldShow()
+{
+    const QString bitmaps = window_.path(QStringLiteral("bitmaps"));
+    const QString pictures = window_.path(QStringLiteral("pictures"));
+    QVERIFY(QDir().mkpath(bitmaps) && QDir().mkpath(pictures));
+    writeFile(bitmaps + QStringLiteral("/a.bmp"), encoded(blocksPicture(30, 20), "bmp"));
+    writeFile(pictures + QStringLiteral("/a.bmp"), encoded(blocksPicture(30, 20), "bmp"));
+    writeFile(pictures + QStringLiteral("/b.jpg"), encoded(blocksPicture(30, 20), "jpeg"));
+
+    const std::unique_ptr<TForm1> ofBitmaps = makeForm(bitmaps);
+    QVERIFY(ofBitmaps);
+    ofBitmaps->show();
+    QTest::qWait(1500);
+    QVERIFY(!ofBitmaps->wb2->hasEngine());
+
+    const std::unique_ptr<TForm1> ofPictures = makeForm(pictures);
+    QVERIFY(ofPictures);
+    ofPictures->show();
+    QTRY_VERIFY_WITH_TIMEOUT(ofPictures->wb2->hasEngine(), 5000);
 }
 
 QTEST_MAIN(TestEarlyPage)

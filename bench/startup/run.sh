@@ -51,7 +51,7 @@ click_after_us=1000000 # the file is clicked this long after the window maps
 click_x=110
 click_y=$((34 + 1 + 96 + 14 + 145 + 6))
 
-vexilo=$build/src/ui/app/vexilo
+vexilo=$build/src/ui/vexilo
 [ -x "$vexilo" ] || die "$vexilo not found; build it first"
 xwatch=$(find "$build" -type f -name xwatch -perm -u+x -print -quit)
 [ -n "$xwatch" ] || die "xwatch not found under $build; build vexilo_bench_xwatch first"

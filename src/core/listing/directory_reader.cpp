@@ -12,6 +12,7 @@
 #include <memory>
 #include <numeric>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vexilo {
 
@@ -53,6 +54,18 @@ FileResult<void> forEachVisibleEntry(const QByteArray& directory, Take take)
 }
 
 } // namespace
+
+FileResult<void> checkFolderCanBeEntered(const QByteArray& directory)
+{
+    struct stat st {};
+    if (::stat(directory.constData(), &st) != 0)
+        return systemError(errno, toFsPath(directory), FileStep::Open);
+    if (!S_ISDIR(st.st_mode))
+        return systemError(ENOTDIR, toFsPath(directory), FileStep::Open);
+    if (::access(directory.constData(), X_OK) != 0)
+        return systemError(errno, toFsPath(directory), FileStep::Open);
+    return {};
+}
 
 void sortListedNames(std::vector<ListedName>& names)
 {

@@ -110,6 +110,11 @@ QByteArray FileListBox::nativeItem(int index) const
     return index >= 0 && index < count() ? model_->names()[static_cast<std::size_t>(index)].native : QByteArray();
 }
 
+QByteArray FileListBox::itemPath(int index) const
+{
+    return vexilo::itemPath(directory_, nativeItem(index));
+}
+
 int FileListBox::currentItem() const
 {
     return count() > 0 ? currentIndex().row() : -1;
@@ -144,7 +149,7 @@ QByteArray FileListBox::fileName() const
 QByteArray FileListBox::filePath() const
 {
     const QByteArray name = fileName();
-    return name.isEmpty() ? QByteArray() : itemPath(directory_, name);
+    return name.isEmpty() ? QByteArray() : vexilo::itemPath(directory_, name);
 }
 
 void FileListBox::mouseReleaseEvent(QMouseEvent* event)

@@ -38,6 +38,8 @@ public:
     // The text shown for an item, and the name's native bytes.
     QString item(int index) const;
     QByteArray nativeItem(int index) const;
+    // The full path of an item: the folder joined with its name.
+    QByteArray itemPath(int index) const;
     // The focused item's index; -1 when the list is empty.
     int currentItem() const;
     // Moves the focus to the item without selecting it.

@@ -185,8 +185,8 @@ void TForm1::createSettingsPanel()
     Memo1->setVisible(false);
 }
 
-// The folder list over the file list, the drive and filter pickers below,
-// linked to each other.
+// The folder list over the file list, the drive and filter pickers below;
+// wireEvents links them.
 void TForm1::createFileBrowser()
 {
     GroupBox1 = new QGroupBox(Panel1);
@@ -206,10 +206,6 @@ void TForm1::createFileBrowser()
     browserDock->dock(DirectoryListBox1, Dock::Top);
     browserDock->dock(Panel4, Dock::Bottom);
     browserDock->dock(ListBox1, Dock::Client);
-
-    DriveComboBox1->setDirList(DirectoryListBox1);
-    DirectoryListBox1->setFileList(ListBox1);
-    FilterComboBox1->setFileList(ListBox1);
 }
 
 // The right side: the picture page and the browser page, tabs hidden.

@@ -6,7 +6,9 @@
 #include "core/commands/delete_file.h"
 #include "ui/window/open_folder.h"
 #include "ui/listing/directory_list_box.h"
+#include "ui/listing/drive_combo_box.h"
 #include "ui/listing/file_list_box.h"
+#include "ui/listing/filter_combo_box.h"
 #include "core/fs/file_rules.h"
 #include "core/fs/io_error.h"
 #include "core/fs/native_file.h"
@@ -139,6 +141,16 @@ void TForm1::wireEvents()
     connect(CheckBox1, &QCheckBox::clicked, this, guarded(&TForm1::CheckBox1Click));
     connect(ListBox1, &FileListBox::contextMenuAsked, this,
             [this](const QPoint& at) { runHandler([&] { ListBox1ContextPopup(at); }); });
+    // The file browser: the file list owns the current folder; the folder
+    // list, the drive picker and the filter picker only say what was chosen.
+    connect(DirectoryListBox1, &DirectoryListBox::directoryChanged, this, [this](const QByteArray& folder) {
+        DriveComboBox1->refresh(folder);
+        runHandler([&] { ListBox1->setDirectory(folder); });
+    });
+    connect(DriveComboBox1, &DriveComboBox::driveChosen, this,
+            [this](const QByteArray& root) { runHandler([&] { DirectoryListBox1->setDirectory(root); }); });
+    connect(FilterComboBox1, &FilterComboBox::maskChosen, this,
+            [this](const QString& mask) { runHandler([&] { ListBox1->setMask(mask); }); });
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
@@ -192,7 +204,7 @@ void TForm1::ListBox1Click()
     const int current = ListBox1->currentItem();
     if (current < 0 || ListBox1->count() == 0)
         return;
-    const QByteArray path = listItemPath(current);
+    const QByteArray path = ListBox1->itemPath(current);
     if (!fileExists(toFsPath(path)))
         return;
     switch (previewKindFor(displayText(path))) {
@@ -253,7 +265,7 @@ void TForm1::showPicturePage(const QUrl& picture)
 {
     Memo1->setPlainText(buildPicturePage(picture.toString(QUrl::FullyEncoded), CheckBox1->isChecked(),
                                          SpinEdit3->value(), SpinEdit4->value()));
-    wb2->loadDocumentText(Memo1->toPlainText(), fileUrlOf(itemPath(DirectoryListBox1->directory(), {})), picture);
+    wb2->loadDocumentText(Memo1->toPlainText(), fileUrlOf(itemPath(ListBox1->directory(), {})), picture);
 }
 
 void TForm1::showInBrowser(const QByteArray& path)
@@ -277,11 +289,6 @@ bool TForm1::showRefusal(const QByteArray& path)
     return true;
 }
 
-QByteArray TForm1::listItemPath(int index) const
-{
-    return itemPath(DirectoryListBox1->directory(), ListBox1->nativeItem(index));
-}
-
 // The padlock: toggles the header of every selected file, in list order.
 void TForm1::SpeedButton4Click()
 {
@@ -289,7 +296,7 @@ void TForm1::SpeedButton4Click()
         return;
     std::vector<std::filesystem::path> files;
     for (const int index : ListBox1->selectedItemIndexes())
-        files.push_back(toFsPath(listItemPath(index)));
+        files.push_back(toFsPath(ListBox1->itemPath(index)));
 
     BatchResult result;
     {
@@ -389,7 +396,7 @@ void TForm1::PeekHiddenPicture()
     const int current = ListBox1->currentItem();
     if (current < 0)
         return;
-    const QByteArray path = listItemPath(current);
+    const QByteArray path = ListBox1->itemPath(current);
     const FileResult<QByteArray> shown = readUnhidden(toFsPath(path), kLargestPeek);
     if (!shown)
         throw IoError(shown.error());

@@ -98,7 +98,6 @@ private:
     void wireEvents();
     void setTabOrder();
 
-    QByteArray listItemPath(int index) const;
     void showBitmap(const QByteArray& path);
     void showBitmapPage();
     void placeBitmap();

@@ -5,7 +5,7 @@
 #include "ui/listing/drive_combo_box.h"
 #include "ui/listing/file_list_box.h"
 #include "ui/listing/filter_combo_box.h"
-#include "core/fs/io_error.h"
+#include "ui/app/io_error.h"
 #include "core/scramble/header_state.h"
 #include "core/text/path_text.h"
 #include "core/scramble/batch.h"

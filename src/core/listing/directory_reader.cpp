@@ -1,6 +1,7 @@
 #include "core/listing/directory_reader.h"
 
-#include "core/fs/dir_handle.h"
+#include "core/fs/file_rules.h"
+#include "core/fs/folder_reader.h"
 #include "core/listing/mask.h"
 #include "core/text/path_text.h"
 
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
-#include <memory>
 #include <numeric>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,39 +18,18 @@ namespace vexilo {
 
 namespace {
 
-// Directory entries usually carry their type; only links and file systems that
-// do not report it need a stat (which follows the link).
-bool entryIs(int dirFd, const dirent& entry, unsigned char type, mode_t mode)
-{
-    if (entry.d_type == type)
-        return true;
-    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
-        return false;
-    struct stat st {};
-    return ::fstatat(dirFd, entry.d_name, &st, 0) == 0 && (st.st_mode & S_IFMT) == mode;
-}
-
-// Calls take(entry) for every entry that is not hidden ("." and ".." included).
+// Calls take(entry) for every entry that is not hidden.
 template <typename Take>
 FileResult<void> forEachVisibleEntry(const QByteArray& directory, Take take)
 {
-    DirHandle dir(::opendir(directory.constData()));
-    if (!dir)
-        return systemError(errno, toFsPath(directory), FileStep::Open);
-    const int dirFd = ::dirfd(dir.get());
-    for (;;) {
-        // readdir reports a failed read only through errno, and the loop body
-        // may leave errno set, so clear it before every call.
-        errno = 0;
-        const dirent* entry = ::readdir(dir.get());
-        if (!entry) {
-            if (errno != 0)
-                return systemError(errno, toFsPath(directory), FileStep::Read);
-            return {};
-        }
-        if (entry->d_name[0] != '.')
-            take(dirFd, *entry);
-    }
+    FileResult<FolderReader> folder = FolderReader::open(toFsPath(directory));
+    if (!folder)
+        return folder.error();
+    const int folderFd = folder->descriptor();
+    return folder->forEachEntry([&](const dirent& entry) {
+        if (!isHiddenName(entry.d_name))
+            take(entryType(folderFd, entry), entry);
+    });
 }
 
 } // namespace
@@ -91,8 +70,8 @@ FileResult<std::vector<ListedName>> readFileNames(const QByteArray& directory, c
         pattern = pattern.toCaseFolded();
 
     std::vector<ListedName> names;
-    FileResult<void> read = forEachVisibleEntry(directory, [&](int dirFd, const dirent& entry) {
-        if (!entryIs(dirFd, entry, DT_REG, S_IFREG))
+    FileResult<void> read = forEachVisibleEntry(directory, [&](EntryType type, const dirent& entry) {
+        if (!type.isRegular())
             return;
         ListedName name{QByteArray(entry.d_name), {}};
         name.shown = displayText(name.native);
@@ -111,8 +90,8 @@ FileResult<std::vector<ListedName>> readFileNames(const QByteArray& directory, c
 FileResult<std::vector<ListedName>> readSubfolderNames(const QByteArray& directory)
 {
     std::vector<ListedName> names;
-    FileResult<void> read = forEachVisibleEntry(directory, [&](int dirFd, const dirent& entry) {
-        if (entryIs(dirFd, entry, DT_DIR, S_IFDIR)) {
+    FileResult<void> read = forEachVisibleEntry(directory, [&](EntryType type, const dirent& entry) {
+        if (type.isFolder()) {
             QByteArray native(entry.d_name);
             names.push_back({native, displayText(native)});
         }

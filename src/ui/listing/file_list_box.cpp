@@ -2,7 +2,7 @@
 
 #include "core/listing/directory_reader.h"
 #include "core/listing/filter_table.h"
-#include "core/fs/io_error.h"
+#include "ui/app/io_error.h"
 #include "core/listing/item_path.h"
 #include "core/text/path_text.h"
 #include "ui/listing/row_delegate.h"

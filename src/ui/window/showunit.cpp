@@ -10,7 +10,7 @@
 #include "ui/listing/file_list_box.h"
 #include "ui/listing/filter_combo_box.h"
 #include "core/fs/file_rules.h"
-#include "core/fs/io_error.h"
+#include "ui/app/io_error.h"
 #include "core/fs/native_file.h"
 #include "core/fs/pseudo_file_systems.h"
 #include "core/listing/item_path.h"
@@ -70,10 +70,9 @@ private:
 
 void warnBatchEndedEarly(QWidget* owner, const BatchResult& result)
 {
-    QMessageBox::warning(owner, QStringLiteral("Vexilo"),
-                         QStringLiteral("无法处理文件：%1\n原因：%2\n已处理 %3 个文件；该文件及其后选中的文件未改动。")
-                             .arg(displayText(fromFsPath(result.failure->path)), reasonText(*result.failure),
-                                  QString::number(result.handled)));
+    showWarningBox(owner, QStringLiteral("无法处理文件：%1\n原因：%2\n已处理 %3 个文件；该文件及其后选中的文件未改动。")
+                              .arg(displayText(fromFsPath(result.failure->path)), reasonText(*result.failure),
+                                   QString::number(result.handled)));
 }
 
 // Thumbnails left in the shared cache would still show the pictures just
@@ -94,8 +93,7 @@ void warnThumbnailsLeft(QWidget* owner, const std::vector<ThumbnailFailure>& fai
     }
     if (failures.size() > kShown)
         lines << QStringLiteral("……另有 %1 项").arg(failures.size() - kShown);
-    QMessageBox::warning(owner, QStringLiteral("Vexilo"),
-                         QStringLiteral("以下缩略图未能删除，其他人仍可能从中看到这些图片：\n") + lines.join(u'\n'));
+    showWarningBox(owner, QStringLiteral("以下缩略图未能删除，其他人仍可能从中看到这些图片：\n") + lines.join(u'\n'));
 }
 
 } // namespace

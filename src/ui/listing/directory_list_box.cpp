@@ -66,17 +66,6 @@ DirectoryListBox::DirectoryListBox(QWidget* parent)
     });
 }
 
-void DirectoryListBox::setItemHeight(int height)
-{
-    static_cast<FixedRowDelegate*>(itemDelegate())->setRowHeight(height);
-    doItemsLayout();
-}
-
-int DirectoryListBox::itemHeight() const
-{
-    return static_cast<const FixedRowDelegate*>(itemDelegate())->rowHeight();
-}
-
 QByteArray DirectoryListBox::directory() const
 {
     const QListWidgetItem* open = item(openRow_);

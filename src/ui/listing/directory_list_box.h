@@ -15,10 +15,6 @@ class DirectoryListBox : public QListWidget {
 public:
     explicit DirectoryListBox(QWidget* parent = nullptr);
 
-    // Every row this many pixels high; 0 for the style's own height.
-    void setItemHeight(int height);
-    int itemHeight() const;
-
     // The folder shown: the open entry's path.
     QByteArray directory() const;
     // Shows the folder and emits directoryChanged. Throws IoError when the

@@ -55,17 +55,6 @@ FileListBox::FileListBox(QWidget* parent)
     clock_ = [this] { return elapsed_.elapsed(); };
 }
 
-void FileListBox::setItemHeight(int height)
-{
-    static_cast<FixedRowDelegate*>(itemDelegate())->setRowHeight(height);
-    doItemsLayout();
-}
-
-int FileListBox::itemHeight() const
-{
-    return static_cast<const FixedRowDelegate*>(itemDelegate())->rowHeight();
-}
-
 void FileListBox::setDirectory(const QByteArray& directory)
 {
     if (directory == directory_)

@@ -19,10 +19,6 @@ class FileListBox : public QListView {
 public:
     explicit FileListBox(QWidget* parent = nullptr);
 
-    // Every row this many pixels high; 0 for the style's own height.
-    void setItemHeight(int height);
-    int itemHeight() const;
-
     // The folder, in native bytes.
     QByteArray directory() const { return directory_; }
     // Re-reads when the folder differs from the list's own. Throws IoError.

@@ -7,7 +7,7 @@
 #include "ui/listing/filter_combo_box.h"
 #include "ui/app/io_error.h"
 #include "core/scramble/header_state.h"
-#include "core/text/path_text.h"
+#include "core/listing/native_path.h"
 #include "core/scramble/batch.h"
 #include "core/scramble/header_swap.h"
 #include "support/ui_support.h"

@@ -5,7 +5,7 @@
 #include "ui/listing/directory_list_box.h"
 #include "ui/listing/file_list_box.h"
 #include "core/scramble/header_state.h"
-#include "core/text/path_text.h"
+#include "core/listing/native_path.h"
 #include "support/thumbnail_cache.h"
 #include "support/ui_support.h"
 

@@ -3,6 +3,7 @@
 #include "core/fs/file_rules.h"
 #include "core/fs/folder_reader.h"
 #include "core/listing/mask.h"
+#include "core/listing/native_path.h"
 #include "core/text/path_text.h"
 
 #include <QStringList>

@@ -2,6 +2,7 @@
 
 #include "core/fs/file_error.h"
 #include "core/fs/refusal_wording.h"
+#include "core/listing/native_path.h"
 #include "core/text/path_text.h"
 
 #include <cerrno>

@@ -4,6 +4,7 @@
 #include "core/listing/directory_reader.h"
 #include "ui/app/io_error.h"
 #include "core/listing/item_path.h"
+#include "core/listing/native_path.h"
 #include "core/text/path_text.h"
 #include "ui/listing/row_delegate.h"
 

@@ -2,6 +2,7 @@
 
 #include "ui/app/handler_guard.h"
 #include "core/listing/mount_table.h"
+#include "core/listing/native_path.h"
 #include "core/text/path_text.h"
 
 #include <QSignalBlocker>

@@ -4,7 +4,7 @@
 #include "core/listing/filter_table.h"
 #include "ui/app/io_error.h"
 #include "core/listing/item_path.h"
-#include "core/text/path_text.h"
+#include "core/listing/native_path.h"
 #include "ui/listing/row_delegate.h"
 #include "ui/resource_names.h"
 #include "core/scramble/header_state.h"

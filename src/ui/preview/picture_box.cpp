@@ -12,8 +12,8 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cerrno>
 #include <array>
+#include <cerrno>
 #include <span>
 
 namespace vexilo {

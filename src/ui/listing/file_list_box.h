@@ -19,7 +19,7 @@ class FileListBox : public QListView {
 public:
     explicit FileListBox(QWidget* parent = nullptr);
 
-    // The folder, in native bytes.
+    // The current folder, in native bytes: the window's one copy of it.
     QByteArray directory() const { return directory_; }
     // Re-reads when the folder differs from the list's own. Throws IoError.
     void setDirectory(const QByteArray& directory);

@@ -14,7 +14,7 @@ build=${1:-$root/build}
 out=${2:-$build/screenshots}
 
 cmake --build "$build" --target vexilo_screenshot
-tool=$build/tests/ui/vexilo_screenshot
+tool=$build/tools/vexilo_screenshot
 mkdir -p "$out/fonts" "$out/window" "$out/readme"
 export QT_QPA_PLATFORM=xcb QTWEBENGINE_DISABLE_SANDBOX=1 QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu LC_ALL=C.UTF-8
 xvfb-run -a -s "-screen 0 1024x768x24" "$tool" fonts "$out/fonts"

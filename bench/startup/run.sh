@@ -58,7 +58,7 @@ export POLL_MS=${POLL_MS:-2}
 click_x=110
 click_y=$((34 + 1 + 96 + 14 + 145 + 6))
 
-vexilo=$build/src/ui/app/vexilo
+vexilo=$build/src/ui/vexilo
 [ -x "$vexilo" ] || die "$vexilo not found; build it first"
 xwatch=$(find "$build" -type f -name xwatch -perm -u+x -print -quit)
 [ -n "$xwatch" ] || die "xwatch not found under $build; build vexilo_bench_xwatch first"

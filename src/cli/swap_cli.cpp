@@ -215,7 +215,7 @@ public:
         forEachTarget(
             paths, {options_.recursive, options_.all}, scrambler_.pseudoFileSystems(),
             [this](const fs::path& path) { return handle(path); },
-            [this](const fs::path& path, const std::string& reason) { fail(path, reason); });
+            [this](const FileError& error) { refuse(error); });
         return failures_ == 0 ? kExitOk : kExitSomeFailed;
     }
 
@@ -317,6 +317,14 @@ private:
     void note(const fs::path& path, std::string_view what)
     {
         err_ << kProgram << ": " << printablePath(path.native()) << ": " << what << '\n';
+    }
+
+    // A path the walk did not hand over. A folder is refused so only when it
+    // was named without -r: inside a walk, a file replaced by a folder.
+    void refuse(const FileError& error)
+    {
+        const bool namedFolder = error.code == FileRefusal::Folder && !options_.recursive;
+        fail(error.path, namedFolder ? error.reason() + " (use -r to go through it)" : error.reason());
     }
 
     void fail(const fs::path& path, std::string_view reason)

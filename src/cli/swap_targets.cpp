@@ -1,6 +1,6 @@
 #include "cli/swap_targets.h"
 
-#include "core/fs/dir_handle.h"
+#include "core/fs/folder_reader.h"
 #include "core/fs/file_error.h"
 #include "core/fs/file_rules.h"
 #include "core/fs/pseudo_file_systems.h"
@@ -8,10 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
-#include <fcntl.h>
-#include <memory>
+#include <optional>
 #include <sys/stat.h>
-#include <unistd.h>
+#include <vector>
 
 namespace vexilo::swap {
 
@@ -19,9 +18,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string systemReason(int error)
+FileError refusal(FileRefusal why, const fs::path& path)
 {
-    return std::error_code(error, std::generic_category()).message();
+    return {make_error_code(why), path, FileStep::Open};
+}
+
+// The folder itself, with the system's reason as the cause.
+FileError folderNotRead(const FileError& error)
+{
+    return {make_error_code(FileRefusal::FolderNotRead), error.path, FileStep::Open, error.code};
 }
 
 enum class EntryKind { Regular, Folder, LinkToFolder, Refused };
@@ -29,43 +34,23 @@ enum class EntryKind { Regular, Folder, LinkToFolder, Refused };
 struct Entry {
     std::string name;
     EntryKind kind = EntryKind::Refused;
-    std::string reason;
+    // With Refused: why, as an error code about the entry.
+    std::error_code reason = {};
 };
 
-// The folder entry's own type says most; links (and file systems that give
-// no type) cost one stat, which follows the link.
-Entry classify(int dirFd, const dirent& entry)
+Entry classify(int folderFd, const dirent& entry)
 {
+    const EntryType type = entryType(folderFd, entry);
     Entry e{entry.d_name, EntryKind::Refused, {}};
-    mode_t type = 0;
-    switch (entry.d_type) {
-    case DT_REG: e.kind = EntryKind::Regular; return e;
-    case DT_DIR: e.kind = EntryKind::Folder; return e;
-    case DT_FIFO: type = S_IFIFO; break;
-    case DT_SOCK: type = S_IFSOCK; break;
-    case DT_CHR: type = S_IFCHR; break;
-    case DT_BLK: type = S_IFBLK; break;
-    default: {
-        const bool isLink = entry.d_type == DT_LNK;
-        struct stat st {};
-        if (::fstatat(dirFd, entry.d_name, &st, 0) != 0) {
-            e.reason = isLink && errno == ENOENT ? make_error_code(FileRefusal::BrokenLink).message()
-                                                 : systemReason(errno);
-            return e;
-        }
-        if (S_ISREG(st.st_mode)) {
-            e.kind = EntryKind::Regular;
-            return e;
-        }
-        if (S_ISDIR(st.st_mode)) {
-            e.kind = isLink ? EntryKind::LinkToFolder : EntryKind::Folder;
-            return e;
-        }
-        type = st.st_mode & S_IFMT;
-        break;
-    }
-    }
-    e.reason = make_error_code(refusalForType(type)).message();
+    if (type.error != 0)
+        e.reason = type.isLink && type.error == ENOENT ? make_error_code(FileRefusal::BrokenLink)
+                                                       : std::error_code(type.error, std::generic_category());
+    else if (type.isRegular())
+        e.kind = EntryKind::Regular;
+    else if (type.isFolder())
+        e.kind = type.isLink ? EntryKind::LinkToFolder : EntryKind::Folder;
+    else
+        e.reason = make_error_code(refusalForType(type.type));
     return e;
 }
 
@@ -80,7 +65,7 @@ public:
         if (visit_(path) != Visit::IsFolder)
             return;
         if (!options_.recursive) {
-            refuse_(path, "is a folder (use -r to go through it)");
+            refuse_(refusal(FileRefusal::Folder, path));
             return;
         }
         // Named on purpose, so a kernel folder is said to be refused; inside a
@@ -89,52 +74,50 @@ public:
     }
 
 private:
-    void walk(const fs::path& folder, bool named)
+    // The folder's entries, sorted by name; none when the folder is not to be
+    // walked (it cannot be read, or is a kernel file system). The folder is
+    // closed again on return: one descriptor per level is enough, and it is
+    // not needed while recursing.
+    std::optional<std::vector<Entry>> entriesOf(const fs::path& folder, bool named)
     {
-        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
-            refuse_(folder, "cannot read folder: " + systemReason(errno));
-            return;
+        FileResult<FolderReader> reader = FolderReader::open(folder);
+        if (!reader) {
+            refuse_(folderNotRead(reader.error()));
+            return std::nullopt;
         }
-        DirHandle dir(::fdopendir(fd));
-        if (!dir) {
-            ::close(fd);
-            refuse_(folder, "cannot read folder: " + systemReason(errno));
-            return;
-        }
+        const int fd = reader->descriptor();
         struct stat st {};
         if (::fstat(fd, &st) == 0 && pseudo_.contains(fd, st.st_dev)) {
             if (named)
-                refuse_(folder, make_error_code(FileRefusal::PseudoFileSystem).message());
-            return;
+                refuse_(refusal(FileRefusal::PseudoFileSystem, folder));
+            return std::nullopt;
         }
 
         std::vector<Entry> entries;
-        for (;;) {
-            errno = 0;
-            const dirent* entry = ::readdir(dir.get());
-            if (!entry) {
-                if (errno != 0) {
-                    refuse_(folder, "cannot read folder: " + systemReason(errno));
-                    return;
-                }
-                break;
-            }
-            const std::string_view name(entry->d_name);
-            if (name == "." || name == ".." || (!options_.includeHidden && isHiddenName(entry->d_name)))
-                continue;
-            entries.push_back(classify(fd, *entry));
+        const FileResult<void> read = reader->forEachEntry([&](const dirent& entry) {
+            if (options_.includeHidden || !isHiddenName(entry.d_name))
+                entries.push_back(classify(fd, entry));
+        });
+        if (!read) {
+            refuse_(folderNotRead(read.error()));
+            return std::nullopt;
         }
         std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
-        dir.reset(); // one descriptor per level is enough; it is not needed while recursing
+        return entries;
+    }
 
-        for (const Entry& entry : entries) {
+    void walk(const fs::path& folder, bool named)
+    {
+        const std::optional<std::vector<Entry>> entries = entriesOf(folder, named);
+        if (!entries)
+            return;
+        for (const Entry& entry : *entries) {
             const fs::path path = folder / entry.name;
             switch (entry.kind) {
             case EntryKind::Regular:
                 // Replaced by a folder since the read: not walked, it may be a link.
                 if (visit_(path) == Visit::IsFolder)
-                    refuse_(path, "is a folder");
+                    refuse_(refusal(FileRefusal::Folder, path));
                 break;
             case EntryKind::Folder:
                 walk(path, false);
@@ -142,7 +125,7 @@ private:
             case EntryKind::LinkToFolder:
                 break; // not followed inside a walk: it could lead back up
             case EntryKind::Refused:
-                refuse_(path, entry.reason);
+                refuse_(FileError{entry.reason, path, FileStep::Open});
                 break;
             }
         }

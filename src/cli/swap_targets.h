@@ -1,8 +1,9 @@
 #pragma once
 
+#include "core/fs/file_error.h"
+
 #include <filesystem>
 #include <functional>
-#include <string>
 #include <vector>
 
 namespace vexilo {
@@ -26,8 +27,10 @@ enum class Visit {
 // Called for every path to act on; it opens the path itself, so a named path
 // costs no stat of its own.
 using FileVisitor = std::function<Visit(const std::filesystem::path&)>;
-// Called for every path that is not acted on, with the reason.
-using RefusalVisitor = std::function<void(const std::filesystem::path&, const std::string& reason)>;
+// Called for every path that is not acted on, with the reason: a folder
+// named without `recursive` is FileRefusal::Folder, one that cannot be read
+// FileRefusal::FolderNotRead (with the system's cause).
+using RefusalVisitor = std::function<void(const FileError& error)>;
 
 // Expands the command-line paths into the files to act on, in order: named
 // paths are visited as they are, and those that turn out to be folders are

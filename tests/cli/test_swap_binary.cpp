@@ -1,6 +1,7 @@
 // The installed-style vexilo-swap binary, run as a separate process.
 
 #include "support/child_process.h"
+#include "support/file_bytes.h"
 #include "support/picture_bytes.h"
 #include "support/scratch_folder.h"
 
@@ -32,14 +33,6 @@ struct Result {
     std::string out;
     std::string err;
 };
-
-std::string slurp(const fs::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 [[noreturn]] void execOrExit(const std::vector<std::string>& argv)
 {
@@ -76,8 +69,8 @@ Result runProcess(const std::vector<std::string>& argv, const fs::path& scratch,
     if (pid < 0 || ::waitpid(pid, &raw, 0) != pid)
         return r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    r.out = slurp(outFile);
-    r.err = slurp(errFile);
+    r.out = test::readFile(outFile);
+    r.err = test::readFile(errFile);
     return r;
 }
 
@@ -261,7 +254,7 @@ TEST_F(SwapBinary, CatIntoAPipeClosedEarlyEndsQuietly)
     ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
 
     EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == SIGPIPE) << "status " << raw;
-    EXPECT_EQ(slurp(errFile), "");
+    EXPECT_EQ(test::readFile(errFile), "");
     EXPECT_EQ(std::string(head, 8), std::string("\x89PNG\r\n\x1A\n", 8)) << "the header came out swapped back";
     EXPECT_EQ(fs::last_write_time(big), before);
 }

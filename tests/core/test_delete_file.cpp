@@ -1,6 +1,6 @@
 // Deleting the selected file.
 
-#include "core/commands/delete_file.h"
+#include "core/fs/delete_file.h"
 #include "support/child_process.h"
 #include "support/file_bytes.h"
 #include "support/scratch_folder.h"

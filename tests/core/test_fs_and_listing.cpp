@@ -8,6 +8,7 @@
 #include "core/listing/mount_table.h"
 #include "core/fs/native_file.h"
 #include "core/fs/pseudo_file_systems.h"
+#include "core/listing/native_path.h"
 #include "core/text/path_text.h"
 #include "support/child_process.h"
 #include "support/file_bytes.h"

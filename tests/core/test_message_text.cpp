@@ -1,10 +1,11 @@
 // The reasons the window gives for failed system calls.
 
 #include "core/text/message_text.h"
-#include "core/fs/io_error.h"
+#include "core/fs/file_error.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <future>
@@ -71,16 +72,16 @@ TEST(ReasonText, AFailedCallIsReportedInChinese)
     EXPECT_EQ(reasonText(std::error_code(errno, std::generic_category())), QStringLiteral("文件或文件夹不存在"));
 }
 
-TEST(IoErrorText, NamesThePathThenTheReason)
+TEST(FileErrorText, NamesThePathThenTheReason)
 {
-    const IoError error(systemError(EACCES, "/home/用户/照片 1.jpg", FileStep::Write));
-    EXPECT_EQ(ioErrorText(error), QStringLiteral("/home/用户/照片 1.jpg：权限不够"));
-    const IoError other(systemError(EXDEV, "/a/b", FileStep::Write));
-    EXPECT_EQ(ioErrorText(other),
+    const FileError error = systemError(EACCES, "/home/用户/照片 1.jpg", FileStep::Write);
+    EXPECT_EQ(fileErrorText(error), QStringLiteral("/home/用户/照片 1.jpg：权限不够"));
+    const FileError other = systemError(EXDEV, "/a/b", FileStep::Write);
+    EXPECT_EQ(fileErrorText(other),
               QStringLiteral("/a/b：") + QString::fromLocal8Bit(std::generic_category().message(EXDEV)));
     // A name that is not UTF-8 shows its invalid byte as U+FFFD.
-    const IoError gbk(systemError(ENOENT, "/b\xff.png", FileStep::Open));
-    EXPECT_EQ(ioErrorText(gbk), QString::fromUtf16(u"/b\uFFFD.png：文件或文件夹不存在"));
+    const FileError gbk = systemError(ENOENT, "/b\xff.png", FileStep::Open);
+    EXPECT_EQ(fileErrorText(gbk), QString::fromUtf16(u"/b\uFFFD.png：文件或文件夹不存在"));
 }
 
 // A file is missing by itself, or because its whole folder went away.
@@ -100,9 +101,31 @@ TEST(ReasonText, OurOwnRefusalsAreInChineseToo)
     // A header left mixed says so, and why each write failed.
     const FileError mixed{make_error_code(FileRefusal::HeaderMayBeMixed), "/p/a.jpg", FileStep::Write,
                           std::error_code(ENOSPC, std::generic_category())};
-    const QString text = ioErrorText(IoError(mixed));
+    const QString text = fileErrorText(mixed);
     EXPECT_TRUE(text.startsWith(QStringLiteral("/p/a.jpg：文件开头的字节可能已被打乱"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("磁盘空间不足"))) << text.toStdString();
+}
+
+// Every refusal has its words in both languages, from the one table.
+TEST(ReasonText, EveryRefusalIsWordedInBothLanguages)
+{
+    for (int value = static_cast<int>(FileRefusal::Fifo); value <= static_cast<int>(FileRefusal::NotABitmap); ++value) {
+        const std::error_code code = make_error_code(static_cast<FileRefusal>(value));
+        EXPECT_NE(code.message(), "unknown reason") << value;
+        const QString chinese = reasonText(code);
+        EXPECT_NE(chinese, QString::fromStdString(code.message())) << value;
+        EXPECT_TRUE(std::any_of(chinese.begin(), chinese.end(), [](QChar c) { return c.unicode() >= 0x4E00; }))
+            << value;
+    }
+}
+
+// A refusal with a cause says the cause in the same language.
+TEST(ReasonText, AFolderNotReadSaysWhyInEitherLanguage)
+{
+    const FileError error{make_error_code(FileRefusal::FolderNotRead), "/p/q", FileStep::Open,
+                          std::error_code(EACCES, std::generic_category())};
+    EXPECT_EQ(error.reason(), "cannot read folder: " + std::generic_category().message(EACCES));
+    EXPECT_EQ(reasonText(error), QStringLiteral("无法读取文件夹：权限不够"));
 }
 
 TEST(WithFullStop, OnlyAfterCharactersThatSortAboveTheFullStop)

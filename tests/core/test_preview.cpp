@@ -188,7 +188,7 @@ TEST(PageBuilder, AwkwardFileNamesSurviveUrlAndPage)
     for (const char* name : names) {
         const QByteArray path = QByteArray("/tmp/folder with space/") + name;
         SCOPED_TRACE(path.toStdString());
-        const QString url = fileUrlFor(path);
+        const QString url = fileUrlText(path);
         EXPECT_TRUE(url.startsWith("file:///")) << url.toStdString();
         EXPECT_EQ(QUrl(url).toLocalFile(), QString::fromUtf8(path)) << url.toStdString();
 
@@ -214,7 +214,7 @@ TEST(PageBuilder, FileUrlsKeepTheNativeBytes)
         {"/tmp/a b/#1?.png", "file:///tmp/a%20b/%231%3F.png"},
     };
     for (const auto& [path, url] : cases) {
-        EXPECT_EQ(fileUrlFor(path).toLatin1(), url) << path.toStdString();
+        EXPECT_EQ(fileUrlText(path).toLatin1(), url) << path.toStdString();
         // Decoding the URL's path gives back exactly the bytes.
         EXPECT_EQ(QByteArray::fromPercentEncoding(fileUrlOf(path).path(QUrl::FullyEncoded).toLatin1()), path);
     }

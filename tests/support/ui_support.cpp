@@ -1,5 +1,8 @@
 #include "support/ui_support.h"
 
+#include "support/file_bytes.h"
+#include "support/picture_bytes.h"
+
 #include "ui/window/showunit.h"
 #include "ui/listing/directory_list_box.h"
 #include "ui/listing/file_list_box.h"
@@ -61,36 +64,43 @@ void ModalCatcher::poll()
     }
 }
 
+// The Qt-typed helpers are the plain ones (file_bytes.h) under other types.
+namespace {
+
+std::filesystem::path pathOf(const QByteArray& nativePath)
+{
+    return std::string(nativePath.constData(), static_cast<std::size_t>(nativePath.size()));
+}
+
+} // namespace
+
 void writeFile(const QString& path, const QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        throw std::runtime_error("cannot write test fixture " + path.toStdString());
+    writeFileAt(QFile::encodeName(path), bytes);
 }
 
 QByteArray readFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    return readFileAt(QFile::encodeName(path));
 }
 
 void writeFileAt(const QByteArray& nativePath, const QByteArray& bytes)
 {
-    std::ofstream out(std::string(nativePath.constData(), static_cast<std::size_t>(nativePath.size())),
-                      std::ios::binary | std::ios::trunc);
-    out.write(bytes.constData(), bytes.size());
-    if (!out)
-        throw std::runtime_error("cannot write test fixture " + nativePath.toStdString());
+    writeFile(pathOf(nativePath), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 QByteArray readFileAt(const QByteArray& nativePath)
 {
-    std::ifstream in(std::string(nativePath.constData(), static_cast<std::size_t>(nativePath.size())),
-                     std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!existsAt(nativePath))
+        return {};
+    const std::string bytes = readFile(pathOf(nativePath));
     return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+QByteArray swappedHeader(const QByteArray& bytes)
+{
+    const ByteVector swapped = swappedHeader(ByteVector(bytes.begin(), bytes.end()));
+    return QByteArray(reinterpret_cast<const char*>(swapped.data()), static_cast<qsizetype>(swapped.size()));
 }
 
 bool existsAt(const QByteArray& nativePath)

@@ -53,7 +53,9 @@ private:
     QList<CaughtBox> boxes_;
 };
 
-// Writes a file of the given bytes, replacing what was there.
+// Writes a file of the given bytes, replacing what was there; reads one
+// back (empty when there is none). The same helpers as file_bytes.h, for
+// Qt's types.
 void writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
 
@@ -61,6 +63,9 @@ QByteArray readFile(const QString& path);
 void writeFileAt(const QByteArray& nativePath, const QByteArray& bytes);
 QByteArray readFileAt(const QByteArray& nativePath);
 bool existsAt(const QByteArray& nativePath);
+// The bytes with the first 64 swapped in pairs, by the tests' own reference
+// swap (picture_bytes.h).
+QByteArray swappedHeader(const QByteArray& bytes);
 // Empties a folder by the names' bytes: QTemporaryDir cannot remove names
 // that are not UTF-8 on its own.
 void removeContents(const QString& folder);

@@ -5,7 +5,7 @@
 #include "ui/listing/file_list_box.h"
 #include "ui/preview/picture_box.h"
 #include "ui/preview/scroll_box.h"
-#include "core/text/path_text.h"
+#include "core/listing/native_path.h"
 #include "core/scramble/batch.h"
 #include "core/scramble/header_swap.h"
 #include "support/ui_support.h"
@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QPixmap>
 #include <QScrollBar>
@@ -159,6 +160,8 @@ private slots:
     void damagedBitmapShowsNopic();
     void hugeDeclaredSizeCostsNoMemory();
     void fifoNamedBmpNeverBlocks();
+    void aBitmapThatIsNotLoadedSaysWhy_data();
+    void aBitmapThatIsNotLoadedSaysWhy();
     void nativeNamesAreShown();
     void emptyFileShowsNothingAndKeepsSize();
     void scaleToNothingShowsNoPictureAndNoBox_data();
@@ -423,8 +426,40 @@ void TestBitmapView::fifoNamedBmpNeverBlocks()
     QCOMPARE(::mkfifo(fifo.constData(), 0644), 0);
     open();
     ::alarm(20); // a blocking open would wait for a writer for ever
-    QVERIFY(!form_->Image1->loadBitmap(fifo));
+    const FileResult<void> loaded = form_->Image1->loadBitmap(fifo);
     ::alarm(0);
+    QVERIFY(!loaded);
+    QVERIFY(loaded.error().code == make_error_code(FileRefusal::Fifo));
+}
+
+void TestBitmapView::aBitmapThatIsNotLoadedSaysWhy_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("refusal");
+    QTest::newRow("missing") << QStringLiteral("gone.bmp") << ENOENT << false;
+    QTest::newRow("a folder") << QStringLiteral("folder.bmp") << EISDIR << false;
+    QTest::newRow("no bitmap") << QStringLiteral("text.bmp") << static_cast<int>(FileRefusal::NotABitmap) << true;
+}
+
+void TestBitmapView::aBitmapThatIsNotLoadedSaysWhy()
+{
+    QFETCH(QString, name);
+    QFETCH(int, code);
+    QFETCH(bool, refusal);
+    QVERIFY(QDir().mkpath(path(QStringLiteral("folder.bmp"))));
+    write(QStringLiteral("text.bmp"), "BM, but no bitmap at all");
+    open();
+    form_->Image1->setPicture(QImage(3, 3, QImage::Format_RGB32));
+
+    const FileResult<void> loaded = form_->Image1->loadBitmap(native(path(name)));
+
+    QVERIFY(!loaded);
+    const std::error_code expected = refusal ? make_error_code(static_cast<FileRefusal>(code))
+                                             : std::error_code(code, std::generic_category());
+    QVERIFY(loaded.error().code == expected);
+    QCOMPARE(fromFsPath(loaded.error().path), native(path(name)));
+    QCOMPARE(form_->Image1->picture().size(), QSize(3, 3)); // unchanged
 }
 
 // Names that are not UTF-8 are loaded by their own bytes; of two names that

@@ -192,10 +192,10 @@ void TestFileCommands::pick(const QList<int>& selected, int current)
 bool TestFileCommands::previewShows(const QString& name) const
 {
     const QString page = form_->Memo1->toPlainText();
-    if (form_->PageControl1->currentWidget() != form_->TabSheet1 || !page.contains(fileUrlFor(native(path(name)))))
+    if (form_->PageControl1->currentWidget() != form_->TabSheet1 || !page.contains(fileUrlText(native(path(name)))))
         return false;
     for (const char* other : {"a.png", "b.png", "c.png"})
-        if (QLatin1String(other) != name && page.contains(fileUrlFor(native(path(QLatin1String(other))))))
+        if (QLatin1String(other) != name && page.contains(fileUrlText(native(path(QLatin1String(other))))))
             return false;
     return true;
 }
@@ -514,7 +514,7 @@ void TestFileCommands::undeletableEntryIsReportedAfterTheRefresh()
     QCOMPARE(atBox.names, QStringList({"a.png", "c.png"}));
     QCOMPARE(atBox.current, 1);
     QCOMPARE(atBox.selected, QList<int>());
-    QVERIFY(atBox.pageSource.contains(fileUrlFor(native(path("c.png")))));
+    QVERIFY(atBox.pageSource.contains(fileUrlText(native(path("c.png")))));
     QCOMPARE(stateOf(*form_), atBox);
 }
 
@@ -582,7 +582,7 @@ void TestFileCommands::runUnprivilegedDelete(const QString& folder)
     QCOMPARE(after.names, QStringList({"a.png", "b.png"}));
     QCOMPARE(after.current, 1);
     QCOMPARE(after.selected, QList<int>());
-    QVERIFY(after.pageSource.contains(fileUrlFor(native(folder + QStringLiteral("/b.png")))));
+    QVERIFY(after.pageSource.contains(fileUrlText(native(folder + QStringLiteral("/b.png")))));
 }
 
 void TestFileCommands::openFolderHandsTheFolderToTheDesktop_data()

@@ -5,9 +5,9 @@
 #include "ui/listing/drive_combo_box.h"
 #include "ui/listing/file_list_box.h"
 #include "ui/listing/filter_combo_box.h"
-#include "core/fs/io_error.h"
+#include "ui/app/io_error.h"
 #include "core/scramble/header_state.h"
-#include "core/text/path_text.h"
+#include "core/listing/native_path.h"
 #include "core/scramble/batch.h"
 #include "core/scramble/header_swap.h"
 #include "support/ui_support.h"
@@ -220,7 +220,7 @@ void TestFileList::folderRemovedWhileShownFailsTheReread()
 void TestFileList::filterPickerSetsTheMask()
 {
     FilterComboBox picker;
-    picker.setFileList(list_.get());
+    QObject::connect(&picker, &FilterComboBox::maskChosen, list_.get(), &FileListBox::setMask);
     const QList<QPair<int, int>> rowsAndCounts{{1, 1}, {2, 6}, {0, 4}};
     for (const auto& [row, count] : rowsAndCounts) {
         picker.setCurrentIndex(row);
@@ -255,7 +255,7 @@ void TestFileList::openingAFolderEntryMovesTheFileList()
     QVERIFY(root.mkdir(QStringLiteral("sub")));
     writeFile(root.filePath(QStringLiteral("sub/inner.png")), "x");
     DirectoryListBox folders;
-    folders.setFileList(list_.get());
+    QObject::connect(&folders, &DirectoryListBox::directoryChanged, list_.get(), &FileListBox::setDirectory);
     folders.setDirectory(native(temp_->path()));
     QListWidgetItem* sub = folders.item(folders.count() - 1);
     emit folders.itemActivated(sub);
@@ -270,7 +270,7 @@ void TestFileList::drivePickerMovesToTheVolumeRoot()
     DirectoryListBox folders;
     folders.setDirectory(native(temp_->path()));
     DriveComboBox drives;
-    drives.setDirList(&folders);
+    QObject::connect(&drives, &DriveComboBox::driveChosen, &folders, &DirectoryListBox::setDirectory);
     const int root = drives.findData(QByteArray("/"));
     QVERIFY(root >= 0);
     drives.setCurrentIndex(root);

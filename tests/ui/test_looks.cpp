@@ -6,7 +6,7 @@
 #include "ui/window/showunit.h"
 #include "ui/listing/directory_list_box.h"
 #include "ui/listing/file_list_box.h"
-#include "core/text/path_text.h"
+#include "core/listing/native_path.h"
 #include "core/scramble/batch.h"
 #include "core/scramble/header_swap.h"
 #include "support/ink.h"

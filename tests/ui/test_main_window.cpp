@@ -7,7 +7,7 @@
 #include "ui/listing/drive_combo_box.h"
 #include "ui/listing/file_list_box.h"
 #include "ui/listing/filter_combo_box.h"
-#include "core/fs/io_error.h"
+#include "ui/app/io_error.h"
 #include "ui/preview/picture_box.h"
 #include "ui/preview/scroll_box.h"
 #include "ui/preview/web_browser.h"

@@ -89,12 +89,6 @@ struct timespec modifiedAt(const QString& path)
     return status.st_mtim;
 }
 
-QByteArray hiddenBytesOf(const QByteArray& plain)
-{
-    const ByteVector swapped = swappedHeader(ByteVector(plain.begin(), plain.end()));
-    return QByteArray(reinterpret_cast<const char*>(swapped.data()), static_cast<qsizetype>(swapped.size()));
-}
-
 QByteArray pictureBytes(const char* format, int width, int height, QColor colour)
 {
     QImage image(width, height, QImage::Format_RGB32);
@@ -179,7 +173,7 @@ void TestPeek::menuOffersThePeekOnlyForAHiddenFile()
 {
     QFETCH(QString, how);
     const QByteArray png = pictureBytes("PNG", 20, 10, Qt::red);
-    writeFile(path(QStringLiteral("hidden.png")), hiddenBytesOf(png));
+    writeFile(path(QStringLiteral("hidden.png")), swappedHeader(png));
     writeFile(path(QStringLiteral("plain.png")), png);
     open();
     form_->show();
@@ -210,7 +204,7 @@ void TestPeek::menuOffersThePeekOnlyForAHiddenFile()
 void TestPeek::hiddenBitmapIsShownAndTheFileKeptAsItWas()
 {
     const QString file = path(QStringLiteral("secret.bmp"));
-    writeFile(file, hiddenBytesOf(pictureBytes("BMP", 30, 20, Qt::green)));
+    writeFile(file, swappedHeader(pictureBytes("BMP", 30, 20, Qt::green)));
     writeFile(path(QStringLiteral("zz.bmp")), pictureBytes("BMP", 10, 10, Qt::blue));
     open();
     const QByteArray before = readFile(file);
@@ -250,7 +244,7 @@ void TestPeek::hiddenPngIsShownFromMemoryAndTheFileKeptAsItWas()
         noise.save(&buffer, "PNG", 100);
     }
     QVERIFY(png.size() > 2 * 1024 * 1024);
-    writeFile(file, hiddenBytesOf(png));
+    writeFile(file, swappedHeader(png));
     open();
     const QByteArray before = readFile(file);
     const struct timespec modified = modifiedAt(file);

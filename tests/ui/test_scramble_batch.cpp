@@ -5,7 +5,7 @@
 #include "ui/listing/directory_list_box.h"
 #include "ui/listing/file_list_box.h"
 #include "core/scramble/header_state.h"
-#include "core/text/path_text.h"
+#include "core/listing/native_path.h"
 #include "support/thumbnail_cache.h"
 #include "support/ui_support.h"
 
@@ -23,14 +23,6 @@ using namespace vexilo;
 using namespace vexilo::test;
 
 namespace {
-
-QByteArray pairSwapped(QByteArray bytes)
-{
-    const qsizetype n = std::min<qsizetype>(bytes.size(), 64);
-    for (qsizetype i = 0; i + 1 < n; i += 2)
-        std::swap(bytes[i], bytes[i + 1]);
-    return bytes;
-}
 
 QByteArray sampleBytes(int length, char seed)
 {
@@ -141,7 +133,7 @@ void TestScrambleBatch::togglesOnlySelectedFilesAndRestoresOnSecondPress()
     selectRows(*form_, {0, 1, 2, 3, 4}, 0);
     form_->SpeedButton1->click();
     for (const QString& name : original_.keys())
-        QCOMPARE(readFile(path(name)), pairSwapped(original_[name]));
+        QCOMPARE(readFile(path(name)), swappedHeader(original_[name]));
     QCOMPARE(readFile(path("b.png")), QByteArray("BADCE"));
     // Beyond the header nothing moves and the length stays.
     QCOMPARE(readFile(path("a.jpg")).mid(64), original_["a.jpg"].mid(64));
@@ -150,7 +142,7 @@ void TestScrambleBatch::togglesOnlySelectedFilesAndRestoresOnSecondPress()
     form_->SpeedButton1->click();
     QCOMPARE(readFile(path("b.png")), original_["b.png"]);
     QCOMPARE(readFile(path("d.jpg")), original_["d.jpg"]);
-    QCOMPARE(readFile(path("a.jpg")), pairSwapped(original_["a.jpg"]));
+    QCOMPARE(readFile(path("a.jpg")), swappedHeader(original_["a.jpg"]));
     QVERIFY(catcher.boxes().isEmpty());
     assertBusyStateLeft();
 }
@@ -163,7 +155,7 @@ void TestScrambleBatch::processesInListOrderWhateverTheSelectionOrder()
     selectRows(*form_, {2, 1, 0}, 2);
     QVERIFY(QFile::remove(path("b.png")));
     form_->SpeedButton1->click();
-    QCOMPARE(readFile(path("a.jpg")), pairSwapped(original_["a.jpg"]));
+    QCOMPARE(readFile(path("a.jpg")), swappedHeader(original_["a.jpg"]));
     QCOMPARE(readFile(path("c.gif")), original_["c.gif"]);
     QCOMPARE(catcher.boxes().size(), 1);
 }
@@ -217,7 +209,7 @@ void TestScrambleBatch::nativeNamesAreToggledByTheirOwnBytes()
         selectRows(*form_, {row}, row);
         form_->SpeedButton1->click();
         for (const QByteArray& name : names) {
-            const QByteArray expected = name == chosen ? pairSwapped(before[name]) : before[name];
+            const QByteArray expected = name == chosen ? swappedHeader(before[name]) : before[name];
             QVERIFY2(readFileAt(at + name) == expected, name.constData());
         }
         form_->SpeedButton1->click(); // back, for the next name
@@ -240,8 +232,8 @@ void TestScrambleBatch::fileReachedByTwoNamesIsHiddenOnce()
     QVERIFY(!rows.contains(-1));
     selectRows(*form_, rows, rows.front());
     form_->SpeedButton1->click();
-    QCOMPARE(readFile(path("a.jpg")), pairSwapped(original_["a.jpg"]));
-    QCOMPARE(readFile(path("c.gif")), pairSwapped(original_["c.gif"]));
+    QCOMPARE(readFile(path("a.jpg")), swappedHeader(original_["a.jpg"]));
+    QCOMPARE(readFile(path("c.gif")), swappedHeader(original_["c.gif"]));
     QVERIFY2(catcher.boxes().isEmpty(), qPrintable(catcher.boxes().value(0).text));
     assertBusyStateLeft();
 }
@@ -300,7 +292,7 @@ void TestScrambleBatch::badFileEndsTheBatchEarlyAndSaysSo()
     selectRows(*form_, {0, 1, 2}, 0);
     form_->SpeedButton1->click();
 
-    QCOMPARE(readFile(path("a.jpg")), pairSwapped(original_["a.jpg"]));
+    QCOMPARE(readFile(path("a.jpg")), swappedHeader(original_["a.jpg"]));
     QCOMPARE(readFile(path("c.gif")), original_["c.gif"]);
     QCOMPARE(readFile(path("d.jpg")), original_["d.jpg"]);
     QCOMPARE(catcher.boxes().size(), 1);
@@ -445,7 +437,7 @@ void TestScrambleBatch::padlockRemovesTheToggledFilesThumbnailsOnly()
     selectRows(*form_, rows, rows.front());
     form_->SpeedButton1->click();
     for (qsizetype i = 0; i < names.size(); ++i) {
-        QVERIFY2(readFileAt(at + names[i]) == pairSwapped(sampleBytes(100, 'x')), names[i].constData());
+        QVERIFY2(readFileAt(at + names[i]) == swappedHeader(sampleBytes(100, 'x')), names[i].constData());
         QVERIFY2(noneExist(planted[i]), names[i].constData());
     }
     QVERIFY(allExist(neighbours));
@@ -469,7 +461,7 @@ void TestScrambleBatch::thumbnailsThatStayAreNamedInOneBox()
     selectRows(*form_, {0, 1, 2}, 0);
     form_->SpeedButton1->click();
     for (const char* name : {"a.jpg", "b.png", "c.gif"})
-        QCOMPARE(readFile(path(QLatin1String(name))), pairSwapped(original_[QLatin1String(name)]));
+        QCOMPARE(readFile(path(QLatin1String(name))), swappedHeader(original_[QLatin1String(name)]));
     QCOMPARE(catcher.boxes().size(), 1);
     const CaughtBox box = catcher.boxes().front();
     QCOMPARE(box.title, QStringLiteral("Vexilo"));

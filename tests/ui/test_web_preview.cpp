@@ -394,10 +394,7 @@ void TestWebPreview::memoHoldsTheLastPage()
 {
     writePicture(path(QStringLiteral("first.png")), 10, 10);
     writePicture(path(QStringLiteral("second.png")), 10, 10);
-    QFile text(path(QStringLiteral("zz.txt")));
-    QVERIFY(text.open(QIODevice::WriteOnly));
-    text.write("words");
-    text.close();
+    writeFile(path(QStringLiteral("zz.txt")), "words");
     open(QStringLiteral("*.*"));
 
     QVERIFY(show(QStringLiteral("first.png")));
@@ -425,10 +422,7 @@ void TestWebPreview::memoHoldsTheLastPage()
 void TestWebPreview::textFileIsShownAsText()
 {
     writePicture(path(QStringLiteral("a.png")), 10, 10);
-    QFile text(path(QStringLiteral("notes.txt")));
-    QVERIFY(text.open(QIODevice::WriteOnly));
-    text.write("Plain words for the preview <b>not bold</b>\nsecond line\n");
-    text.close();
+    writeFile(path(QStringLiteral("notes.txt")), "Plain words for the preview <b>not bold</b>\nsecond line\n");
     open();
     QCOMPARE(row(QStringLiteral("notes.txt")), -1); // the picture mask hides it
     form_->ListBox1->setMask(QStringLiteral("*.*"));
@@ -468,21 +462,19 @@ void TestWebPreview::remoteAddressesAreNeverFetched()
         return QTest::qWaitFor([&] { return peers.contains(port); }, 5000) && peers.last() == port;
     };
     const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort());
-    QFile html(path(QStringLiteral("remote.html")));
-    QVERIFY(html.open(QIODevice::WriteOnly));
-    html.write(QStringLiteral("<html><head><link rel=\"stylesheet\" href=\"%1s.css\">"
-                              "<script src=\"%1s.js\"></script></head><body>"
-                              "<img src=\"%1x.png\"><iframe src=\"%1frame.html\"></iframe>"
-                              "<script>fetch('%1fetch').catch(function(){});</script></body></html>")
-                   .arg(base)
-                   .toUtf8());
-    html.close();
+    writeFile(path(QStringLiteral("remote.html")),
+              QStringLiteral("<html><head><link rel=\"stylesheet\" href=\"%1s.css\">"
+                             "<script src=\"%1s.js\"></script></head><body>"
+                             "<img src=\"%1x.png\"><iframe src=\"%1frame.html\"></iframe>"
+                             "<script>fetch('%1fetch').catch(function(){});</script></body></html>")
+                  .arg(base)
+                  .toUtf8());
 
     {
         QWebEngineProfile unguarded;
         unguarded.settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
         QWebEnginePage control(&unguarded);
-        control.load(QUrl::fromLocalFile(html.fileName()));
+        control.load(QUrl::fromLocalFile(path(QStringLiteral("remote.html"))));
         QTRY_VERIFY_WITH_TIMEOUT(!peers.isEmpty(), kLoadTimeoutMs);
     }
     QVERIFY(probeThrough()); // the control's stragglers
@@ -499,11 +491,9 @@ void TestWebPreview::downloadsArePrevented()
 {
     QTemporaryDir downloads;
     QVERIFY(downloads.isValid());
-    QFile html(path(QStringLiteral("download.html")));
-    QVERIFY(html.open(QIODevice::WriteOnly));
-    html.write("<html><body><a id=\"d\" href=\"data:text/plain;base64,aGVsbG8=\" download=\"saved.txt\">get</a>"
-               "</body></html>");
-    html.close();
+    writeFile(path(QStringLiteral("download.html")),
+              "<html><body><a id=\"d\" href=\"data:text/plain;base64,aGVsbG8=\" download=\"saved.txt\">get</a>"
+              "</body></html>");
     open(QStringLiteral("*.*"));
     QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
     profile->setDownloadPath(downloads.path());

@@ -1,5 +1,7 @@
 #include "core/fs/file_error.h"
 
+#include "core/fs/refusal_wording.h"
+
 #include <sys/stat.h>
 
 namespace vexilo {
@@ -12,19 +14,8 @@ public:
 
     std::string message(int value) const override
     {
-        switch (static_cast<FileRefusal>(value)) {
-        case FileRefusal::Fifo: return "is a FIFO (named pipe), not a regular file";
-        case FileRefusal::Socket: return "is a socket, not a regular file";
-        case FileRefusal::Device: return "is a device, not a regular file";
-        case FileRefusal::NotRegular: return "is not a regular file";
-        case FileRefusal::PseudoFileSystem: return "is on a kernel file system (such as /proc or /sys), not changed";
-        case FileRefusal::BrokenLink: return "is a broken symbolic link";
-        case FileRefusal::HeaderMayBeMixed: return "the file's first bytes may be mixed";
-        case FileRefusal::UnknownFormat: return "not a picture in a known format";
-        case FileRefusal::ProcNotMounted:
-            return "not opened: /proc is not mounted, so the file cannot be checked before it is opened";
-        }
-        return "unknown reason";
+        const RefusalWording* wording = refusalWording(static_cast<FileRefusal>(value));
+        return wording ? std::string(wording->english) : "unknown reason";
     }
 };
 
@@ -54,8 +45,11 @@ std::error_code make_error_code(FileRefusal refusal) noexcept
 
 std::string FileError::reason() const
 {
-    if (code == FileRefusal::HeaderMayBeMixed && cause)
-        return code.message() + " (writing failed: " + cause.message() + "; so did writing the original bytes back)";
+    if (cause && code.category() == fileRefusalCategory()) {
+        const RefusalWording* wording = refusalWording(static_cast<FileRefusal>(code.value()));
+        if (wording && !wording->englishWithCause.empty())
+            return withCause(wording->englishWithCause, cause.message());
+    }
     return code.message();
 }
 

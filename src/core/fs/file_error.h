@@ -21,6 +21,9 @@ enum class FileRefusal {
     HeaderMayBeMixed, // a header write failed part way and so did writing it back
     UnknownFormat,    // the first bytes are no picture format we recognise
     ProcNotMounted,   // files are opened through /proc/self/fd, once judged: without /proc, none is
+    Folder,           // a folder where a file was expected
+    FolderNotRead,    // a folder that could not be opened or read; the cause says why
+    NotABitmap,       // a .bmp file that is no bitmap, or claims more pixels than it holds
 };
 
 const std::error_category& fileRefusalCategory() noexcept;
@@ -50,10 +53,12 @@ struct FileError {
     std::error_code code;
     std::filesystem::path path;
     FileStep step = FileStep::Open;
-    // With HeaderMayBeMixed: why the first write failed.
+    // With HeaderMayBeMixed: why the first write failed; with FolderNotRead:
+    // the system's reason.
     std::error_code cause = {};
 
-    // The reason alone, in the system's words (or ours for a FileRefusal).
+    // The reason alone, in the system's words (or ours for a FileRefusal,
+    // core/fs/refusal_wording.h).
     std::string reason() const;
     // "<path>: <reason>".
     std::string message() const;

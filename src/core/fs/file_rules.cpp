@@ -8,10 +8,9 @@ bool fileExists(const std::filesystem::path& path) noexcept
     return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
-bool isHiddenName(const std::filesystem::path& name) noexcept
+bool isHiddenName(std::string_view name) noexcept
 {
-    const auto& native = name.native();
-    return !native.empty() && native.front() == '.';
+    return !name.empty() && name.front() == '.';
 }
 
 } // namespace vexilo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 
 namespace vexilo {
 
@@ -9,7 +10,8 @@ namespace vexilo {
 // freeze the program.
 bool fileExists(const std::filesystem::path& path) noexcept;
 
-// Hidden files are the dot files.
-bool isHiddenName(const std::filesystem::path& name) noexcept;
+// Hidden files are the dot files. Takes a name as the folder holds it (no
+// path object: a folder read asks this of every entry).
+bool isHiddenName(std::string_view name) noexcept;
 
 } // namespace vexilo

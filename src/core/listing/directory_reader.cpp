@@ -1,7 +1,9 @@
 #include "core/listing/directory_reader.h"
 
-#include "core/fs/dir_handle.h"
+#include "core/fs/file_rules.h"
+#include "core/fs/folder_reader.h"
 #include "core/listing/mask.h"
+#include "core/listing/native_path.h"
 #include "core/text/path_text.h"
 
 #include <QStringList>
@@ -9,50 +11,41 @@
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
-#include <memory>
 #include <numeric>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vexilo {
 
 namespace {
 
-// Directory entries usually carry their type; only links and file systems that
-// do not report it need a stat (which follows the link).
-bool entryIs(int dirFd, const dirent& entry, unsigned char type, mode_t mode)
-{
-    if (entry.d_type == type)
-        return true;
-    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
-        return false;
-    struct stat st {};
-    return ::fstatat(dirFd, entry.d_name, &st, 0) == 0 && (st.st_mode & S_IFMT) == mode;
-}
-
-// Calls take(entry) for every entry that is not hidden ("." and ".." included).
+// Calls take(entry) for every entry that is not hidden.
 template <typename Take>
 FileResult<void> forEachVisibleEntry(const QByteArray& directory, Take take)
 {
-    DirHandle dir(::opendir(directory.constData()));
-    if (!dir)
-        return systemError(errno, toFsPath(directory), FileStep::Open);
-    const int dirFd = ::dirfd(dir.get());
-    for (;;) {
-        // readdir reports a failed read only through errno, and the loop body
-        // may leave errno set, so clear it before every call.
-        errno = 0;
-        const dirent* entry = ::readdir(dir.get());
-        if (!entry) {
-            if (errno != 0)
-                return systemError(errno, toFsPath(directory), FileStep::Read);
-            return {};
-        }
-        if (entry->d_name[0] != '.')
-            take(dirFd, *entry);
-    }
+    FileResult<FolderReader> folder = FolderReader::open(toFsPath(directory));
+    if (!folder)
+        return folder.error();
+    const int folderFd = folder->descriptor();
+    return folder->forEachEntry([&](const dirent& entry) {
+        if (!isHiddenName(entry.d_name))
+            take(entryType(folderFd, entry), entry);
+    });
 }
 
 } // namespace
+
+FileResult<void> checkFolderCanBeEntered(const QByteArray& directory)
+{
+    struct stat st {};
+    if (::stat(directory.constData(), &st) != 0)
+        return systemError(errno, toFsPath(directory), FileStep::Open);
+    if (!S_ISDIR(st.st_mode))
+        return systemError(ENOTDIR, toFsPath(directory), FileStep::Open);
+    if (::access(directory.constData(), X_OK) != 0)
+        return systemError(errno, toFsPath(directory), FileStep::Open);
+    return {};
+}
 
 void sortListedNames(std::vector<ListedName>& names)
 {
@@ -78,8 +71,8 @@ FileResult<std::vector<ListedName>> readFileNames(const QByteArray& directory, c
         pattern = pattern.toCaseFolded();
 
     std::vector<ListedName> names;
-    FileResult<void> read = forEachVisibleEntry(directory, [&](int dirFd, const dirent& entry) {
-        if (!entryIs(dirFd, entry, DT_REG, S_IFREG))
+    FileResult<void> read = forEachVisibleEntry(directory, [&](EntryType type, const dirent& entry) {
+        if (!type.isRegular())
             return;
         ListedName name{QByteArray(entry.d_name), {}};
         name.shown = displayText(name.native);
@@ -98,8 +91,8 @@ FileResult<std::vector<ListedName>> readFileNames(const QByteArray& directory, c
 FileResult<std::vector<ListedName>> readSubfolderNames(const QByteArray& directory)
 {
     std::vector<ListedName> names;
-    FileResult<void> read = forEachVisibleEntry(directory, [&](int dirFd, const dirent& entry) {
-        if (entryIs(dirFd, entry, DT_DIR, S_IFDIR)) {
+    FileResult<void> read = forEachVisibleEntry(directory, [&](EntryType type, const dirent& entry) {
+        if (type.isFolder()) {
             QByteArray native(entry.d_name);
             names.push_back({native, displayText(native)});
         }

@@ -24,6 +24,10 @@ FileResult<std::vector<ListedName>> readFileNames(const QByteArray& directory, c
 // the same way.
 FileResult<std::vector<ListedName>> readSubfolderNames(const QByteArray& directory);
 
+// Whether the folder can be entered: it exists, is a folder (or a link to
+// one) and may be passed through. The system's reason when not.
+FileResult<void> checkFolderCanBeEntered(const QByteArray& directory);
+
 // Sorts names the way the lists show them: by shown text ignoring case, ties
 // in their original order.
 void sortListedNames(std::vector<ListedName>& names);

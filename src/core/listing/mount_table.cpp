@@ -1,9 +1,10 @@
 #include "core/listing/mount_table.h"
 
+#include "core/fs/pseudo_file_systems.h"
+
 #include <QFile>
 
 #include <algorithm>
-#include <array>
 #include <string_view>
 #include <sys/statvfs.h>
 
@@ -35,18 +36,6 @@ bool isUnder(const QByteArray& path, std::string_view folder)
     return path == f || (path.startsWith(f) && path.size() > f.size() && path[f.size()] == '/');
 }
 
-bool isSystemType(QByteArrayView type)
-{
-    constexpr std::array<std::string_view, 22> kTypes{
-        "proc",      "sysfs",    "devtmpfs", "devpts",     "debugfs",  "tracefs", "securityfs", "cgroup",
-        "cgroup2",   "configfs", "bpf",      "efivarfs",   "pstore",   "mqueue",  "hugetlbfs",  "fusectl",
-        "binfmt_misc", "autofs", "rpc_pipefs", "nsfs",     "rootfs",   "selinuxfs",
-    };
-    return std::any_of(kTypes.begin(), kTypes.end(), [&](std::string_view t) {
-        return type == QByteArrayView(t.data(), static_cast<qsizetype>(t.size()));
-    });
-}
-
 } // namespace
 
 std::vector<QByteArray> volumeRootsFromMountInfo(QByteArrayView mountInfo,
@@ -60,7 +49,9 @@ std::vector<QByteArray> volumeRootsFromMountInfo(QByteArrayView mountInfo,
         if (fields.size() < 5 || dash < 6 || dash + 1 >= fields.size())
             continue;
         const QByteArray mountPoint = unescapeMountPoint(fields[4]);
-        if (!mountPoint.startsWith('/') || isSystemType(fields[dash + 1]))
+        const QByteArray& type = fields[dash + 1];
+        if (!mountPoint.startsWith('/')
+            || isKernelFileSystemName(std::string_view(type.constData(), static_cast<std::size_t>(type.size()))))
             continue;
         if (isUnder(mountPoint, "/dev") || isUnder(mountPoint, "/proc") || isUnder(mountPoint, "/sys")
             || isUnder(mountPoint, "/run") || isUnder(mountPoint, "/var/run") || isUnder(mountPoint, "/var/lock"))

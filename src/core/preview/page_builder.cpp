@@ -7,7 +7,7 @@ QUrl fileUrlOf(const QByteArray& nativePath)
     return QUrl::fromEncoded("file://" + nativePath.toPercentEncoding("/"), QUrl::StrictMode);
 }
 
-QString fileUrlFor(const QByteArray& nativePath)
+QString fileUrlText(const QByteArray& nativePath)
 {
     return fileUrlOf(nativePath).toString(QUrl::FullyEncoded);
 }

@@ -11,7 +11,7 @@ namespace vexilo {
 // when its name is not UTF-8.
 QUrl fileUrlOf(const QByteArray& nativePath);
 // The same URL as text, fully encoded.
-QString fileUrlFor(const QByteArray& nativePath);
+QString fileUrlText(const QByteArray& nativePath);
 
 // Escapes &, <, >, " and ' for use inside a double-quoted HTML attribute.
 QString escapeHtmlAttribute(const QString& text);

@@ -1,6 +1,8 @@
 #include "core/text/message_text.h"
 
-#include "core/fs/io_error.h"
+#include "core/fs/file_error.h"
+#include "core/fs/refusal_wording.h"
+#include "core/listing/native_path.h"
 #include "core/text/path_text.h"
 
 #include <cerrno>
@@ -43,38 +45,13 @@ const char16_t* chineseReason(int error)
     }
 }
 
-const char16_t* chineseRefusal(FileRefusal refusal)
-{
-    switch (refusal) {
-    case FileRefusal::Fifo:
-        return u"这是一个命名管道，不是普通文件";
-    case FileRefusal::Socket:
-        return u"这是一个套接字，不是普通文件";
-    case FileRefusal::Device:
-        return u"这是一个设备，不是普通文件";
-    case FileRefusal::NotRegular:
-        return u"不是普通文件";
-    case FileRefusal::PseudoFileSystem:
-        return u"这是内核文件系统（如 /proc、/sys）中的文件，不予改动";
-    case FileRefusal::BrokenLink:
-        return u"符号链接指向的文件不存在";
-    case FileRefusal::HeaderMayBeMixed:
-        return u"文件开头的字节可能已被打乱";
-    case FileRefusal::UnknownFormat:
-        return u"不是可识别的图片格式";
-    case FileRefusal::ProcNotMounted:
-        return u"/proc 未挂载，无法在打开前检查该文件，因此未打开";
-    }
-    return nullptr;
-}
-
 } // namespace
 
 QString reasonText(std::error_code code)
 {
     if (code.category() == fileRefusalCategory()) {
-        if (const char16_t* reason = chineseRefusal(static_cast<FileRefusal>(code.value())))
-            return QString::fromUtf16(reason);
+        if (const RefusalWording* wording = refusalWording(static_cast<FileRefusal>(code.value())))
+            return QString::fromUtf8(wording->chinese.data(), static_cast<qsizetype>(wording->chinese.size()));
     }
     // Both categories carry errno values on this system.
     const bool errnoValue = code.category() == std::generic_category() || code.category() == std::system_category();
@@ -101,14 +78,17 @@ QString reasonText(const FileError& error)
 {
     if (error.code == std::errc::no_such_file_or_directory && folderIsGone(error.path))
         return QString::fromUtf16(u"文件夹不存在");
-    if (error.code == FileRefusal::HeaderMayBeMixed && error.cause)
-        return reasonText(error.code) + QStringLiteral("（写入失败：%1；恢复原来的字节也失败了）").arg(reasonText(error.cause));
+    if (error.cause && error.code.category() == fileRefusalCategory()) {
+        const RefusalWording* wording = refusalWording(static_cast<FileRefusal>(error.code.value()));
+        if (wording && !wording->chineseWithCause.empty())
+            return QString::fromStdString(withCause(wording->chineseWithCause, reasonText(error.cause).toStdString()));
+    }
     return reasonText(error.code);
 }
 
-QString ioErrorText(const IoError& error)
+QString fileErrorText(const FileError& error)
 {
-    return displayText(fromFsPath(error.error().path)) + u'：' + reasonText(error.error());
+    return displayText(fromFsPath(error.path)) + u'：' + reasonText(error);
 }
 
 QString withFullStop(const QString& message)

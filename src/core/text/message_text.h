@@ -6,7 +6,6 @@
 
 namespace vexilo {
 
-class IoError;
 struct FileError;
 
 // The reason for a failed system call as the window says it: in Chinese for
@@ -18,7 +17,7 @@ QString reasonText(std::error_code code);
 QString reasonText(const FileError& error);
 
 // A failed file operation for the error box: "<path>：<reason>".
-QString ioErrorText(const IoError& error);
+QString fileErrorText(const FileError& error);
 
 // Appends a full stop to an error message whose last character sorts above
 // "." (letters, digits, "?", CJK), not to one ending in ".", ")", "!" or ",".

@@ -1,51 +1,10 @@
 #include "core/text/path_text.h"
 
-#include <QList>
-
-#include <cerrno>
-#include <memory>
-#include <unistd.h>
-
 namespace vexilo {
 
 QString displayText(QByteArrayView native)
 {
     return QString::fromUtf8(native);
-}
-
-std::filesystem::path toFsPath(const QByteArray& native)
-{
-    return std::filesystem::path(std::string(native.constData(), static_cast<std::size_t>(native.size())));
-}
-
-QByteArray fromFsPath(const std::filesystem::path& path)
-{
-    const std::string& native = path.native();
-    return QByteArray(native.data(), static_cast<qsizetype>(native.size()));
-}
-
-QByteArray absoluteCleanPath(const QByteArray& path)
-{
-    const QByteArray full = path.startsWith('/') ? path : currentDirectoryBytes() + '/' + path;
-    QList<QByteArray> parts;
-    for (const QByteArray& part : full.split('/')) {
-        if (part.isEmpty() || part == ".")
-            continue;
-        if (part == "..") {
-            if (!parts.isEmpty())
-                parts.removeLast();
-            continue;
-        }
-        parts.push_back(part);
-    }
-    return '/' + parts.join('/');
-}
-
-QByteArray currentDirectoryBytes()
-{
-    // glibc sizes the buffer itself when given none.
-    const std::unique_ptr<char, decltype(&::free)> cwd(::getcwd(nullptr, 0), &::free);
-    return cwd ? QByteArray(cwd.get()) : QByteArray("/");
 }
 
 } // namespace vexilo

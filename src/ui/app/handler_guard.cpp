@@ -1,6 +1,6 @@
 #include "ui/app/handler_guard.h"
 
-#include "core/fs/io_error.h"
+#include "ui/app/io_error.h"
 #include "core/text/message_text.h"
 
 #include <QApplication>
@@ -9,19 +9,35 @@
 
 namespace vexilo {
 
-void showErrorBox(const QString& message)
+namespace {
+
+void releaseMouseGrab()
 {
     if (QWidget* grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
+}
+
+} // namespace
+
+void showErrorBox(const QString& message)
+{
+    releaseMouseGrab();
     QMessageBox box(QMessageBox::Critical, kApplicationTitle, withFullStop(message), QMessageBox::Ok,
                     QApplication::activeWindow());
+    box.exec();
+}
+
+void showWarningBox(QWidget* owner, const QString& message)
+{
+    releaseMouseGrab();
+    QMessageBox box(QMessageBox::Warning, kApplicationTitle, message, QMessageBox::Ok, owner);
     box.exec();
 }
 
 void reportError(const std::exception& error)
 {
     if (const auto* io = dynamic_cast<const IoError*>(&error)) {
-        showErrorBox(ioErrorText(*io));
+        showErrorBox(fileErrorText(io->error()));
         return;
     }
     showErrorBox(QString::fromLocal8Bit(error.what()));

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWidget;
+
 #include <exception>
 #include <utility>
 
@@ -16,6 +18,10 @@ inline const QString kApplicationTitle = QStringLiteral("Vexilo");
 // Shows the standard error box (title "Vexilo", OK, stop icon) for an error
 // that ended a handler. Any mouse grab is released first.
 void showErrorBox(const QString& message);
+// Shows a warning box (title "Vexilo", OK, warning icon) over `owner`, for a
+// command that ended without an error of its own but left something undone.
+// The message is shown as it stands. Any mouse grab is released first.
+void showWarningBox(QWidget* owner, const QString& message);
 void reportError(const std::exception& error);
 
 // Runs one event handler; an error that leaves it is shown in the error box and

@@ -2,17 +2,13 @@
 
 #include "ui/app/handler_guard.h"
 #include "core/listing/directory_reader.h"
-#include "ui/listing/file_list_box.h"
-#include "core/fs/io_error.h"
+#include "ui/app/io_error.h"
 #include "core/listing/item_path.h"
+#include "core/listing/native_path.h"
 #include "core/text/path_text.h"
 #include "ui/listing/row_delegate.h"
 
 #include <QStyle>
-
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vexilo {
 
@@ -42,13 +38,7 @@ QByteArray lastComponent(const QByteArray& path)
 // The folder must exist and be enterable; its listing must be readable.
 std::vector<QByteArray> subfolderNamesOrThrow(const QByteArray& directory)
 {
-    struct stat st {};
-    if (::stat(directory.constData(), &st) != 0)
-        throw IoError(systemError(errno, toFsPath(directory), FileStep::Open));
-    if (!S_ISDIR(st.st_mode))
-        throw IoError(systemError(ENOTDIR, toFsPath(directory), FileStep::Open));
-    if (::access(directory.constData(), X_OK) != 0)
-        throw IoError(systemError(errno, toFsPath(directory), FileStep::Open));
+    throwIfFailed(checkFolderCanBeEntered(directory));
     FileResult<std::vector<ListedName>> names = readSubfolderNames(directory);
     throwIfFailed(names);
     std::vector<QByteArray> native;
@@ -61,41 +51,34 @@ std::vector<QByteArray> subfolderNamesOrThrow(const QByteArray& directory)
 } // namespace
 
 DirectoryListBox::DirectoryListBox(QWidget* parent)
-    : QListWidget(parent), directory_(absoluteCleanPath(currentDirectoryBytes()))
+    : QListWidget(parent)
 {
     setUniformItemSizes(true);
     setItemDelegate(new FixedRowDelegate(this));
+    const QByteArray start = absoluteCleanPath(currentDirectoryBytes());
     // An unreadable starting folder is reported by the file list's first read.
     try {
-        fill(subfolderNamesOrThrow(directory_));
+        fill(start, subfolderNamesOrThrow(start));
     } catch (const IoError&) {
-        fill({});
+        fill(start, {});
     }
     connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         runHandler([&] { openEntry(item); });
     });
 }
 
-void DirectoryListBox::setItemHeight(int height)
+QByteArray DirectoryListBox::directory() const
 {
-    static_cast<FixedRowDelegate*>(itemDelegate())->setRowHeight(height);
-    doItemsLayout();
-}
-
-int DirectoryListBox::itemHeight() const
-{
-    return static_cast<const FixedRowDelegate*>(itemDelegate())->rowHeight();
+    const QListWidgetItem* open = item(openRow_);
+    return open ? open->data(PathRole).toByteArray() : QByteArray();
 }
 
 void DirectoryListBox::setDirectory(const QByteArray& directory)
 {
     const QByteArray absolute = absoluteCleanPath(directory);
     const std::vector<QByteArray> subfolders = subfolderNamesOrThrow(absolute);
-    directory_ = absolute;
-    fill(subfolders);
-    emit directoryChanged(directory_);
-    if (fileList_)
-        fileList_->setDirectory(directory_);
+    fill(absolute, subfolders);
+    emit directoryChanged(absolute);
 }
 
 void DirectoryListBox::openEntry(QListWidgetItem* item)
@@ -111,18 +94,19 @@ void DirectoryListBox::addEntry(const QByteArray& path, const QString& name, int
     entry->setIcon(style()->standardIcon(open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon));
 }
 
-void DirectoryListBox::fill(const std::vector<QByteArray>& subfolders)
+void DirectoryListBox::fill(const QByteArray& directory, const std::vector<QByteArray>& subfolders)
 {
     clear();
-    const std::vector<QByteArray> chain = ancestorsOf(directory_);
+    const std::vector<QByteArray> chain = ancestorsOf(directory);
     int depth = 0;
     for (const QByteArray& path : chain) {
         addEntry(path, depth == 0 ? displayText(path) : displayText(lastComponent(path)), depth, true);
         ++depth;
     }
-    setCurrentRow(static_cast<int>(chain.size()) - 1);
+    openRow_ = static_cast<int>(chain.size()) - 1;
+    setCurrentRow(openRow_);
     for (const QByteArray& name : subfolders)
-        addEntry(itemPath(directory_, name), displayText(name), depth, false);
+        addEntry(itemPath(directory, name), displayText(name), depth, false);
 }
 
 } // namespace vexilo

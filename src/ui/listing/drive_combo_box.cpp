@@ -1,8 +1,8 @@
 #include "ui/listing/drive_combo_box.h"
 
 #include "ui/app/handler_guard.h"
-#include "ui/listing/directory_list_box.h"
 #include "core/listing/mount_table.h"
+#include "core/listing/native_path.h"
 #include "core/text/path_text.h"
 
 #include <QSignalBlocker>
@@ -14,12 +14,6 @@ DriveComboBox::DriveComboBox(QWidget* parent)
 {
     refresh(absoluteCleanPath(currentDirectoryBytes()));
     connect(this, &QComboBox::activated, this, [this](int index) { runHandler([&] { chooseDrive(index); }); });
-}
-
-void DriveComboBox::setDirList(DirectoryListBox* dirList)
-{
-    dirList_ = dirList;
-    connect(dirList, &DirectoryListBox::directoryChanged, this, &DriveComboBox::refresh);
 }
 
 void DriveComboBox::refresh(const QByteArray& directory)
@@ -39,8 +33,8 @@ QByteArray DriveComboBox::root(int index) const
 
 void DriveComboBox::chooseDrive(int index)
 {
-    if (dirList_ && index >= 0)
-        dirList_->setDirectory(root(index));
+    if (index >= 0)
+        emit driveChosen(root(index));
 }
 
 } // namespace vexilo

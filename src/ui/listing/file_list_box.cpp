@@ -2,9 +2,9 @@
 
 #include "core/listing/directory_reader.h"
 #include "core/listing/filter_table.h"
-#include "core/fs/io_error.h"
+#include "ui/app/io_error.h"
 #include "core/listing/item_path.h"
-#include "core/text/path_text.h"
+#include "core/listing/native_path.h"
 #include "ui/listing/row_delegate.h"
 #include "ui/resource_names.h"
 #include "core/scramble/header_state.h"
@@ -55,17 +55,6 @@ FileListBox::FileListBox(QWidget* parent)
     clock_ = [this] { return elapsed_.elapsed(); };
 }
 
-void FileListBox::setItemHeight(int height)
-{
-    static_cast<FixedRowDelegate*>(itemDelegate())->setRowHeight(height);
-    doItemsLayout();
-}
-
-int FileListBox::itemHeight() const
-{
-    return static_cast<const FixedRowDelegate*>(itemDelegate())->rowHeight();
-}
-
 void FileListBox::setDirectory(const QByteArray& directory)
 {
     if (directory == directory_)
@@ -110,6 +99,11 @@ QByteArray FileListBox::nativeItem(int index) const
     return index >= 0 && index < count() ? model_->names()[static_cast<std::size_t>(index)].native : QByteArray();
 }
 
+QByteArray FileListBox::itemPath(int index) const
+{
+    return vexilo::itemPath(directory_, nativeItem(index));
+}
+
 int FileListBox::currentItem() const
 {
     return count() > 0 ? currentIndex().row() : -1;
@@ -144,7 +138,7 @@ QByteArray FileListBox::fileName() const
 QByteArray FileListBox::filePath() const
 {
     const QByteArray name = fileName();
-    return name.isEmpty() ? QByteArray() : itemPath(directory_, name);
+    return name.isEmpty() ? QByteArray() : vexilo::itemPath(directory_, name);
 }
 
 void FileListBox::mouseReleaseEvent(QMouseEvent* event)

@@ -19,11 +19,7 @@ class FileListBox : public QListView {
 public:
     explicit FileListBox(QWidget* parent = nullptr);
 
-    // Every row this many pixels high; 0 for the style's own height.
-    void setItemHeight(int height);
-    int itemHeight() const;
-
-    // The folder, in native bytes.
+    // The current folder, in native bytes: the window's one copy of it.
     QByteArray directory() const { return directory_; }
     // Re-reads when the folder differs from the list's own. Throws IoError.
     void setDirectory(const QByteArray& directory);
@@ -38,6 +34,8 @@ public:
     // The text shown for an item, and the name's native bytes.
     QString item(int index) const;
     QByteArray nativeItem(int index) const;
+    // The full path of an item: the folder joined with its name.
+    QByteArray itemPath(int index) const;
     // The focused item's index; -1 when the list is empty.
     int currentItem() const;
     // Moves the focus to the item without selecting it.

@@ -1,7 +1,7 @@
 #include "ui/listing/file_list_model.h"
 
 #include "core/listing/item_path.h"
-#include "core/text/path_text.h"
+#include "core/listing/native_path.h"
 
 namespace vexilo {
 

@@ -1,7 +1,5 @@
 #include "ui/listing/filter_combo_box.h"
 
-#include "ui/app/handler_guard.h"
-#include "ui/listing/file_list_box.h"
 #include "core/listing/filter_table.h"
 
 namespace vexilo {
@@ -12,12 +10,7 @@ FilterComboBox::FilterComboBox(QWidget* parent)
     for (const auto& filter : kFileFilters)
         addItem(QString::fromUtf16(filter.description), QString::fromUtf16(filter.mask));
     setCurrentIndex(0);
-    connect(this, &QComboBox::activated, this, [this] {
-        runHandler([this] {
-            if (fileList_)
-                fileList_->setMask(mask());
-        });
-    });
+    connect(this, &QComboBox::activated, this, [this] { emit maskChosen(mask()); });
 }
 
 QString FilterComboBox::mask() const

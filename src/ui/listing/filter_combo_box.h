@@ -4,19 +4,17 @@
 
 namespace vexilo {
 
-class FileListBox;
-
-// The filter picker: choosing a row gives its mask to the linked file list.
+// The filter picker: choosing a row says its mask (maskChosen); the window
+// gives it to the file list.
 class FilterComboBox : public QComboBox {
     Q_OBJECT
 public:
     explicit FilterComboBox(QWidget* parent = nullptr);
 
-    void setFileList(FileListBox* fileList) { fileList_ = fileList; }
     QString mask() const;
 
-private:
-    FileListBox* fileList_ = nullptr;
+signals:
+    void maskChosen(const QString& mask);
 };
 
 } // namespace vexilo

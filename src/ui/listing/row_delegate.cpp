@@ -1,5 +1,6 @@
 #include "ui/listing/row_delegate.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QPainter>
 #include <QStyle>
@@ -7,6 +8,12 @@
 #include <algorithm>
 
 namespace vexilo {
+
+void setItemHeight(QAbstractItemView& list, int height)
+{
+    static_cast<FixedRowDelegate*>(list.itemDelegate())->setRowHeight(height);
+    list.doItemsLayout();
+}
 
 FixedRowDelegate::FixedRowDelegate(QObject* parent, int rowHeight)
     : QStyledItemDelegate(parent), rowHeight_(rowHeight) {}

@@ -2,6 +2,8 @@
 
 #include <QStyledItemDelegate>
 
+class QAbstractItemView;
+
 namespace vexilo {
 
 // Draws list rows of one fixed height. The text is placed by the height of its
@@ -21,5 +23,9 @@ public:
 private:
     int rowHeight_;
 };
+
+// Every row of a list drawn by a FixedRowDelegate (the folder and file
+// lists) this many pixels high; 0 for the style's own height.
+void setItemHeight(QAbstractItemView& list, int height);
 
 } // namespace vexilo

@@ -2,7 +2,7 @@
 
 #include "core/fs/native_file.h"
 #include "core/fs/pseudo_file_systems.h"
-#include "core/text/path_text.h"
+#include "core/listing/native_path.h"
 
 #include <QColorSpace>
 #include <QFile>

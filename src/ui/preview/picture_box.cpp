@@ -2,7 +2,7 @@
 
 #include "core/fs/native_file.h"
 #include "core/fs/pseudo_file_systems.h"
-#include "core/text/path_text.h"
+#include "core/listing/native_path.h"
 #include "core/preview/bitmap_guard.h"
 
 #include <QBuffer>
@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <span>
 
 namespace vexilo {
@@ -31,26 +32,28 @@ PictureBox::PictureBox(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
-bool PictureBox::loadBitmap(const QByteArray& nativePath)
+FileResult<void> PictureBox::loadBitmap(const QByteArray& nativePath)
 {
+    const std::filesystem::path path = toFsPath(nativePath);
     PseudoFileSystems pseudoFileSystems;
-    FileResult<NativeFile> file
-        = NativeFile::openExistingRegular(toFsPath(nativePath), NativeFile::Mode::Read, pseudoFileSystems);
+    FileResult<NativeFile> file = NativeFile::openExistingRegular(path, NativeFile::Mode::Read, pseudoFileSystems);
     if (!file)
-        return false; // refused unopened: a FIFO would block the reader, /proc/self/mem is no picture
+        return file.error(); // refused unopened: a FIFO would block the reader, /proc/self/mem is no picture
     const auto size = static_cast<std::uint64_t>(file->status().st_size);
     if (size == 0) {
         setPicture(QImage()); // an empty bitmap file is an empty picture, not an error
-        return true;
+        return {};
     }
     std::array<unsigned char, kBitmapGuardHeaderSize> header{};
     const FileResult<std::size_t> read = file->readAt(0, header);
     if (!read)
-        return false;
+        return read.error();
     QFile device;
     if (!device.open(file->descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-        return false;
-    return decodeBitmap(device, std::span(header).first(*read), size);
+        return systemError(EBADF, path, FileStep::Open);
+    if (!decodeBitmap(device, std::span(header).first(*read), size))
+        return FileError{make_error_code(FileRefusal::NotABitmap), path, FileStep::Read};
+    return {};
 }
 
 bool PictureBox::loadBitmapBytes(const QByteArray& bytes)

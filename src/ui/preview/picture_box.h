@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/fs/file_error.h"
+
 #include <QImage>
 #include <QIODevice>
 #include <QWidget>
@@ -17,14 +19,15 @@ class PictureBox : public QWidget {
 public:
     explicit PictureBox(QWidget* parent = nullptr);
 
-    // Loads a bitmap file named by its native bytes. False (picture
+    // Loads a bitmap file named by its native bytes. Why not (picture
     // unchanged) when it is not a regular file, lies on a kernel file system
-    // (/proc, /sys), cannot be read, is not a valid bitmap or declares more
-    // pixels than it can hold; an empty file loads as an empty picture. What
-    // is refused is never opened, so a FIFO or device swapped in meanwhile
-    // can neither freeze the window nor be set off; the checks and the
-    // decoding use the one descriptor opened on the file judged.
-    bool loadBitmap(const QByteArray& nativePath);
+    // (/proc, /sys), cannot be read, or is no valid bitmap or declares more
+    // pixels than it can hold (FileRefusal::NotABitmap); an empty file loads
+    // as an empty picture. What is refused is never opened, so a FIFO or
+    // device swapped in meanwhile can neither freeze the window nor be set
+    // off; the checks and the decoding use the one descriptor opened on the
+    // file judged.
+    FileResult<void> loadBitmap(const QByteArray& nativePath);
     // The same for a bitmap's bytes held in memory.
     bool loadBitmapBytes(const QByteArray& bytes);
     void setPicture(const QImage& picture);

@@ -10,6 +10,7 @@
 #include "ui/listing/drive_combo_box.h"
 #include "ui/listing/file_list_box.h"
 #include "ui/listing/filter_combo_box.h"
+#include "ui/listing/row_delegate.h"
 #include "ui/preview/picture_box.h"
 #include "ui/preview/scroll_box.h"
 #include "ui/resource_names.h"
@@ -185,8 +186,8 @@ void TForm1::createSettingsPanel()
     Memo1->setVisible(false);
 }
 
-// The folder list over the file list, the drive and filter pickers below,
-// linked to each other.
+// The folder list over the file list, the drive and filter pickers below;
+// wireEvents links them.
 void TForm1::createFileBrowser()
 {
     GroupBox1 = new QGroupBox(Panel1);
@@ -194,9 +195,9 @@ void TForm1::createFileBrowser()
     auto* browserDock = new DockLayout(GroupBox1, {2, 14, 2, 2});
     DirectoryListBox1 = new DirectoryListBox(GroupBox1);
     DirectoryListBox1->resize(225, 145);
-    DirectoryListBox1->setItemHeight(16);
+    setItemHeight(*DirectoryListBox1, 16);
     ListBox1 = new FileListBox(GroupBox1);
-    ListBox1->setItemHeight(12);
+    setItemHeight(*ListBox1, 12);
     Panel4 = new QWidget(GroupBox1);
     Panel4->resize(225, 26);
     DriveComboBox1 = new DriveComboBox(Panel4);
@@ -206,10 +207,6 @@ void TForm1::createFileBrowser()
     browserDock->dock(DirectoryListBox1, Dock::Top);
     browserDock->dock(Panel4, Dock::Bottom);
     browserDock->dock(ListBox1, Dock::Client);
-
-    DriveComboBox1->setDirList(DirectoryListBox1);
-    DirectoryListBox1->setFileList(ListBox1);
-    FilterComboBox1->setFileList(ListBox1);
 }
 
 // The right side: the picture page and the browser page, tabs hidden.

@@ -3,15 +3,18 @@
 #include "ui/app/handler_guard.h"
 #include "core/text/message_text.h"
 #include "ui/controls/spin_edit.h"
-#include "core/commands/delete_file.h"
+#include "core/fs/delete_file.h"
 #include "ui/window/open_folder.h"
 #include "ui/listing/directory_list_box.h"
+#include "ui/listing/drive_combo_box.h"
 #include "ui/listing/file_list_box.h"
+#include "ui/listing/filter_combo_box.h"
 #include "core/fs/file_rules.h"
-#include "core/fs/io_error.h"
+#include "ui/app/io_error.h"
 #include "core/fs/native_file.h"
 #include "core/fs/pseudo_file_systems.h"
 #include "core/listing/item_path.h"
+#include "core/listing/native_path.h"
 #include "core/text/path_text.h"
 #include "core/preview/page_builder.h"
 #include "core/preview/page_picture.h"
@@ -78,10 +81,9 @@ private:
 
 void warnBatchEndedEarly(QWidget* owner, const BatchResult& result)
 {
-    QMessageBox::warning(owner, QStringLiteral("Vexilo"),
-                         QStringLiteral("无法处理文件：%1\n原因：%2\n已处理 %3 个文件；该文件及其后选中的文件未改动。")
-                             .arg(displayText(fromFsPath(result.failure->path)), reasonText(*result.failure),
-                                  QString::number(result.handled)));
+    showWarningBox(owner, QStringLiteral("无法处理文件：%1\n原因：%2\n已处理 %3 个文件；该文件及其后选中的文件未改动。")
+                              .arg(displayText(fromFsPath(result.failure->path)), reasonText(*result.failure),
+                                   QString::number(result.handled)));
 }
 
 // Thumbnails left in the shared cache would still show the pictures just
@@ -102,8 +104,7 @@ void warnThumbnailsLeft(QWidget* owner, const std::vector<ThumbnailFailure>& fai
     }
     if (failures.size() > kShown)
         lines << QStringLiteral("……另有 %1 项").arg(failures.size() - kShown);
-    QMessageBox::warning(owner, QStringLiteral("Vexilo"),
-                         QStringLiteral("以下缩略图未能删除，其他人仍可能从中看到这些图片：\n") + lines.join(u'\n'));
+    showWarningBox(owner, QStringLiteral("以下缩略图未能删除，其他人仍可能从中看到这些图片：\n") + lines.join(u'\n'));
 }
 
 } // namespace
@@ -149,6 +150,16 @@ void TForm1::wireEvents()
     connect(CheckBox1, &QCheckBox::clicked, this, guarded(&TForm1::CheckBox1Click));
     connect(ListBox1, &FileListBox::contextMenuAsked, this,
             [this](const QPoint& at) { runHandler([&] { ListBox1ContextPopup(at); }); });
+    // The file browser: the file list owns the current folder; the folder
+    // list, the drive picker and the filter picker only say what was chosen.
+    connect(DirectoryListBox1, &DirectoryListBox::directoryChanged, this, [this](const QByteArray& folder) {
+        DriveComboBox1->refresh(folder);
+        runHandler([&] { ListBox1->setDirectory(folder); });
+    });
+    connect(DriveComboBox1, &DriveComboBox::driveChosen, this,
+            [this](const QByteArray& root) { runHandler([&] { DirectoryListBox1->setDirectory(root); }); });
+    connect(FilterComboBox1, &FilterComboBox::maskChosen, this,
+            [this](const QString& mask) { runHandler([&] { ListBox1->setMask(mask); }); });
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
@@ -221,7 +232,7 @@ void TForm1::ListBox1Click()
     const int current = ListBox1->currentItem();
     if (current < 0 || ListBox1->count() == 0)
         return;
-    const QByteArray path = listItemPath(current);
+    const QByteArray path = ListBox1->itemPath(current);
     if (!fileExists(toFsPath(path)))
         return;
     switch (previewKindFor(displayText(path))) {
@@ -290,7 +301,7 @@ void TForm1::showPicturePage(const QUrl& picture, const EarlyPicture& early)
     const PageZoom zoom = pageZoom();
     Memo1->setPlainText(buildPicturePage(picture.toString(QUrl::FullyEncoded), zoom.pageWidth,
                                          zoom.horizontalPercent, zoom.verticalPercent));
-    wb2->loadDocumentText(Memo1->toPlainText(), fileUrlOf(itemPath(DirectoryListBox1->directory(), {})), picture,
+    wb2->loadDocumentText(Memo1->toPlainText(), fileUrlOf(itemPath(ListBox1->directory(), {})), picture,
                           early);
 }
 
@@ -315,11 +326,6 @@ bool TForm1::showRefusal(const QByteArray& path)
     return true;
 }
 
-QByteArray TForm1::listItemPath(int index) const
-{
-    return itemPath(DirectoryListBox1->directory(), ListBox1->nativeItem(index));
-}
-
 // The padlock: toggles the header of every selected file, in list order.
 void TForm1::SpeedButton4Click()
 {
@@ -327,7 +333,7 @@ void TForm1::SpeedButton4Click()
         return;
     std::vector<std::filesystem::path> files;
     for (const int index : ListBox1->selectedItemIndexes())
-        files.push_back(toFsPath(listItemPath(index)));
+        files.push_back(toFsPath(ListBox1->itemPath(index)));
 
     BatchResult result;
     {
@@ -427,7 +433,7 @@ void TForm1::PeekHiddenPicture()
     const int current = ListBox1->currentItem();
     if (current < 0)
         return;
-    const QByteArray path = listItemPath(current);
+    const QByteArray path = ListBox1->itemPath(current);
     const FileResult<QByteArray> shown = readUnhidden(toFsPath(path), kLargestPeek);
     if (!shown)
         throw IoError(shown.error());

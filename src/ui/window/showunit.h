@@ -101,7 +101,6 @@ private:
     void wireEvents();
     void setTabOrder();
 
-    QByteArray listItemPath(int index) const;
     PageZoom pageZoom() const;
     void showBitmap(const QByteArray& path);
     void showBitmapPage();

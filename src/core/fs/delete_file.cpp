@@ -1,4 +1,4 @@
-#include "core/commands/delete_file.h"
+#include "core/fs/delete_file.h"
 
 #include <cerrno>
 #include <unistd.h>

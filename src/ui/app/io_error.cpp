@@ -1,4 +1,4 @@
-#include "core/fs/io_error.h"
+#include "ui/app/io_error.h"
 
 namespace vexilo {
 

@@ -10,16 +10,18 @@
 #    through /proc/self/fd), and against bare_swap_batch, the bare loop of
 #    open/read/pwrite/close, taking turns round by round; the median of
 #    BATCH_ROUNDS rounds counts.
-# vexilo-swap should stay within 1.25x of the bare program per file, and of
-# the loop making the same calls in a batch.
+# vexilo-swap should stay within 1.25x of the bare program per file, and
+# within 1.1x of the loop making the same calls in a batch.
 #
 # Usage: bench/cli/run.sh BUILD_DIR [all|per-file|batch]   (default all;
 #        build vexilo-swap, vexilo_bench_bare_swap and
 #        vexilo_bench_bare_swap_batch there first; this script builds nothing)
 # Environment: FILES (default 10000), ROUNDS (per file, default 3),
 #              SLICE (per file, default 250 files per turn), BATCH_ROUNDS
-#              (default 5), LIMIT (default 1.25).
-# Exit status 0 when vexilo-swap kept within LIMIT, 1 when not, 2 on an error.
+#              (default 5), LIMIT (per file, default 1.25), BATCH_LIMIT
+#              (batch, default 1.1).
+# Exit status 0 when vexilo-swap kept within the limits, 1 when not, 2 on an
+# error.
 set -euo pipefail
 
 mode=${2:-all}
@@ -33,6 +35,7 @@ files=${FILES:-10000}
 rounds=${ROUNDS:-3}
 batch_rounds=${BATCH_ROUNDS:-5}
 limit=${LIMIT:-1.25}
+batch_limit=${BATCH_LIMIT:-1.1}
 status=0
 
 find_program() {
@@ -171,14 +174,14 @@ batch() {
     awk -v n="$name" -v us="$k" -v f="$files" \
       'BEGIN { printf "  %-13s %8.4f s  %7.2f us/file\n", n, us / 1e6, us / f }'
   done
-  awk -v s="$m_swap" -v j="$m_judged" -v b="$m_bare" -v l="$limit" 'BEGIN {
+  awk -v s="$m_swap" -v j="$m_judged" -v b="$m_bare" -v l="$batch_limit" 'BEGIN {
     printf "vexilo-swap / same calls  = %.3f (limit %s)\n", s / j, l
     printf "vexilo-swap / bare C loop = %.3f\n", s / b
   }'
-  if awk -v s="$m_swap" -v j="$m_judged" -v l="$limit" 'BEGIN { exit !(s / j <= l) }'; then
+  if awk -v s="$m_swap" -v j="$m_judged" -v l="$batch_limit" 'BEGIN { exit !(s / j <= l) }'; then
     echo "PASS (batch)"
   else
-    echo "FAIL (batch): vexilo-swap is slower than $limit x the loop making the same calls"
+    echo "FAIL (batch): vexilo-swap is slower than $batch_limit x the loop making the same calls"
     status=1
   fi
 }

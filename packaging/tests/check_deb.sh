@@ -42,6 +42,8 @@ grep -q "<release version=\"$version\" date=\"[0-9-]*\"" "$root/usr/share/metain
   fail "the metainfo's release is not $version"
 zcat "$root/usr/share/doc/vexilo/changelog.gz" | head -n 1 | grep -q "^vexilo ($version) " ||
   fail "the changelog does not start with $version"
+# Built hardened, as Debian builds its packages.
+sh "$here/check_hardening.sh" "$root" || failed=1
 if command -v appstreamcli >/dev/null 2>&1; then
   appstreamcli validate-tree --no-net --strict "$root" || fail "installed tree does not validate"
 fi

@@ -1,5 +1,6 @@
 #!/bin/sh
-# lintian finds no error in the Debian package; its other findings are shown.
+# lintian finds no error in the Debian package, and no binary that was built
+# without hardening; its other findings are shown.
 # Usage: check_lintian.sh BUILD_DIR VERSION
 set -eu
 build=$1 version=$2
@@ -22,6 +23,12 @@ lintian --fail-on error --info --display-info --show-overrides "$deb" >"$work/li
 grep -v '^N:' "$work/lintian.log" || true
 if grep -q '^E: ' "$work/lintian.log" || [ "$lintian_status" -ne 0 ]; then
   echo "lintian reports errors, or could not check the package (exit status $lintian_status)"
+  exit 1
+fi
+# Its hardening notes (no -z now, no checked functions...) are findings too:
+# the package is built with the flags Debian builds its own with.
+if grep -E '^[EWIPX]: .* hardening-' "$work/lintian.log"; then
+  echo "lintian finds binaries built without hardening"
   exit 1
 fi
 echo "lintian: no errors in $(basename "$deb")"

@@ -140,6 +140,7 @@ void applyLong(std::string_view name, SwapOptions& o, int& actions)
 SwapOptions parseOrThrow(const std::vector<std::string>& args)
 {
     SwapOptions o;
+    o.files.reserve(args.size());
     int actions = 0;
     bool optionsEnded = false;
     for (const std::string& arg : args) {
@@ -207,13 +208,15 @@ bool isFolder(const FileError& error)
 class Run {
 public:
     Run(const SwapOptions& options, std::ostream& out, std::ostream& err)
-        : options_(options), out_(out), err_(err), scrambler_(options.verbose) {}
+        : options_(options), out_(out), err_(err), scrambler_(options.verbose)
+    {
+        scrambler_.reserve(options.files.size());
+    }
 
     int operator()()
     {
-        std::vector<fs::path> paths(options_.files.begin(), options_.files.end());
         forEachTarget(
-            paths, {options_.recursive, options_.all}, scrambler_.pseudoFileSystems(),
+            options_.files, {options_.recursive, options_.all}, scrambler_.pseudoFileSystems(),
             [this](const fs::path& path) { return handle(path); },
             [this](const FileError& error) { refuse(error); });
         return failures_ == 0 ? kExitOk : kExitSomeFailed;

@@ -139,12 +139,13 @@ private:
 
 } // namespace
 
-void forEachTarget(const std::vector<fs::path>& paths, const WalkOptions& options,
+void forEachTarget(const std::vector<std::string>& paths, const WalkOptions& options,
                    PseudoFileSystems& pseudoFileSystems, const FileVisitor& visit, const RefusalVisitor& refuse)
 {
     Walker walker(options, pseudoFileSystems, visit, refuse);
-    for (const auto& path : paths)
-        walker.named(path);
+    // One path at a time, made where it is used: a batch names thousands.
+    for (const std::string& path : paths)
+        walker.named(fs::path(path));
 }
 
 } // namespace vexilo::swap

@@ -41,7 +41,7 @@ using RefusalVisitor = std::function<void(const FileError& error)>;
 // devices are refused from their folder entry without being opened. A walk
 // does not enter kernel pseudo file systems (/proc, /sys...). Everything that
 // cannot be used is reported through `refuse` and the rest is still visited.
-void forEachTarget(const std::vector<std::filesystem::path>& paths, const WalkOptions& options,
+void forEachTarget(const std::vector<std::string>& paths, const WalkOptions& options,
                    PseudoFileSystems& pseudoFileSystems, const FileVisitor& visit, const RefusalVisitor& refuse);
 
 } // namespace vexilo::swap

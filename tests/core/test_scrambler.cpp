@@ -58,6 +58,9 @@ TEST(SwapPairs, ExchangesWholePairsAndKeepsAnOddLastByte)
 {
     const std::pair<std::string, std::string> cases[] = {
         {"", ""}, {"A", "A"}, {"AB", "BA"}, {"ABCDE", "BADCE"}, {"ABCDEF", "BADCFE"},
+        {"01234567", "10325476"}, {"0123456789abcdefg", "1032547698badcfeg"},
+        {"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ+/",
+         "1032547698badcfehgjilknmporqtsvuxwzyBADCFEHGJILKNMPORQTSVUXWZY/+"},
     };
     for (const auto& [input, expected] : cases) {
         std::string bytes = input;

@@ -12,10 +12,13 @@
 #include <QDir>
 #include <QFrame>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,7 +62,12 @@ private:
 };
 
 const char* const kUnprivilegedCase = "VEXILO_UNPRIVILEGED_CASE";
+const char* const kFileSizeLimitCase = "VEXILO_FILE_SIZE_LIMIT_CASE";
 const char* const kFixture = "VEXILO_FIXTURE";
+
+// A file-size limit inside the 64-byte header: the swapped header's write
+// passes it part way.
+constexpr rlim_t kLimitInsideTheHeader = 32;
 
 } // namespace
 
@@ -82,6 +90,7 @@ private slots:
     void removedFolderIsNamedAsTheReason();
     void readOnlyFileEndsTheBatchEarly();
     void permissionDeniedFolderIsReported();
+    void fileSizeLimitIsAnErrorBoxNotTheEnd();
     void padlockRemovesTheToggledFilesThumbnailsOnly();
     void thumbnailsThatStayAreNamedInOneBox();
 
@@ -99,7 +108,7 @@ private:
 
 void TestScrambleBatch::init()
 {
-    if (qEnvironmentVariableIsSet(kUnprivilegedCase))
+    if (qEnvironmentVariableIsSet(kUnprivilegedCase) || qEnvironmentVariableIsSet(kFileSizeLimitCase))
         return; // the child makes its own form on the parent's fixture
     temp_ = std::make_unique<QTemporaryDir>();
     QVERIFY(temp_->isValid());
@@ -409,6 +418,57 @@ void TestScrambleBatch::permissionDeniedFolderIsReported()
     const bool passed = runUnprivileged("permissionDeniedFolderIsReported", dir);
     QDir(dir).removeRecursively();
     QVERIFY(passed);
+}
+
+// Started from a shell under `ulimit -f`, the program gets SIGXFSZ at its
+// default, which would kill it in the middle of a header write. It ignores the
+// signal itself, as main() sets the application up, so the write fails with
+// EFBIG: the error box names the file, whose header is put back, and the
+// window goes on. Run in a child started the same way, with this binary's
+// main() making the application as the program's does.
+void TestScrambleBatch::fileSizeLimitIsAnErrorBoxNotTheEnd()
+{
+    if (qEnvironmentVariableIsSet(kFileSizeLimitCase)) {
+        const QString dir = qEnvironmentVariable(kFixture);
+        form_ = makeForm(dir);
+        ModalCatcher catcher;
+        selectRows(*form_, {0}, 0);
+        form_->SpeedButton1->click();
+        QCOMPARE(catcher.boxes().size(), 1);
+        const CaughtBox box = catcher.boxes().front();
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QVERIFY2(box.text.startsWith(dir + QStringLiteral("/a.jpg：")) && box.text.contains(QStringLiteral("文件过大")),
+                 qPrintable(box.text));
+        assertBusyStateLeft();
+        return;
+    }
+    const QByteArray bytes = sampleBytes(2048, 'A');
+    const QTemporaryDir fixture;
+    QVERIFY(fixture.isValid());
+    writeFile(fixture.filePath(QStringLiteral("a.jpg")), bytes);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kFileSizeLimitCase), QStringLiteral("1"));
+    env.insert(QString::fromLatin1(kFixture), fixture.path());
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), fixture.filePath(QStringLiteral("no-cache")));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    // As a shell under `ulimit -f` starts it; this test process ignores the
+    // signal, and an ignored signal would stay ignored across exec.
+    child.setChildProcessModifier([] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit small{kLimitInsideTheHeader, kLimitInsideTheHeader};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    });
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("fileSizeLimitIsAnErrorBoxNotTheEnd")});
+    QVERIFY(child.waitForStarted());
+    QVERIFY(child.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit, qPrintable(QStringLiteral("killed: ") + output));
+    QVERIFY2(child.exitCode() == 0 && output.contains(QStringLiteral("PASS   : TestScrambleBatch::fileSizeLimitIsAnErrorBoxNotTheEnd")),
+             qPrintable(output));
+    QCOMPARE(readFile(fixture.filePath(QStringLiteral("a.jpg"))), bytes);
 }
 
 // Every selected file loses its thumbnails in the shared cache, whatever its

@@ -68,7 +68,10 @@ struct FileError {
 template <typename T>
 class [[nodiscard]] FileResult {
 public:
-    FileResult(T value) : state_(std::in_place_index<0>, std::move(value)) {}
+    // Taken by reference: a value passed on through several layers (an open
+    // file) is then moved once at each, not twice.
+    FileResult(T&& value) : state_(std::in_place_index<0>, std::move(value)) {}
+    FileResult(const T& value) : state_(std::in_place_index<0>, value) {}
     FileResult(FileError error) : state_(std::in_place_index<1>, std::move(error)) {}
 
     bool ok() const noexcept { return state_.index() == 0; }

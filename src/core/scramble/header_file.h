@@ -40,7 +40,7 @@ public:
     FileResult<void> close() { return file_.close(); }
 
 private:
-    explicit HeaderFile(NativeFile file) noexcept : file_(std::move(file)) {}
+    explicit HeaderFile(NativeFile&& file) noexcept : file_(std::move(file)) {}
 
     NativeFile file_;
     std::array<unsigned char, kHeaderSize> header_{};

@@ -114,6 +114,14 @@ public slots:
 
 enum class Answer { CancelButton, Escape, CloseBox };
 
+// Rows for a delete run with the question ticked and without it.
+void askingFirstAndNot()
+{
+    QTest::addColumn<bool>("ask");
+    QTest::newRow("asking first") << true;
+    QTest::newRow("without asking") << false;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Answer)
@@ -213,9 +221,7 @@ void TestFileCommands::checkQuestion(const CaughtBox& box, const QString& shownP
 
 void TestFileCommands::deletesTheCurrentFile_data()
 {
-    QTest::addColumn<bool>("ask");
-    QTest::newRow("asking first") << true;
-    QTest::newRow("without asking") << false;
+    askingFirstAndNot();
 }
 
 void TestFileCommands::deletesTheCurrentFile()
@@ -374,9 +380,7 @@ void TestFileCommands::fileAlreadyGoneIsNoError()
 
 void TestFileCommands::folderRemovedMeanwhileIsReportedAndStops_data()
 {
-    QTest::addColumn<bool>("ask");
-    QTest::newRow("asking first") << true;
-    QTest::newRow("without asking") << false;
+    askingFirstAndNot();
 }
 
 void TestFileCommands::folderRemovedMeanwhileIsReportedAndStops()

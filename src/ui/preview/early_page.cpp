@@ -65,6 +65,31 @@ void drawPage(QPainter& painter, const QRect& view, const EarlyPicture& early)
         painter.drawImage(early.place.topLeft(), early.picture);
 }
 
+// Whether two renderings of a page look the same to the eye: same size, and
+// the same colours but for at most `allowedFarApart` pixels (the edges that
+// two scalers blend differently).
+bool looksAlike(const QImage& a, const QImage& b, qint64 allowedFarApart)
+{
+    if (a.size() != b.size() || a.isNull())
+        return false;
+    const QImage left = a.convertToFormat(QImage::Format_RGB32);
+    const QImage right = b.convertToFormat(QImage::Format_RGB32);
+    // Far apart: another picture, or none yet. Near: two scalers' rounding.
+    constexpr int kFarApart = 48;
+    qint64 far = 0;
+    for (int y = 0; y < left.height(); ++y) {
+        const auto* l = reinterpret_cast<const QRgb*>(left.constScanLine(y));
+        const auto* r = reinterpret_cast<const QRgb*>(right.constScanLine(y));
+        for (int x = 0; x < left.width(); ++x) {
+            const int apart = std::max({std::abs(qRed(l[x]) - qRed(r[x])), std::abs(qGreen(l[x]) - qGreen(r[x])),
+                                        std::abs(qBlue(l[x]) - qBlue(r[x]))});
+            if (apart > kFarApart && ++far > allowedFarApart)
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 EarlyPicture readPicturePageEarly(const QByteArray& nativePath, QSize view, qreal devicePixelRatio,
@@ -91,28 +116,6 @@ EarlyPicture readPicturePageEarly(const QByteArray& nativePath, QSize view, qrea
         return {};
     picture.setDevicePixelRatio(devicePixelRatio);
     return {picture, *placed};
-}
-
-bool looksAlike(const QImage& a, const QImage& b, qint64 allowedFarApart)
-{
-    if (a.size() != b.size() || a.isNull())
-        return false;
-    const QImage left = a.convertToFormat(QImage::Format_RGB32);
-    const QImage right = b.convertToFormat(QImage::Format_RGB32);
-    // Far apart: another picture, or none yet. Near: two scalers' rounding.
-    constexpr int kFarApart = 48;
-    qint64 far = 0;
-    for (int y = 0; y < left.height(); ++y) {
-        const auto* l = reinterpret_cast<const QRgb*>(left.constScanLine(y));
-        const auto* r = reinterpret_cast<const QRgb*>(right.constScanLine(y));
-        for (int x = 0; x < left.width(); ++x) {
-            const int apart = std::max({std::abs(qRed(l[x]) - qRed(r[x])), std::abs(qGreen(l[x]) - qGreen(r[x])),
-                                        std::abs(qBlue(l[x]) - qBlue(r[x]))});
-            if (apart > kFarApart && ++far > allowedFarApart)
-                return false;
-        }
-    }
-    return true;
 }
 
 EarlyPage::EarlyPage(QWidget* parent)

@@ -25,11 +25,6 @@ struct EarlyPicture {
 EarlyPicture readPicturePageEarly(const QByteArray& nativePath, QSize view, qreal devicePixelRatio,
                                   const PageZoom& zoom);
 
-// Whether two renderings of a page look the same to the eye: same size, and
-// the same colours but for at most `allowedFarApart` pixels (the edges that
-// two scalers blend differently).
-bool looksAlike(const QImage& a, const QImage& b, qint64 allowedFarApart);
-
 // The picture page drawn over the browser, white with the picture, until the
 // page underneath looks the same. Clicks and wheel turns pass through to the
 // page.

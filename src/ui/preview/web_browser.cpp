@@ -1,6 +1,5 @@
 #include "ui/preview/web_browser.h"
 
-#include "ui/preview/early_page.h"
 #include "ui/preview/web_engine.h"
 
 #include <QCoreApplication>
@@ -205,22 +204,14 @@ void WebBrowser::navigate(const QUrl& url)
         shown->showFile(url);
 }
 
-void WebBrowser::loadDocumentText(const QString& html, const QUrl& baseUrl, const QUrl& picture)
-{
-    dropEarly();
-    if (WebEngine* shown = engine())
-        shown->showOwnPage(html, baseUrl, picture);
-}
-
 void WebBrowser::loadDocumentText(const QString& html, const QUrl& baseUrl, const QUrl& picture,
                                   const EarlyPicture& early)
 {
     // Where the engine cannot start, its explanation stays in sight.
-    if (early.picture.isNull() || failure_) {
-        loadDocumentText(html, baseUrl, picture);
-        return;
-    }
-    showEarly(early);
+    if (early.picture.isNull() || failure_)
+        dropEarly();
+    else
+        showEarly(early);
     WebEngine* shown = engine();
     if (!shown) {
         dropEarly();

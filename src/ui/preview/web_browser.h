@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/preview/early_page.h"
+
 #include <QDeadlineTimer>
 #include <QUrl>
 #include <QWidget>
@@ -9,9 +11,7 @@ class QTimer;
 
 namespace vexilo {
 
-class EarlyPage;
 class WebEngine;
-struct EarlyPicture;
 
 // The embedded browser. The engine costs a good part of a second and a few
 // hundred megabytes, so it is loaded when the first page needs it and kept
@@ -40,8 +40,8 @@ public:
     // it holds a picture, is drawn where the page will draw it: it is on
     // screen before this returns, and stays until the page looks the same
     // (or has had its time).
-    void loadDocumentText(const QString& html, const QUrl& baseUrl, const QUrl& picture = {});
-    void loadDocumentText(const QString& html, const QUrl& baseUrl, const QUrl& picture, const EarlyPicture& early);
+    void loadDocumentText(const QString& html, const QUrl& baseUrl, const QUrl& picture = {},
+                          const EarlyPicture& early = {});
     // Starts the engine now, showing the blank page, so the first page
     // shown does not wait for it. Starting takes the window's thread for a
     // moment; nothing happens when it has started already.

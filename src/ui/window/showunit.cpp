@@ -185,7 +185,7 @@ void TForm1::showEvent(QShowEvent* event)
 void TForm1::startBrowserIfListed()
 {
     for (int index = 0; index < ListBox1->count(); ++index) {
-        if (previewKindFor(displayText(ListBox1->nativeItem(index))) != PreviewKind::Bitmap) {
+        if (previewKindFor(ListBox1->item(index)) != PreviewKind::Bitmap) {
             wb2->startEngine();
             return;
         }

@@ -9,7 +9,12 @@ set(VEXILO_RESOURCES
   glyphs/close      glyphs/close.xpm         kCloseGlyph
   glyphs/padlock    glyphs/padlock.xpm       kPadlockGlyph
   glyphs/open_folder glyphs/open_folder.xpm  kOpenFolderGlyph
-  glyphs/delete     glyphs/delete.xpm        kDeleteGlyph)
+  glyphs/delete     glyphs/delete.xpm        kDeleteGlyph
+  page/broken_picture    page/broken_picture.png    kBrokenPicture
+  page/broken_picture@2x page/broken_picture@2x.png kBrokenPicture2x)
+# page/: the browser engine's broken-picture mark (Chromium's, BSD licence),
+# as the engine draws it at one and two device pixels a pixel, so that the
+# picture page the program draws shows it alike.
 set(VEXILO_RESOURCES_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # The file of resource `name`, in `out`.

@@ -238,8 +238,8 @@ int readme(const QString& outDir)
     auto form = test::makeForm(folder.path());
     test::selectRows(*form, {test::rowOf(*form->ListBox1, QStringLiteral("旅行.png"))});
     form->SpeedButton1->click(); // hidden: its row shows the padlock
-    QSignalSpy loaded(form->wb2, &WebBrowser::loadFinished);
-    if (!test::clickItem(*form->ListBox1, QStringLiteral("风景 01.jpg")) || !loaded.wait(20000)) {
+    QSignalSpy shown(form->wb2, &WebBrowser::pictureShown);
+    if (!test::clickItem(*form->ListBox1, QStringLiteral("风景 01.jpg")) || !(shown.count() > 0 || shown.wait(20000))) {
         std::fprintf(stderr, "the picture was not shown\n");
         return 1;
     }

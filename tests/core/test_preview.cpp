@@ -247,57 +247,87 @@ TEST(PreviewKind, LowerExtension)
     EXPECT_EQ(lowerExtension("/x/noext"), "");
 }
 
-// ---- where the picture page draws its picture ----
+// ---- how the picture page lays itself out ----
 
-struct PagePictureCase {
-    int viewWidth, viewHeight, naturalWidth, naturalHeight;
-    bool pageWidth;
-    int p, q;
-    std::optional<QRect> drawn;
+struct PageLayoutCase {
+    QSize view, natural;
+    PageZoom zoom;
+    QRect picture;
+    bool horizontalBar, verticalBar;
+    QSize page; // what can be scrolled over
 };
 
-// Each row as the browser engine drew it: the picture's pixels found in a
-// screenshot of the page at that view size.
-TEST(PagePicture, WhereTheEngineDrawsIt)
+std::string describe(const PageLayoutCase& c)
 {
-    const PagePictureCase cases[] = {
-        {444, 459, 200, 150, false, 100, 100, QRect(122, 8, 200, 150)},
-        {444, 459, 200, 150, false, 50, 50, QRect(172, 8, 100, 75)},
-        {444, 459, 200, 150, false, 200, 100, QRect(22, 8, 400, 150)},
-        {444, 459, 201, 151, false, 33, 77, QRect(189, 8, 66, 116)}, // 66.33 x 116.27, truncated
-        {444, 459, 300, 200, false, 10, 10, QRect(207, 8, 30, 20)},
-        {444, 459, 1, 1, false, 900, 900, QRect(218, 8, 9, 9)},
-        {444, 459, 65, 50, false, 100, 100, QRect(190, 8, 65, 50)}, // centred at 189.5: drawn at 190
-        {444, 459, 67, 50, false, 100, 100, QRect(189, 8, 67, 50)}, // at 188.5: drawn at 189
-        {444, 459, 420, 420, false, 100, 100, QRect(12, 8, 420, 420)},
-        {444, 459, 429, 100, false, 100, 100, QRect(8, 8, 429, 100)}, // wider than the body: from its left
-        {444, 459, 436, 100, false, 100, 100, QRect(8, 8, 436, 100)},
-        {444, 459, 100, 430, false, 100, 100, QRect(172, 8, 100, 430)},
-        {444, 459, 200, 150, true, 100, 100, QRect(8, 8, 428, 321)},
-        {444, 459, 300, 200, true, 100, 100, QRect(8, 8, 428, 285)}, // 285.33
-        {443, 458, 300, 200, true, 100, 100, QRect(8, 8, 427, 285)}, // 284.67
-        {444, 459, 300, 199, true, 100, 100, QRect(8, 8, 428, 284)}, // 283.89
-        {444, 459, 3, 3, true, 100, 100, QRect(8, 8, 428, 428)},
-        {444, 459, 428, 443, true, 100, 100, QRect(8, 8, 428, 443)},
-        {444, 459, 200, 150, true, 50, 300, QRect(8, 8, 428, 321)}, // the percentages are not used
-        // The page would scroll: scroll bars take their room from the picture.
-        {444, 459, 437, 100, false, 100, 100, std::nullopt},
-        {444, 459, 200, 436, false, 100, 100, std::nullopt},
-        {444, 459, 1000, 500, false, 100, 100, std::nullopt},
-        {444, 459, 428, 444, true, 100, 100, std::nullopt},
-        {444, 459, 200, 600, true, 100, 100, std::nullopt},
+    return std::to_string(c.view.width()) + "x" + std::to_string(c.view.height()) + " view, "
+        + std::to_string(c.natural.width()) + "x" + std::to_string(c.natural.height())
+        + (c.zoom.pageWidth ? " at page width" : " at " + std::to_string(c.zoom.horizontalPercent) + "/"
+                                                     + std::to_string(c.zoom.verticalPercent));
+}
+
+void expectLayout(const PageLayoutCase& c, const PicturePageLayout& laid)
+{
+    EXPECT_EQ(laid.picture, c.picture) << describe(c);
+    EXPECT_EQ(laid.horizontalBar, c.horizontalBar) << describe(c);
+    EXPECT_EQ(laid.verticalBar, c.verticalBar) << describe(c);
+    EXPECT_EQ(laid.page, c.page) << describe(c);
+    EXPECT_EQ(laid.viewport, c.view - QSize(c.verticalBar ? 15 : 0, c.horizontalBar ? 15 : 0)) << describe(c);
+}
+
+// Each row as the browser engine drew it: the picture's pixels and the
+// scroll bars found in a screenshot of the page at that view size (the page
+// size from the length of the bars' thumbs).
+TEST(PicturePageLayout, WhereTheEngineDrawsIt)
+{
+    const PageZoom at100{false, 100, 100};
+    const PageZoom pageWidth{true, 100, 100};
+    const QSize view(444, 459);
+    const PageLayoutCase cases[] = {
+        {view, {200, 150}, at100, QRect(122, 8, 200, 150), false, false, view},
+        {view, {200, 150}, {false, 50, 50}, QRect(172, 8, 100, 75), false, false, view},
+        {view, {200, 150}, {false, 200, 100}, QRect(22, 8, 400, 150), false, false, view},
+        {view, {201, 151}, {false, 33, 77}, QRect(189, 8, 66, 116), false, false, view}, // 66.33 x 116.27, truncated
+        {view, {300, 200}, {false, 10, 10}, QRect(207, 8, 30, 20), false, false, view},
+        {view, {1, 1}, {false, 900, 900}, QRect(218, 8, 9, 9), false, false, view},
+        {view, {65, 50}, at100, QRect(190, 8, 65, 50), false, false, view}, // centred at 189.5: drawn at 190
+        {view, {67, 50}, at100, QRect(189, 8, 67, 50), false, false, view}, // at 188.5: drawn at 189
+        {view, {429, 100}, at100, QRect(8, 8, 429, 100), false, false, view}, // wider than the body: from its left
+        {view, {436, 100}, at100, QRect(8, 8, 436, 100), false, false, view},
+        {view, {100, 430}, at100, QRect(172, 8, 100, 430), false, false, view},
+        {view, {200, 150}, pageWidth, QRect(8, 8, 428, 321), false, false, view},
+        {view, {300, 200}, pageWidth, QRect(8, 8, 428, 285), false, false, view}, // 285.33
+        {{443, 458}, {300, 200}, pageWidth, QRect(8, 8, 427, 285), false, false, {443, 458}}, // 284.67
+        {view, {300, 199}, pageWidth, QRect(8, 8, 428, 284), false, false, view}, // 283.89
+        {view, {200, 150}, {true, 50, 300}, QRect(8, 8, 428, 321), false, false, view}, // percentages unused
+        // The page scrolls; its bars take their room from the view.
+        {view, {437, 100}, at100, QRect(8, 8, 437, 100), true, false, {445, 444}},
+        {view, {200, 436}, at100, QRect(115, 8, 200, 436), false, true, {429, 460}},
+        {view, {900, 700}, at100, QRect(8, 8, 900, 700), true, true, {908, 724}},
+        {view, {300, 437}, pageWidth, QRect(8, 8, 413, 602), false, true, {429, 618}}, // 601.57
+        // Too tall by a little at page width: the bar would make it fit, so
+        // the engine shows none and cuts the picture off.
+        {view, {428, 452}, pageWidth, QRect(8, 8, 428, 452), false, false, view},
         // Nothing drawn: no area.
-        {444, 459, 7, 5, false, 10, 10, std::nullopt},
-        {444, 459, 0, 5, false, 100, 100, std::nullopt},
-        {16, 459, 5, 5, true, 100, 100, std::nullopt},
+        {view, {7, 5}, {false, 10, 10}, QRect(), false, false, view},
+        {view, {0, 5}, at100, QRect(), false, false, view},
+        {{16, 459}, {5, 5}, pageWidth, QRect(), false, false, {16, 459}},
     };
-    for (const PagePictureCase& c : cases) {
-        const std::optional<QRect> drawn = pagePictureRect(QSize(c.viewWidth, c.viewHeight),
-                                                           QSize(c.naturalWidth, c.naturalHeight),
-                                                           PageZoom{c.pageWidth, c.p, c.q});
-        EXPECT_EQ(drawn, c.drawn) << c.viewWidth << "x" << c.viewHeight << " view, " << c.naturalWidth << "x"
-                                  << c.naturalHeight << (c.pageWidth ? " page width" : " at ") << c.p << "/" << c.q;
-    }
+    for (const PageLayoutCase& c : cases)
+        expectLayout(c, layPicturePage(c.view, c.natural, c.zoom));
+}
+
+// The broken-picture mark's box: the picture's place when it does not decode.
+TEST(PicturePageLayout, BrokenPictureAsTheEngineDrawsIt)
+{
+    const QSize view(444, 459);
+    const PageLayoutCase cases[] = {
+        {view, {}, {false, 100, 100}, QRect(206, 8, 32, 32), false, false, view},
+        {view, {}, {false, 50, 50}, QRect(206, 8, 32, 32), false, false, view}, // never below its least size
+        {view, {}, {false, 250, 250}, QRect(182, 8, 80, 80), false, false, view},
+        {view, {}, {true, 100, 100}, QRect(8, 8, 428, 443), false, false, view}, // fills the body
+    };
+    for (const PageLayoutCase& c : cases)
+        expectLayout(c, layBrokenPicturePage(c.view, c.zoom));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "ui/listing/directory_list_box.h"
 #include "ui/listing/file_list_box.h"
 #include "ui/preview/picture_box.h"
+#include "ui/preview/picture_page.h"
 #include "ui/preview/web_browser.h"
 #include "support/open_watch.h"
 #include "support/shared_window.h"
@@ -381,19 +382,26 @@ void TestOutsideFiles::engineThatCannotStartIsExplained()
     writeFile(path(QStringLiteral("t.txt")), "words");
     open();
 
+    // The program draws pictures itself: they show without the engine.
     QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("p.png")));
     QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet1);
+    QTRY_COMPARE(form_->wb2->picturePage()->shows(), PicturePage::Shows::Picture);
+    QVERIFY(form_->wb2->showsPicturePage());
+
+    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("t.txt")));
     QVERIFY(!form_->wb2->hasEngine());
     const QString explained = form_->wb2->failure();
     QVERIFY2(explained.contains(QStringLiteral("无法显示网页预览")), qPrintable(explained));
     QVERIFY2(explained.contains(QStringLiteral("qtwebengine_resources.pak")), qPrintable(explained));
     // Nothing drawn over the explanation.
-    QVERIFY(!form_->wb2->showsEarlyFrame());
+    QVERIFY(!form_->wb2->showsPicturePage());
 
-    // The rest of the window works on: a bitmap, another page, the padlock.
+    // The rest of the window works on: a bitmap, pictures, another page, the padlock.
     QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("q.bmp")));
     QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet2);
     QCOMPARE(form_->Image1->picture().size(), QSize(30, 20));
+    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("p.png")));
+    QTRY_COMPARE(form_->wb2->picturePage()->shows(), PicturePage::Shows::Picture);
     QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("t.txt")));
     QCOMPARE(form_->wb2->failure(), explained);
     const QByteArray before = readFile(path(QStringLiteral("p.png")));

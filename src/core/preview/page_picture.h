@@ -3,8 +3,6 @@
 #include <QRect>
 #include <QSize>
 
-#include <optional>
-
 namespace vexilo {
 
 // How the picture page scales its picture (see buildPicturePage).
@@ -14,12 +12,35 @@ struct PageZoom {
     int verticalPercent = 100;
 };
 
-// Where the browser draws the picture page's picture, in a view of `view`
-// logical pixels, for a picture of `natural` size: as the engine lays the
-// page out once its zoom script has run (the body's 8-pixel margin, the
-// centred paragraph, the percentages truncated as the script's arithmetic
-// does). Nothing when that cannot be said beforehand: a picture without area,
-// or a page that would scroll, since scroll bars take their room from it.
-std::optional<QRect> pagePictureRect(QSize view, QSize natural, const PageZoom& zoom);
+// The picture page as the browser engine lays it out once its zoom script has
+// run, in logical pixels: the body's 8-pixel margin, the centred paragraph,
+// the percentages truncated as the script's arithmetic does, and scroll bars
+// where the page overflows its view, which take their room from it.
+struct PicturePageLayout {
+    QRect picture; // in page coordinates; empty when the picture has no area
+    QSize page; // what can be scrolled over, at least the viewport
+    QSize viewport; // the view less its scroll bars
+    bool horizontalBar = false;
+    bool verticalBar = false;
+
+    QPoint largestScroll() const { return {page.width() - viewport.width(), page.height() - viewport.height()}; }
+    friend bool operator==(const PicturePageLayout&, const PicturePageLayout&) = default;
+};
+
+// The engine's scroll bars are this thick, in logical pixels.
+inline constexpr int kPageScrollBarExtent = 15;
+
+// The layout of the picture page in a view of `view` logical pixels for a
+// picture of `natural` size (as shown: turned as its EXIF data says).
+PicturePageLayout layPicturePage(QSize view, QSize natural, const PageZoom& zoom,
+                                 int scrollBarExtent = kPageScrollBarExtent);
+
+// A picture that does not decode shows a placeholder of at least this size
+// on a side, outlined, wherever the page gives it no size of its own.
+inline constexpr int kBrokenPictureSize = 32;
+
+// The layout of the picture page whose picture does not decode: the
+// placeholder takes the picture's place.
+PicturePageLayout layBrokenPicturePage(QSize view, const PageZoom& zoom, int scrollBarExtent = kPageScrollBarExtent);
 
 } // namespace vexilo

@@ -1,16 +1,16 @@
 #include "ui/preview/web_browser.h"
 
+#include "ui/preview/picture_page.h"
 #include "ui/preview/web_engine.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QScopeGuard>
-#include <QTimer>
-
 #include <QFileInfo>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cstdio>
@@ -28,12 +28,9 @@ namespace {
 
 const QUrl kBlank(QStringLiteral("about:blank"));
 
-// How often an early frame is held against the page under it, and how long
-// after the page's last load it gives way even when they still differ (a
-// GIF moving on, colours the engine manages otherwise): by then the page
-// has drawn whatever it will.
-constexpr int kEarlyCheckMs = 30;
-constexpr int kEarlyAfterLoadMs = 1000;
+// A picture decoded within this long is shown with no blank page before it;
+// the window's thread waits no longer than this for one.
+constexpr std::chrono::milliseconds kQuickDecode{8};
 
 QtMessageHandler previousHandler = nullptr;
 
@@ -151,12 +148,13 @@ WebBrowser::WebBrowser(QWidget* parent)
     setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
 
-    early_ = new EarlyPage(this);
-    earlyCheck_ = new QTimer(this);
-    earlyCheck_->setInterval(kEarlyCheckMs);
-    connect(earlyCheck_, &QTimer::timeout, this, &WebBrowser::handOverWhenDrawn);
-    connect(this, &WebBrowser::loadFinished, this, &WebBrowser::pageLoadEnded);
+    page_ = new PicturePage(this);
+    page_->hide();
+    loader_ = new PagePictureLoader(this);
+    connect(loader_, &PagePictureLoader::decoded, this, &WebBrowser::showDecoded);
 }
+
+WebBrowser::~WebBrowser() = default;
 
 WebEngine* WebBrowser::engine()
 {
@@ -171,15 +169,12 @@ WebEngine* WebBrowser::engine()
     engine_ = makeEngine(this);
     QWidget* view = engine_->widget();
     view->setGeometry(rect());
-    connect(view, SIGNAL(loadFinished(bool)), this, SIGNAL(loadFinished(bool)));
-    const bool hadFocus = hasFocus();
-    // The view is the tab stop from now on; this widget only passes focus on.
-    setFocusProxy(view);
-    setFocusPolicy(Qt::NoFocus);
+    connect(view, SIGNAL(loadFinished(bool)), this, SLOT(engineLoadFinished(bool)));
+    if (!heldAddress_.isEmpty())
+        engine_->holdPicture(heldAddress_, heldBytes_);
     view->show();
-    early_->raise();
-    if (hadFocus)
-        view->setFocus(Qt::OtherFocusReason);
+    page_->raise();
+    setFocusTarget(view);
     emit engineCreated();
     return engine_;
 }
@@ -191,88 +186,139 @@ void WebBrowser::showFailure(const QString& reason)
     failure_->setAlignment(Qt::AlignCenter);
     failure_->setWordWrap(true);
     failure_->setMargin(12);
+    failure_->setAutoFillBackground(true);
     failure_->setGeometry(rect());
-    failure_->show();
+}
+
+// Who holds this widget's focus for it. The focus moves along when it was
+// inside.
+void WebBrowser::setFocusTarget(QWidget* target)
+{
+    QWidget* const current = focusProxy() ? focusProxy() : this;
+    if (target == current)
+        return;
+    const QWidget* focused = QApplication::focusWidget();
+    const bool hadFocus = focused && (focused == this || isAncestorOf(focused));
+    setFocusProxy(target);
+    setFocusPolicy(Qt::NoFocus);
+    if (hadFocus)
+        target->setFocus(Qt::OtherFocusReason);
+    emit focusTargetChanged();
+}
+
+WebEngine* WebBrowser::engineForNewDocument(const QUrl& expected)
+{
+    ++ticket_; // a picture still decoding is no longer wanted
+    WebEngine* shown = engine();
+    if (!shown) {
+        page_->hide();
+        failure_->show();
+        failure_->raise();
+        return nullptr;
+    }
+    // Blank over the engine until the new document has loaded: its view
+    // would show the last one meanwhile.
+    page_->showBlank();
+    page_->show();
+    page_->raise();
+    covering_ = true;
+    expected_ = expected;
+    shown->widget()->show();
+    setFocusTarget(shown->widget());
+    return shown;
+}
+
+void WebBrowser::engineLoadFinished(bool ok)
+{
+    // Only the document asked for last may come out from under the blank
+    // page; one that failed stays blank.
+    if (covering_ && ok && (expected_.isEmpty() || url() == expected_)) {
+        covering_ = false;
+        page_->hide();
+    }
+    emit loadFinished(ok);
 }
 
 void WebBrowser::navigate(const QUrl& url)
 {
-    dropEarly();
-    if (!engine_ && url == kBlank)
+    letHeldPictureGo({});
+    if (!engine_ && url == kBlank) {
+        ++ticket_;
+        page_->hide();
         return; // already showing it
-    if (WebEngine* shown = engine())
+    }
+    if (WebEngine* shown = engineForNewDocument(url))
         shown->showFile(url);
 }
 
-void WebBrowser::loadDocumentText(const QString& html, const QUrl& baseUrl, const QUrl& picture,
-                                  const EarlyPicture& early)
+void WebBrowser::loadDocumentText(const QString& html, const QUrl& baseUrl, const QUrl& picture)
 {
-    // Where the engine cannot start, its explanation stays in sight.
-    if (early.picture.isNull() || failure_)
-        dropEarly();
-    else
-        showEarly(early);
-    WebEngine* shown = engine();
-    if (!shown) {
-        dropEarly();
+    letHeldPictureGo(picture);
+    if (WebEngine* shown = engineForNewDocument({}))
+        shown->showOwnPage(html, baseUrl, picture);
+}
+
+void WebBrowser::showPicturePage(const QString& html, const QUrl& baseUrl, const QUrl& pictureUrl,
+                                 const PagePictureSource& source, const PageZoom& zoom)
+{
+    letHeldPictureGo(pictureUrl);
+    const quint64 ticket = ++ticket_;
+    covering_ = false;
+    zoom_ = zoom;
+    fallback_ = {html, baseUrl, pictureUrl};
+    if (failure_)
+        failure_->hide();
+    if (engine_)
+        engine_->widget()->hide();
+    page_->show();
+    page_->raise();
+    setFocusTarget(page_);
+    const std::optional<DecodedPagePicture> ready
+        = loader_->load({ticket, source, page_->size(), devicePixelRatioF(), zoom}, kQuickDecode);
+    if (ready) {
+        showDecoded(ticket, *ready);
+    } else {
+        page_->showBlank();
+    }
+}
+
+void WebBrowser::showDecoded(quint64 ticket, const DecodedPagePicture& picture)
+{
+    if (ticket != ticket_)
+        return; // the user has moved on
+    if (picture.kind == DecodedPagePicture::Kind::EngineOnly) {
+        const EnginePage shown = fallback_;
+        loadDocumentText(shown.html, shown.baseUrl, shown.picture);
         return;
     }
-    shown->showOwnPage(html, baseUrl, picture);
+    page_->showPicture(picture, zoom_);
+    emit pictureShown();
 }
 
-void WebBrowser::startEngine()
+QUrl WebBrowser::holdPicture(const QByteArray& bytes)
 {
-    if (engine_ || failure_)
+    // A new address each time, so no earlier picture is taken from a cache.
+    heldAddress_ = QUrl(QString::fromLatin1(kMemoryScheme) + QStringLiteral(":/%1").arg(++held_));
+    heldBytes_ = bytes;
+    if (engine_)
+        engine_->holdPicture(heldAddress_, heldBytes_);
+    return heldAddress_;
+}
+
+// A picture held in memory (a peek) goes once another page is shown.
+void WebBrowser::letHeldPictureGo(const QUrl& unless)
+{
+    if (heldAddress_.isEmpty() || unless == heldAddress_)
         return;
-    if (WebEngine* shown = engine())
-        shown->showOwnPage(QString(), kBlank, {});
+    heldAddress_ = QUrl();
+    heldBytes_ = QByteArray();
+    if (engine_)
+        engine_->holdPicture({}, {});
 }
 
-bool WebBrowser::showsEarlyFrame() const
+bool WebBrowser::showsPicturePage() const
 {
-    return !early_->isHidden();
-}
-
-// Painted before anything else happens: starting the engine, the first time,
-// holds the window's thread for a while.
-void WebBrowser::showEarly(const EarlyPicture& picture)
-{
-    // Only a page loaded after this one can be the page that looks the same.
-    earlyCheck_->stop();
-    early_->setPicture(picture);
-    early_->setGeometry(rect());
-    early_->raise();
-    early_->show();
-    early_->repaint();
-    earlyEnds_ = QDeadlineTimer(QDeadlineTimer::Forever);
-}
-
-void WebBrowser::dropEarly()
-{
-    earlyCheck_->stop();
-    if (!early_->isHidden())
-        early_->hide();
-}
-
-void WebBrowser::pageLoadEnded()
-{
-    if (early_->isHidden())
-        return;
-    earlyEnds_.setRemainingTime(kEarlyAfterLoadMs);
-    earlyCheck_->start();
-    handOverWhenDrawn();
-}
-
-void WebBrowser::handOverWhenDrawn()
-{
-    if (earlyEnds_.hasExpired() || early_->looksLike(view()->grab().toImage()))
-        dropEarly();
-}
-
-QUrl WebBrowser::servePicture(const QByteArray& bytes)
-{
-    WebEngine* shown = engine();
-    return shown ? shown->servePicture(bytes) : QUrl();
+    return !page_->isHidden();
 }
 
 QString WebBrowser::failure() const
@@ -293,8 +339,7 @@ QUrl WebBrowser::url() const
 void WebBrowser::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    // The page lays itself out again for the new size.
-    dropEarly();
+    page_->setGeometry(rect());
     if (engine_)
         engine_->widget()->setGeometry(rect());
     if (failure_)

@@ -1,91 +1,116 @@
 #pragma once
 
-#include "ui/preview/early_page.h"
+#include "core/preview/page_picture.h"
+#include "ui/preview/page_picture_loader.h"
 
-#include <QDeadlineTimer>
 #include <QUrl>
 #include <QWidget>
 
 class QLabel;
-class QTimer;
 
 namespace vexilo {
 
+class PicturePage;
 class WebEngine;
 
-// The embedded browser. The engine costs a good part of a second and a few
-// hundred megabytes, so it is loaded when the first page needs it and kept
-// from then on; until then this shows the same blank white page without it.
+// The embedded browser: one preview with two renderers behind it. The
+// program's own picture page (a GIF, JPEG or PNG, or a hidden picture seen in
+// memory) is drawn by the program exactly as the engine would draw that page
+// text, with no engine at all. Every other file is shown by the browser
+// engine, which costs a good part of a second and a few hundred megabytes, so
+// it is loaded when the first such file needs it and kept from then on; until
+// then this shows the same blank white page without it.
 // Files shown by their URL are only looked at: they run no script, open no
 // dialog, reach no address by any protocol and read no other file. Only the
 // program's own pages run script, and each reads just the picture it shows.
-// Downloads are refused and nothing is kept between runs. A picture that
-// cannot be decoded shows the browser's broken-picture placeholder. When the
-// engine cannot start, the page says why in Chinese and the rest of the
-// window works on.
-// A page may be shown early: a frame drawn at once by the program, which
-// stays over the browser until the page underneath looks the same, so the
-// picture is there before the engine has started or loaded it.
+// Downloads are refused and nothing is kept between runs. When the engine
+// cannot start, its pages say why in Chinese and the rest of the window
+// works on.
+// No earlier document shows after a new one is asked for: until the new one
+// is there, the page is blank.
 class WebBrowser : public QWidget {
     Q_OBJECT
 public:
     explicit WebBrowser(QWidget* parent = nullptr);
+    ~WebBrowser() override;
 
     // Starts loading the URL, an outside file, and returns at once. The
     // blank page needs no engine while there is none.
     void navigate(const QUrl& url);
-    // Replaces the document with the program's own page text; relative
-    // references resolve against baseUrl, and `picture` is the one file the
-    // page may read. Queued by the browser, never waited for. `early`, when
-    // it holds a picture, is drawn where the page will draw it: it is on
-    // screen before this returns, and stays until the page looks the same
-    // (or has had its time).
-    void loadDocumentText(const QString& html, const QUrl& baseUrl, const QUrl& picture = {},
-                          const EarlyPicture& early = {});
-    // Starts the engine now, showing the blank page, so the first page
-    // shown does not wait for it. Starting takes the window's thread for a
-    // moment; nothing happens when it has started already.
-    void startEngine();
+    // Replaces the document with the program's own page text, shown by the
+    // engine; relative references resolve against baseUrl, and `picture` is
+    // the one file the page may read. Queued by the browser, never waited for.
+    void loadDocumentText(const QString& html, const QUrl& baseUrl, const QUrl& picture = {});
+    // The picture page whose text is `html` around the picture at
+    // `pictureUrl`, read from `source`. The program draws it itself as the
+    // zoom settings say; a picture in a format only the engine decodes is
+    // left to the engine's page. Decoding that takes long runs off the
+    // window's thread: the page is blank meanwhile, and a picture decoded
+    // after another page was asked for is dropped.
+    void showPicturePage(const QString& html, const QUrl& baseUrl, const QUrl& pictureUrl,
+                         const PagePictureSource& source, const PageZoom& zoom);
 
-    // Holds a picture's bytes for the program's own page: the address to
-    // show them by, or an empty one when the engine cannot start.
-    QUrl servePicture(const QByteArray& bytes);
+    // Holds a picture's bytes in memory for a picture page: the address to
+    // name them by in its text. Let go once another page is shown.
+    QUrl holdPicture(const QByteArray& bytes);
 
     bool hasEngine() const { return engine_ != nullptr; }
-    // Whether an early frame is still shown over the page.
-    bool showsEarlyFrame() const;
     // Why the engine could not start, as the page shows it; empty otherwise.
     QString failure() const;
-    // The engine's view (a QWebEngineView); null until the first page.
+    // The engine's view (a QWebEngineView); null until the engine is made.
     QWidget* view() const;
-    // The address shown: about:blank until the engine shows another.
+    // The program's own picture page.
+    PicturePage* picturePage() const { return page_; }
+    // Whether the program's picture page is what is in sight (also while it
+    // stands blank before an engine page that is still loading).
+    bool showsPicturePage() const;
+    // The address shown by the engine: about:blank until it shows another.
     QUrl url() const;
 
 signals:
-    // A page finished loading, as the engine reports it.
+    // An engine page finished loading, as the engine reports it.
     void loadFinished(bool ok);
+    // The program's picture page shows its picture (or its broken mark).
+    void pictureShown();
     // The engine was made; its view now takes this widget's focus.
     void engineCreated();
+    // Another widget now takes this widget's focus (the picture page or the
+    // engine's view): the window's tab order follows it.
+    void focusTargetChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+
+private slots:
+    void engineLoadFinished(bool ok);
 
 private:
     // The engine, made on first need; null when it cannot start.
     WebEngine* engine();
     void showFailure(const QString& reason);
-    void showEarly(const EarlyPicture& picture);
-    void dropEarly();
-    // Hands over to the page once it looks like the early frame, or once its
-    // loads have ended a while ago.
-    void handOverWhenDrawn();
-    void pageLoadEnded();
+    // Brings the engine's page forward for a new document, blank until that
+    // has loaded; null when the engine cannot start (its explanation shows).
+    WebEngine* engineForNewDocument(const QUrl& expected);
+    void showDecoded(quint64 ticket, const DecodedPagePicture& picture);
+    void setFocusTarget(QWidget* target);
+    void letHeldPictureGo(const QUrl& unless);
 
     WebEngine* engine_ = nullptr; // owned through its view, a child of this
     QLabel* failure_ = nullptr; // the explanation, once the engine failed
-    EarlyPage* early_ = nullptr;
-    QTimer* earlyCheck_ = nullptr;
-    QDeadlineTimer earlyEnds_; // forever while the page has not loaded
+    PicturePage* page_ = nullptr;
+    PagePictureLoader* loader_ = nullptr;
+    quint64 ticket_ = 0; // the picture page asked for last
+    PageZoom zoom_;
+    struct EnginePage {
+        QString html;
+        QUrl baseUrl;
+        QUrl picture;
+    } fallback_; // the picture page's text, should the engine have to show it
+    bool covering_ = false; // the picture page stands blank over a loading engine page
+    QUrl expected_; // the file that engine page shows; empty for page text
+    QUrl heldAddress_;
+    QByteArray heldBytes_;
+    quint64 held_ = 0;
 };
 
 } // namespace vexilo

@@ -27,16 +27,20 @@ public:
     // may read is `picture` (none when empty).
     virtual void showOwnPage(const QString& html, const QUrl& baseUrl, const QUrl& picture) = 0;
     virtual QUrl url() const = 0;
-    // Keeps a picture's bytes in memory and gives the address under which
-    // the program's own pages can show them, until the next call: nothing
-    // goes through a file, and no size limit of page text applies.
-    virtual QUrl servePicture(const QByteArray& bytes) = 0;
+    // Keeps a picture's bytes in memory under `address` (of kMemoryScheme),
+    // where the program's own pages can show them, until the next call:
+    // nothing goes through a file, and no size limit of page text applies.
+    // An empty address lets the bytes go.
+    virtual void holdPicture(const QUrl& address, const QByteArray& bytes) = 0;
 
 protected:
     WebEngine() = default;
     WebEngine(const WebEngine&) = delete;
     WebEngine& operator=(const WebEngine&) = delete;
 };
+
+// Pictures the program holds in memory are shown by addresses of this scheme.
+inline constexpr const char* kMemoryScheme = "vexilo-memory";
 
 // The module's entry point: makes the engine's view inside `parent`.
 using CreateWebEngine = WebEngine* (*)(QWidget* parent);

@@ -243,6 +243,9 @@ void TForm1::createPreviewPages(DockLayout& formDock)
         wb2->view()->installEventFilter(this);
         setTabOrder();
     });
+    // The picture page or the engine's view holds the browser's tab stop,
+    // whichever shows.
+    connect(wb2, &WebBrowser::focusTargetChanged, this, &TForm1::setTabOrder);
 }
 
 void TForm1::setTabOrder()

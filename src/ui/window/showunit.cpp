@@ -18,7 +18,7 @@
 #include "core/text/path_text.h"
 #include "core/preview/page_builder.h"
 #include "core/preview/page_picture.h"
-#include "ui/preview/early_page.h"
+#include "ui/preview/page_picture_loader.h"
 #include "ui/preview/picture_box.h"
 #include "ui/preview/scroll_box.h"
 #include "ui/resource_names.h"
@@ -36,8 +36,6 @@
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QScreen>
-#include <QShowEvent>
-#include <QTimer>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QWindow>
@@ -52,11 +50,6 @@ namespace {
 
 // A peek holds the whole picture in memory: more than any picture.
 constexpr std::uint64_t kLargestPeek = 512ull * 1024 * 1024;
-
-// The browser engine is started this long after the window first shows, when
-// the list holds a file it would show: late enough for a click the moment
-// the window appears to be drawn first, early enough to be ready for most.
-constexpr int kBrowserStartDelayMs = 300;
 
 // The padlock batch's busy state, left on every way out of the batch.
 class BusyState {
@@ -173,25 +166,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TForm1::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!std::exchange(shownBefore_, true))
-        QTimer::singleShot(kBrowserStartDelayMs, this, &TForm1::startBrowserIfListed);
-}
-
-// Starting the engine takes the window's thread for a while, so it is done
-// ahead only when some file in the list would need it.
-void TForm1::startBrowserIfListed()
-{
-    for (int index = 0; index < ListBox1->count(); ++index) {
-        if (previewKindFor(ListBox1->item(index)) != PreviewKind::Bitmap) {
-            wb2->startEngine();
-            return;
-        }
-    }
-}
-
 void TForm1::FormCreate()
 {
     wb2->navigate(QUrl(QStringLiteral("about:blank")));
@@ -285,8 +259,7 @@ void TForm1::showWebPicture(const QByteArray& path)
     PageControl1->setCurrentWidget(TabSheet1);
     if (showRefusal(path))
         return;
-    // Drawn at once, while the browser loads the page (or starts first).
-    showPicturePage(fileUrlOf(path), readPicturePageEarly(path, wb2->size(), wb2->devicePixelRatioF(), pageZoom()));
+    showPicturePage(fileUrlOf(path), PagePictureSource::file(path));
 }
 
 PageZoom TForm1::pageZoom() const
@@ -294,15 +267,15 @@ PageZoom TForm1::pageZoom() const
     return {CheckBox1->isChecked(), SpinEdit3->value(), SpinEdit4->value()};
 }
 
-// The picture page around `picture`, scaled by the zoom settings as they
-// stand; `early`, when given, is on screen until the page looks the same.
-void TForm1::showPicturePage(const QUrl& picture, const EarlyPicture& early)
+// The picture page around `picture`, read from `source`, scaled by the zoom
+// settings as they stand.
+void TForm1::showPicturePage(const QUrl& picture, const PagePictureSource& source)
 {
     const PageZoom zoom = pageZoom();
     Memo1->setPlainText(buildPicturePage(picture.toString(QUrl::FullyEncoded), zoom.pageWidth,
                                          zoom.horizontalPercent, zoom.verticalPercent));
-    wb2->loadDocumentText(Memo1->toPlainText(), fileUrlOf(itemPath(ListBox1->directory(), {})), picture,
-                          early);
+    wb2->showPicturePage(Memo1->toPlainText(), fileUrlOf(itemPath(ListBox1->directory(), {})), picture, source,
+                         zoom);
 }
 
 void TForm1::showInBrowser(const QByteArray& path)
@@ -444,7 +417,7 @@ void TForm1::PeekHiddenPicture()
         placeBitmap();
     } else {
         PageControl1->setCurrentWidget(TabSheet1);
-        showPicturePage(wb2->servePicture(*shown));
+        showPicturePage(wb2->holdPicture(*shown), PagePictureSource::inMemory(*shown));
     }
     ListBox1->setFocus();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/preview/early_page.h"
+#include "core/preview/page_picture.h"
 
 #include <QWidget>
 
@@ -24,6 +24,7 @@ class PictureBox;
 class ScrollBox;
 class SpinEdit;
 class WebBrowser;
+struct PagePictureSource;
 
 // The main window. Its controls hold all of the program's state; each handler
 // reads what it needs from them and hands the work to plain code.
@@ -88,7 +89,6 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void createControls();
@@ -106,13 +106,10 @@ private:
     void showBitmapPage();
     void placeBitmap();
     void showWebPicture(const QByteArray& path);
-    void showPicturePage(const QUrl& picture, const EarlyPicture& early = {});
-    void startBrowserIfListed();
+    void showPicturePage(const QUrl& picture, const PagePictureSource& source);
     void showInBrowser(const QByteArray& path);
     bool showRefusal(const QByteArray& path);
     bool confirmDelete(const QString& path);
-
-    bool shownBefore_ = false;
 };
 
 } // namespace vexilo

@@ -25,8 +25,6 @@ namespace vexilo {
 
 namespace {
 
-// Pictures the program holds in memory, served to its own pages.
-const QByteArray kMemoryScheme = QByteArrayLiteral("vexilo-memory");
 
 bool isLocalScheme(const QString& scheme)
 {
@@ -48,17 +46,17 @@ class MemoryPictures : public QWebEngineUrlSchemeHandler {
 public:
     using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
 
-    QUrl hold(const QByteArray& bytes)
+    // The window gives a new address each time, so no earlier picture is
+    // taken from a cache.
+    void hold(const QUrl& address, const QByteArray& bytes)
     {
         bytes_ = bytes;
-        // A new address each time, so no earlier picture is taken from a cache.
-        address_ = QUrl(QString::fromLatin1(kMemoryScheme) + QStringLiteral(":/%1").arg(++served_));
-        return address_;
+        address_ = address;
     }
 
     void requestStarted(QWebEngineUrlRequestJob* job) override
     {
-        if (job->requestUrl() != address_) {
+        if (address_.isEmpty() || job->requestUrl() != address_) {
             job->fail(QWebEngineUrlRequestJob::UrlNotFound);
             return;
         }
@@ -71,7 +69,6 @@ public:
 private:
     QByteArray bytes_;
     QUrl address_;
-    quint64 served_ = 0;
 };
 
 MemoryPictures* memoryPictures = nullptr; // the default profile's, made with it
@@ -253,7 +250,7 @@ public:
     }
 
     QUrl url() const override { return QWebEngineView::url(); }
-    QUrl servePicture(const QByteArray& bytes) override { return memoryPictures->hold(bytes); }
+    void holdPicture(const QUrl& address, const QByteArray& bytes) override { memoryPictures->hold(address, bytes); }
 
 private:
     void showNext(PreviewPage* next) { pending_ = page() == next ? nullptr : next; }

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArrayView>
+
+namespace vexilo {
+
+// Whether the browser engine shows pictures stored as `qtFormat` (a format
+// name as Qt's image readers give it) in a picture page: those the program
+// draws itself, as the page would. Any other picture, even one Qt reads,
+// shows the page's broken-picture mark.
+bool pageShowsFormat(QByteArrayView qtFormat);
+
+// Whether a file's first bytes start a picture the engine decodes in a page
+// but that this build may have no reader for (WebP, AVIF): such a picture is
+// left to the engine's page.
+bool looksLikeEngineOnlyPicture(QByteArrayView firstBytes);
+
+} // namespace vexilo

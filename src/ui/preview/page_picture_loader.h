@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/preview/page_picture.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QThreadPool>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+
+namespace vexilo {
+
+// The picture of a picture page: a file named by its native bytes, or a
+// picture's bytes held in memory (nothing of it goes through a file).
+struct PagePictureSource {
+    QByteArray nativePath; // empty for bytes in memory
+    QByteArray bytes;
+
+    static PagePictureSource file(const QByteArray& nativePath) { return {nativePath, {}}; }
+    static PagePictureSource inMemory(const QByteArray& bytes) { return {{}, bytes}; }
+};
+
+// What the picture page shows of its picture, decoded as the engine would.
+struct DecodedPagePicture {
+    enum class Kind {
+        Picture, // drawn by the program
+        Broken, // shows the broken-picture mark, as the page does
+        EngineOnly, // a picture only the engine's page can show
+    };
+    Kind kind = Kind::Broken;
+    // The first frame: turned as its EXIF data says, colours in sRGB, in
+    // device pixels. Scaled down to where it is drawn when that is smaller
+    // than the picture; drawn larger when painted.
+    QImage frame;
+    QSize natural; // as shown, turned
+    QByteArray animation; // the bytes of a picture with several frames, to play it
+};
+
+// Decodes `source` for a view of `view` logical pixels at `devicePixelRatio`
+// and the zoom settings given. A file is judged before it is opened, as
+// every preview does: what is no regular file is never opened and shows the
+// broken-picture mark. Safe to run on any thread.
+DecodedPagePicture decodePagePicture(const PagePictureSource& source, QSize view, qreal devicePixelRatio,
+                                     const PageZoom& zoom);
+
+// Decodes picture pages' pictures off the window's thread, one at a time:
+// a newer request replaces one not yet started, so memory stays bounded
+// however fast requests come. Results arrive in order of their tickets; one
+// whose ticket is no longer wanted is for the receiver to drop.
+class PagePictureLoader : public QObject {
+    Q_OBJECT
+public:
+    struct Request {
+        quint64 ticket = 0;
+        PagePictureSource source;
+        QSize view;
+        qreal devicePixelRatio = 1;
+        PageZoom zoom;
+    };
+
+    explicit PagePictureLoader(QObject* parent = nullptr);
+    ~PagePictureLoader() override;
+
+    // Starts decoding; the picture when it is ready within `wait` (a picture
+    // decoded that fast is shown with no blank page before it), else nothing:
+    // it then comes by `decoded`.
+    std::optional<DecodedPagePicture> load(Request request, std::chrono::milliseconds wait);
+
+signals:
+    void decoded(quint64 ticket, const vexilo::DecodedPagePicture& picture);
+
+private:
+    void decodeWhilePending();
+
+    QThreadPool pool_;
+    std::mutex mutex_;
+    std::condition_variable finished_;
+    std::optional<Request> pending_; // the newest request not yet started
+    bool running_ = false;
+    quint64 awaited_ = 0; // the ticket the window's thread waits for, if any
+    std::optional<DecodedPagePicture> ready_; // that ticket's picture, once decoded
+};
+
+} // namespace vexilo
+
+Q_DECLARE_METATYPE(vexilo::DecodedPagePicture)

@@ -149,10 +149,11 @@ void TestOutsideFiles::cleanup()
 
 bool TestOutsideFiles::show(const QString& name)
 {
+    QSignalSpy drawn(form_->wb2, &WebBrowser::pictureShown);
     QSignalSpy finished(form_->wb2, &WebBrowser::loadFinished);
     if (!clickItem(*form_->ListBox1, name))
         return false;
-    return QTest::qWaitFor([&] { return !finished.isEmpty(); }, kLoadTimeoutMs);
+    return QTest::qWaitFor([&] { return !drawn.isEmpty() || !finished.isEmpty(); }, kLoadTimeoutMs);
 }
 
 // Whether the preview shows a good part of a test picture of this colour
@@ -306,9 +307,7 @@ void TestOutsideFiles::pageDialogsHoldNothingUp()
     }
     QElapsedTimer clock;
     clock.start();
-    QSignalSpy nextLoaded(form_->wb2, &WebBrowser::loadFinished);
     QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("b-next.png")));
-    QVERIFY2(nextLoaded.wait(2000), "the next picture's page did not load within 2 s");
     const int left = std::max(0, 2000 - static_cast<int>(clock.elapsed()));
     QVERIFY2(colourShows(next, left), "the next picture did not show within 2 s");
 }
@@ -366,9 +365,11 @@ void TestOutsideFiles::engineStartsAsRootWithoutTheSandboxSetting()
     if (::geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")
         || qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox")))
         QSKIP("runs as root without the sandbox setting (its own CTest entry)");
-    writePicture(path(QStringLiteral("p.png")), 200, 150);
+    // A page the engine shows: pictures are drawn without it.
+    writeFile(path(QStringLiteral("p.html")), "<body style=\"background:#ff0000\"></body>");
     open();
-    QVERIFY(show(QStringLiteral("p.png")));
+    QVERIFY(show(QStringLiteral("p.html")));
+    QVERIFY(form_->wb2->hasEngine());
     QVERIFY(colourShows(Qt::red, kLoadTimeoutMs));
 }
 

@@ -7,6 +7,7 @@
 #include "ui/listing/directory_list_box.h"
 #include "ui/listing/file_list_box.h"
 #include "ui/preview/picture_box.h"
+#include "ui/preview/picture_page.h"
 #include "ui/preview/web_browser.h"
 #include "support/picture_bytes.h"
 #include "support/shared_window.h"
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 #include <QWebEnginePage>
@@ -119,6 +121,8 @@ private slots:
 private:
     QString path(const QString& name) const { return window_.path(name); }
     void open() { window_.open(); }
+    // The picture page's text loaded by the engine: how wide its picture is.
+    int naturalWidthInEngine(const QString& pageText);
     QWebEnginePage* page() const { return window_.page(); }
     void makeCurrent(const QString& name) { form_->ListBox1->setCurrentItem(rowOf(*form_->ListBox1, name)); }
     // Opens the list's menu as a right click on the current row, and answers it.
@@ -249,30 +253,44 @@ void TestPeek::hiddenPngIsShownFromMemoryAndTheFileKeptAsItWas()
     const QByteArray before = readFile(file);
     const struct timespec modified = modifiedAt(file);
     form_->SpinEdit3->setValue(50);
-    QSignalSpy loaded(form_->wb2, &WebBrowser::loadFinished);
+    const PicturePage& shown = *form_->wb2->picturePage();
     QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("secret.png")));
-    QVERIFY(loaded.wait(kLoadTimeoutMs));
-    QCOMPARE(evaluateBeside(page(), QStringLiteral("document.images[0].naturalWidth")).toInt(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(shown.shows(), PicturePage::Shows::Broken, kLoadTimeoutMs);
 
     form_->ListBox1->viewport()->repaint();
-    loaded.clear();
     const MenuSeen seen = askMenu(true);
     QVERIFY(seen.peekEnabled);
-    QVERIFY(loaded.wait(kLoadTimeoutMs));
-    QTRY_COMPARE_WITH_TIMEOUT(evaluateBeside(page(), QStringLiteral("document.images[0].naturalWidth")).toInt(), 1200,
-                              kLoadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(shown.shows(), PicturePage::Shows::Picture, kLoadTimeoutMs);
     // At the zoom as it stands, and nothing of it on disk.
-    QCOMPARE(evaluateBeside(page(), QStringLiteral("document.images[0].width")).toInt(), 600);
-    QVERIFY(!form_->Memo1->toPlainText().contains(QStringLiteral("file:")));
+    QCOMPARE(shown.pageLayout().picture.size(), QSize(600, 450));
+    const QString peekPage = form_->Memo1->toPlainText();
+    QVERIFY(!peekPage.contains(QStringLiteral("file:")));
     QCOMPARE(readFile(file), before);
     const struct timespec after = modifiedAt(file);
     QCOMPARE(after.tv_sec, modified.tv_sec);
     QCOMPARE(after.tv_nsec, modified.tv_nsec);
+    // The page text names the picture held in memory, where the engine finds
+    // it too (for a picture only it can decode).
+    QCOMPARE(naturalWidthInEngine(peekPage), 1200);
 
-    loaded.clear();
     QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("secret.png")));
-    QVERIFY(loaded.wait(kLoadTimeoutMs));
-    QCOMPARE(evaluateBeside(page(), QStringLiteral("document.images[0].naturalWidth")).toInt(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(shown.shows(), PicturePage::Shows::Broken, kLoadTimeoutMs);
+}
+
+int TestPeek::naturalWidthInEngine(const QString& pageText)
+{
+    const QRegularExpressionMatch source = QRegularExpression(QStringLiteral("src=\"([^\"]*)\"")).match(pageText);
+    if (!source.hasMatch())
+        return -1;
+    QSignalSpy loaded(form_->wb2, &WebBrowser::loadFinished);
+    // As the window gives it: relative to the folder shown.
+    form_->wb2->loadDocumentText(pageText, QUrl::fromLocalFile(path(QStringLiteral("."))), QUrl(source.captured(1)));
+    if (!loaded.wait(kLoadTimeoutMs))
+        return -1;
+    const auto width = [&] { return evaluateBeside(page(), QStringLiteral("document.images[0].naturalWidth")).toInt(); };
+    // An image may still be decoding as the load ends.
+    (void)QTest::qWaitFor([&] { return width() > 0; }, 2000);
+    return width();
 }
 
 int main(int argc, char** argv)

@@ -1,11 +1,13 @@
-// The browser preview, end to end in the embedded browser: pictures in the
-// generated page, other files opened directly, and what the browser must
-// refuse (remote fetches, downloads).
+// The browser preview, end to end: pictures in the generated page (drawn by
+// the program, and the page text as the engine would show it), other files
+// opened directly in the engine, and what the browser must refuse (remote
+// fetches, downloads).
 #include "ui/window/showunit.h"
 #include "ui/controls/spin_edit.h"
 #include "ui/listing/directory_list_box.h"
 #include "ui/listing/file_list_box.h"
 #include "core/preview/page_builder.h"
+#include "ui/preview/picture_page.h"
 #include "ui/preview/web_browser.h"
 #include "support/ui_support.h"
 
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QJsonDocument>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -113,14 +116,20 @@ private:
     int row(const QString& name) const;
     // A real click on the item; false when it is not listed.
     [[nodiscard]] bool click(const QString& name);
-    // Runs the action and waits until the browser page has finished the load
-    // it starts; false when it does not, or fails.
+    // Runs the action and waits until the preview shows what it asked for:
+    // the program's picture page drawn, or an engine page loaded; false when
+    // it does not, or the load fails.
     [[nodiscard]] bool waitForLoad(const std::function<void()>& action);
     [[nodiscard]] bool show(const QString& name)
     {
         bool clicked = false;
         return row(name) >= 0 && waitForLoad([&] { clicked = click(name); }) && clicked;
     }
+    // The picture page as the program draws it.
+    const PicturePage& picturePage() const { return *form_->wb2->picturePage(); }
+    // The picture page's text as it was built, loaded by the engine: what the
+    // engine makes of its picture.
+    Drawn drawnByEngine();
     QWebEnginePage* page() const
     {
         auto* view = qobject_cast<QWebEngineView*>(form_->wb2->view());
@@ -185,13 +194,33 @@ bool TestWebPreview::click(const QString& name)
 
 bool TestWebPreview::waitForLoad(const std::function<void()>& action)
 {
+    QSignalSpy drawn(form_->wb2, &WebBrowser::pictureShown);
     QSignalSpy finished(form_->wb2, &WebBrowser::loadFinished);
     action();
-    if (!QTest::qWaitFor([&] { return !finished.isEmpty(); }, kLoadTimeoutMs)) {
+    if (!QTest::qWaitFor([&] { return !drawn.isEmpty() || !finished.isEmpty(); }, kLoadTimeoutMs)) {
         qWarning("the page did not finish loading");
         return false;
     }
-    return finished.last().at(0).toBool() && form_->PageControl1->currentWidget() == form_->TabSheet1;
+    return (!drawn.isEmpty() || finished.last().at(0).toBool())
+        && form_->PageControl1->currentWidget() == form_->TabSheet1;
+}
+
+Drawn TestWebPreview::drawnByEngine()
+{
+    const QString text = form_->Memo1->toPlainText();
+    const QRegularExpressionMatch source = QRegularExpression(QStringLiteral("src=\"([^\"]*)\"")).match(text);
+    if (!source.hasMatch())
+        return {};
+    QString address = source.captured(1);
+    for (const auto& [escaped, plain] : {std::pair{u"&lt;", u"<"}, {u"&gt;", u">"}, {u"&quot;", u"\""},
+                                         {u"&#39;", u"'"}, {u"&amp;", u"&"}})
+        address.replace(QString::fromUtf16(escaped), QString::fromUtf16(plain));
+    const QUrl picture(address, QUrl::StrictMode);
+    QSignalSpy finished(form_->wb2, &WebBrowser::loadFinished);
+    form_->wb2->loadDocumentText(text, QUrl::fromLocalFile(dir_->path() + u'/'), picture);
+    if (!finished.wait(kLoadTimeoutMs))
+        return {};
+    return firstImage(page());
 }
 
 void TestWebPreview::pictureIsDecodedAndScaled_data()
@@ -219,12 +248,15 @@ void TestWebPreview::pictureIsDecodedAndScaled()
     QCOMPARE(form_->SpinEdit4->value(), down);
     QVERIFY(show(QStringLiteral("p.png")));
 
-    const Drawn drawn = firstImage(page());
+    QCOMPARE(picturePage().shows(), PicturePage::Shows::Picture);
+    QCOMPARE(picturePage().pageLayout().picture.size(), expected);
+    QVERIFY(form_->ListBox1->hasFocus());
+    // The page text, as the engine shows it, scales the same way.
+    const Drawn drawn = drawnByEngine();
     QCOMPARE(drawn.naturalWidth, 120);
     QCOMPARE(drawn.naturalHeight, 80);
     QCOMPARE(drawn.width, expected.width());
     QCOMPARE(drawn.height, expected.height());
-    QVERIFY(form_->ListBox1->hasFocus());
 }
 
 void TestWebPreview::pageWidthFitsThePictureToThePage()
@@ -235,18 +267,19 @@ void TestWebPreview::pageWidthFitsThePictureToThePage()
     form_->SpinEdit3->setValue(50); // ignored with page width
     QVERIFY(show(QStringLiteral("p.png")));
 
-    const Drawn drawn = firstImage(page());
+    const QRect fitted = picturePage().pageLayout().picture;
+    QCOMPARE(fitted.width(), form_->wb2->width() - 16); // the body, inside its margins
+    QVERIFY2(fitted.width() > 240, "the page is narrower than expected");
+    QVERIFY2(qAbs(fitted.height() * 3 - fitted.width() * 2) <= 3, "proportions not kept");
+    const Drawn drawn = drawnByEngine();
     QCOMPARE(drawn.naturalWidth, 120);
-    QVERIFY2(drawn.bodyWidth > 240, "the page is narrower than expected");
     QCOMPARE(drawn.width, drawn.bodyWidth);
-    QVERIFY2(qAbs(drawn.height * 3 - drawn.width * 2) <= 3, "proportions not kept");
+    QCOMPARE(QSize(drawn.width, drawn.height), fitted.size());
 
     // Unticking by a click redraws at the percentages again.
     QVERIFY(waitForLoad([&] { QTest::mouseClick(form_->CheckBox1, Qt::LeftButton); }));
     QVERIFY(!form_->CheckBox1->isChecked());
-    const Drawn half = firstImage(page());
-    QCOMPARE(half.width, 60);
-    QCOMPARE(half.height, 40);
+    QCOMPARE(picturePage().pageLayout().picture.size(), QSize(60, 40));
 }
 
 void TestWebPreview::padlockBatchBreaksAndRestoresThePicture()
@@ -254,15 +287,16 @@ void TestWebPreview::padlockBatchBreaksAndRestoresThePicture()
     writePicture(path(QStringLiteral("p.png")), 120, 80);
     open();
     QVERIFY(show(QStringLiteral("p.png")));
-    QCOMPARE(firstImage(page()).naturalWidth, 120);
+    QCOMPARE(picturePage().shows(), PicturePage::Shows::Picture);
     selectRows(*form_, {row(QStringLiteral("p.png"))});
 
     QVERIFY(waitForLoad([&] { form_->SpeedButton1->click(); }));
-    QCOMPARE(firstImage(page()).naturalWidth, 0);
+    QCOMPARE(picturePage().shows(), PicturePage::Shows::Broken);
+    QCOMPARE(drawnByEngine().naturalWidth, 0); // the engine cannot decode it either
 
     QVERIFY(waitForLoad([&] { form_->SpeedButton1->click(); }));
-    QCOMPARE(firstImage(page()).naturalWidth, 120);
-    QCOMPARE(firstImage(page()).naturalHeight, 80);
+    QCOMPARE(picturePage().shows(), PicturePage::Shows::Picture);
+    QCOMPARE(picturePage().pageLayout().picture.size(), QSize(120, 80));
 }
 
 // What the browser page shows, as pixels, once the page has been drawn.
@@ -305,7 +339,7 @@ void TestWebPreview::scrambledPictureShowsAPlaceholder()
     selectRows(*form_, {row(QStringLiteral("p.png"))});
 
     QVERIFY(waitForLoad([&] { form_->SpeedButton1->click(); }));
-    QCOMPARE(firstImage(page()).naturalWidth, 0);
+    QCOMPARE(picturePage().shows(), PicturePage::Shows::Broken);
     const QImage broken = shownPixels(*form_);
     QCOMPARE(countPixels(broken, isRed), 0);
     QVERIFY2(countPixels(broken, isMark) > 20, "nothing at all is drawn for the broken picture");
@@ -314,12 +348,9 @@ void TestWebPreview::scrambledPictureShowsAPlaceholder()
     QVERIFY(waitForLoad([&] { form_->SpeedButton1->click(); }));
     const QImage restored = shownPixels(*form_);
     QVERIFY(countPixels(restored, isRed) > 1000);
-    const Drawn drawn = firstImage(page());
-    QCOMPARE(drawn.naturalWidth, 120);
-    if (!pageWidth) {
-        QCOMPARE(drawn.width, 120); // drawn exactly as before
-        QCOMPARE(drawn.height, 80);
-    }
+    QCOMPARE(picturePage().shows(), PicturePage::Shows::Picture);
+    if (!pageWidth)
+        QCOMPARE(picturePage().pageLayout().picture.size(), QSize(120, 80)); // drawn exactly as before
 }
 
 void TestWebPreview::awkwardFileNameIsShown_data()
@@ -339,7 +370,9 @@ void TestWebPreview::awkwardFileNameIsShown()
     writePicture(path(QStringLiteral("a.png")), 30, 30); // a decoy that a mangled name could fall back on
     open();
     QVERIFY(show(name));
-    const Drawn drawn = firstImage(page());
+    QCOMPARE(picturePage().pageLayout().picture.size(), QSize(120, 80));
+    // The page text names the same file for the engine.
+    const Drawn drawn = drawnByEngine();
     QCOMPARE(drawn.naturalWidth, 120);
     QCOMPARE(drawn.naturalHeight, 80);
 }
@@ -381,7 +414,8 @@ void TestWebPreview::nativeNamesAreShown()
     QVERIFY(clicked);
 
     if (picture) {
-        const Drawn drawn = firstImage(page());
+        QCOMPARE(picturePage().pageLayout().picture.size(), QSize(120, 80));
+        const Drawn drawn = drawnByEngine();
         QCOMPARE(drawn.naturalWidth, 120);
         QCOMPARE(drawn.naturalHeight, 80);
     } else {
@@ -407,11 +441,7 @@ void TestWebPreview::memoHoldsTheLastPage()
     QVERIFY(form_->Memo1->isHidden());
 
     // Loaded again from its text, the memo's page shows the same picture.
-    QVERIFY(waitForLoad([&] {
-        form_->wb2->loadDocumentText(form_->Memo1->toPlainText(), QUrl::fromLocalFile(dir_->path() + u'/'),
-                                     QUrl::fromLocalFile(path(QStringLiteral("second.png"))));
-    }));
-    QCOMPARE(firstImage(page()).naturalWidth, 10);
+    QCOMPARE(drawnByEngine().naturalWidth, 10);
 
     // A file the browser opens directly builds no page.
     const QString before = form_->Memo1->toPlainText();

@@ -58,6 +58,7 @@ PicturePageLayout fittedToPageWidth(QSize view, QSize natural, int bar)
         return blankPage(view);
     const int drawnHeight = clampedToInt((height + kLayoutUnit / 2) / kLayoutUnit);
     layout.picture = QRect(kBodyMargin, kBodyMargin, width, drawnHeight);
+    layout.exact = QRectF(kBodyMargin, kBodyMargin, width, static_cast<double>(height) / kLayoutUnit);
     layout.page = layout.viewport;
     if (layout.verticalBar)
         layout.page.setHeight(std::max(layout.viewport.height(), clampedToInt(std::int64_t{drawnHeight} + 2 * kBodyMargin)));
@@ -82,6 +83,7 @@ PicturePageLayout centred(QSize view, int width, int height, int bar)
 
     const int room = layout.viewport.width() - 2 * kBodyMargin - width;
     layout.picture = QRect(kBodyMargin + std::max(0, (room + 1) / 2), kBodyMargin, width, height);
+    layout.exact = QRectF(kBodyMargin + std::max(0, room) / 2.0, kBodyMargin, width, height);
     layout.page = QSize(std::max(layout.viewport.width(), clampedToInt(pageWidth)),
                         std::max(layout.viewport.height(), clampedToInt(pageHeight)));
     return layout;
@@ -102,6 +104,27 @@ PicturePageLayout layPicturePage(QSize view, QSize natural, const PageZoom& zoom
     return centred(view, width, height, scrollBarExtent);
 }
 
+QRect PicturePageLayout::pictureInDevicePixels(qreal devicePixelRatio) const
+{
+    // Each edge on the device pixel nearest to it, a half one going right
+    // and down, as the engine snaps them.
+    const auto snapped = [devicePixelRatio](double edge) {
+        return static_cast<int>(std::floor(edge * devicePixelRatio + 0.5));
+    };
+    const int left = snapped(exact.left());
+    const int top = snapped(exact.top());
+    return QRect(left, top, snapped(exact.right()) - left, snapped(exact.bottom()) - top);
+}
+
+bool brokenPictureShowsItsMark(const PageZoom& zoom)
+{
+    // The mark is 16 pixels and stands 2 in from the placeholder's edge.
+    constexpr int kRoomForTheMark = 18;
+    return zoom.pageWidth
+        || (scaledByScript(kBrokenPictureSize, zoom.horizontalPercent) >= kRoomForTheMark
+            && scaledByScript(kBrokenPictureSize, zoom.verticalPercent) >= kRoomForTheMark);
+}
+
 PicturePageLayout layBrokenPicturePage(QSize view, const PageZoom& zoom, int scrollBarExtent)
 {
     if (view.width() < 1 || view.height() < 1)
@@ -113,6 +136,7 @@ PicturePageLayout layBrokenPicturePage(QSize view, const PageZoom& zoom, int scr
         const QSize filled(view.width() - 2 * kBodyMargin, view.height() - 2 * kBodyMargin);
         if (!filled.isEmpty())
             layout.picture = QRect(QPoint(kBodyMargin, kBodyMargin), filled);
+        layout.exact = layout.picture;
         return layout;
     }
     // The script scales the placeholder's own size, which never shrinks

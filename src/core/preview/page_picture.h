@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QRectF>
 #include <QSize>
 
 namespace vexilo {
@@ -17,12 +18,16 @@ struct PageZoom {
 // the percentages truncated as the script's arithmetic does, and scroll bars
 // where the page overflows its view, which take their room from it.
 struct PicturePageLayout {
-    QRect picture; // in page coordinates; empty when the picture has no area
+    QRect picture; // in page coordinates, on whole pixels; empty when the picture has no area
+    QRectF exact; // the same before snapping: centring may leave half a pixel
     QSize page; // what can be scrolled over, at least the viewport
     QSize viewport; // the view less its scroll bars
     bool horizontalBar = false;
     bool verticalBar = false;
 
+    // Where the picture is drawn on a screen of `devicePixelRatio` device
+    // pixels a pixel, in device pixels of the page.
+    QRect pictureInDevicePixels(qreal devicePixelRatio) const;
     QPoint largestScroll() const { return {page.width() - viewport.width(), page.height() - viewport.height()}; }
     friend bool operator==(const PicturePageLayout&, const PicturePageLayout&) = default;
 };
@@ -38,6 +43,11 @@ PicturePageLayout layPicturePage(QSize view, QSize natural, const PageZoom& zoom
 // A picture that does not decode shows a placeholder of at least this size
 // on a side, outlined, wherever the page gives it no size of its own.
 inline constexpr int kBrokenPictureSize = 32;
+
+// Whether the placeholder of a picture that does not decode shows its
+// border and mark inside the outline: not where the zoom script has made it
+// smaller than the mark (its size is then only the least size).
+bool brokenPictureShowsItsMark(const PageZoom& zoom);
 
 // The layout of the picture page whose picture does not decode: the
 // placeholder takes the picture's place.

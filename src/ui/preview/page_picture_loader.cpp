@@ -53,8 +53,7 @@ QSize orientedSize(const QImageReader& reader)
 
 QSize drawnDeviceSize(QSize view, qreal devicePixelRatio, const PageZoom& zoom, QSize natural)
 {
-    const QRect drawn = layPicturePage(view, natural, zoom).picture;
-    return (QSizeF(drawn.size()) * devicePixelRatio).toSize();
+    return layPicturePage(view, natural, zoom).pictureInDevicePixels(devicePixelRatio).size();
 }
 
 bool shrinks(QSize drawn, QSize natural)

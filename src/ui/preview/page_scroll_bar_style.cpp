@@ -3,7 +3,6 @@
 #include "core/preview/page_picture.h"
 
 #include <QPainter>
-#include <QPolygonF>
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
 
@@ -43,42 +42,57 @@ QRect along(const QStyleOptionSlider& bar, int start, int length)
                              : QRect(bar.rect.left(), bar.rect.top() + start, bar.rect.width(), length);
 }
 
-// The thumb's place along the track: its length in proportion to what is
-// shown, rounded; its start truncated, as the engine's arithmetic does.
-QRect thumbRect(const QStyleOptionSlider& bar)
+QRectF alongF(const QStyleOptionSlider& bar, qreal start, qreal length, qreal inset)
 {
-    const int track = lengthOf(bar) - 2 * kExtent;
+    return isHorizontal(bar) ? QRectF(bar.rect.left() + start, bar.rect.top() + inset, length, bar.rect.height() - 2 * inset)
+                             : QRectF(bar.rect.left() + inset, bar.rect.top() + start, bar.rect.width() - 2 * inset, length);
+}
+
+qreal ratioOf(const QWidget* widget)
+{
+    return widget ? widget->devicePixelRatioF() : 1.0;
+}
+
+// The thumb's place along the track, reckoned in device pixels as the
+// engine does: its length in proportion to what is shown, rounded; its start
+// truncated. It stands two device pixels in from the track's long sides.
+QRectF thumbRect(const QStyleOptionSlider& bar, qreal ratio)
+{
+    const int track = static_cast<int>(std::lround((lengthOf(bar) - 2 * kExtent) * ratio));
     const qint64 range = qint64{bar.maximum} - bar.minimum;
     const qint64 total = range + bar.pageStep;
     if (track <= 0 || range <= 0 || total <= 0)
         return {};
     int length = static_cast<int>(std::lround(double(track) * bar.pageStep / double(total)));
-    length = std::max(length, kLeastThumb);
+    length = std::max(length, static_cast<int>(std::lround(kLeastThumb * ratio)));
     if (length > track)
         return {};
     const qint64 value = qint64{bar.sliderPosition} - bar.minimum;
     const int start = static_cast<int>(double(track - length) * double(value) / double(range));
-    QRect thumb = along(bar, kExtent + start, length);
-    return isHorizontal(bar) ? thumb.adjusted(0, kThumbInset, 0, -kThumbInset)
-                             : thumb.adjusted(kThumbInset, 0, -kThumbInset, 0);
+    return alongF(bar, kExtent + start / ratio, length / ratio, kThumbInset / ratio);
 }
 
-// The arrow of a 15-pixel button: a triangle four rows deep and seven wide,
-// its tip a pixel from the button's middle towards where it points.
-QPolygonF arrow(const QRectF& button, Qt::ArrowType towards)
+// An arrow button's arrow, row by row in device pixels: a triangle whose
+// rows widen by one pixel on each side, centred across the button; the
+// arrows pointing up and left sit one pixel nearer the button's start than
+// the others.
+void drawArrow(QPainter& painter, const QRect& button, Qt::ArrowType towards, qreal ratio)
 {
-    const qreal unit = button.width() / kExtent;
-    const QPointF centre = button.topLeft() + QPointF(7.5, 7.5) * unit;
-    QPolygonF shape;
-    switch (towards) {
-    case Qt::UpArrow: shape << QPointF(0, -1.5) << QPointF(3.5, 2.5) << QPointF(-3.5, 2.5); break;
-    case Qt::DownArrow: shape << QPointF(0, 1.5) << QPointF(3.5, -2.5) << QPointF(-3.5, -2.5); break;
-    case Qt::LeftArrow: shape << QPointF(-2.5, 0) << QPointF(1.5, 3.5) << QPointF(1.5, -3.5); break;
-    default: shape << QPointF(2.5, 0) << QPointF(-1.5, 3.5) << QPointF(-1.5, -3.5); break;
+    const int extent = static_cast<int>(std::lround(kExtent * ratio));
+    const int rows = static_cast<int>(std::ceil(3.5 * ratio));
+    const int tipWidth = extent % 2 == 1 ? 1 : 2;
+    const bool pointsBack = towards == Qt::UpArrow || towards == Qt::LeftArrow;
+    const int first = static_cast<int>(std::lround(6 * ratio)) - (towards == Qt::UpArrow || towards == Qt::RightArrow ? 0 : 1);
+    const bool vertical = towards == Qt::UpArrow || towards == Qt::DownArrow;
+    for (int row = 0; row < rows; ++row) {
+        // From the tip: the first row for arrows pointing back, the last for the others.
+        const int fromTip = pointsBack ? row : rows - 1 - row;
+        const int width = tipWidth + 2 * fromTip;
+        const int across = (extent - width) / 2;
+        const QRectF cell = vertical ? QRectF(across, first + row, width, 1) : QRectF(first + row, across, 1, width);
+        painter.fillRect(QRectF(QPointF(button.topLeft()) + cell.topLeft() / ratio, cell.size() / ratio),
+                         painter.brush());
     }
-    for (QPointF& point : shape)
-        point = centre + point * unit;
-    return shape;
 }
 
 } // namespace
@@ -121,7 +135,7 @@ QRect PageScrollBarStyle::subControlRect(ComplexControl control, const QStyleOpt
     if (control != CC_ScrollBar || !bar)
         return QProxyStyle::subControlRect(control, option, subControl, widget);
     const int length = lengthOf(*bar);
-    const QRect thumb = thumbRect(*bar);
+    const QRect thumb = thumbRect(*bar, ratioOf(widget)).toAlignedRect();
     const int thumbStart = thumb.isNull() ? kExtent : (isHorizontal(*bar) ? thumb.left() : thumb.top()) - (isHorizontal(*bar) ? bar->rect.left() : bar->rect.top());
     const int thumbEnd = thumb.isNull() ? kExtent : thumbStart + (isHorizontal(*bar) ? thumb.width() : thumb.height());
     switch (subControl) {
@@ -146,7 +160,8 @@ void PageScrollBarStyle::drawComplexControl(ComplexControl control, const QStyle
     painter->save();
     painter->fillRect(bar->rect, kTrack);
 
-    const QRect thumb = thumbRect(*bar);
+    const qreal ratio = ratioOf(widget);
+    const QRectF thumb = thumbRect(*bar, ratio);
     if (!thumb.isNull()) {
         const bool held = bar->activeSubControls.testFlag(SC_ScrollBarSlider) && bar->state.testFlag(State_Sunken);
         const bool hovered = bar->activeSubControls.testFlag(SC_ScrollBarSlider) && bar->state.testFlag(State_MouseOver);
@@ -159,9 +174,10 @@ void PageScrollBarStyle::drawComplexControl(ComplexControl control, const QStyle
     painter->setPen(Qt::NoPen);
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setBrush(canGoBack ? kArrow : kArrowDisabled);
-    painter->drawPolygon(arrow(along(*bar, 0, kExtent), horizontal ? Qt::LeftArrow : Qt::UpArrow));
+    drawArrow(*painter, along(*bar, 0, kExtent), horizontal ? Qt::LeftArrow : Qt::UpArrow, ratio);
     painter->setBrush(canGoOn ? kArrow : kArrowDisabled);
-    painter->drawPolygon(arrow(along(*bar, lengthOf(*bar) - kExtent, kExtent), horizontal ? Qt::RightArrow : Qt::DownArrow));
+    drawArrow(*painter, along(*bar, lengthOf(*bar) - kExtent, kExtent), horizontal ? Qt::RightArrow : Qt::DownArrow,
+              ratio);
     painter->restore();
 }
 

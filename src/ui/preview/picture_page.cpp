@@ -46,12 +46,12 @@ PicturePage::PicturePage(QWidget* parent)
         bar->setStyle(barStyle_);
         bar->setFocusPolicy(Qt::NoFocus);
     }
-    auto* corner = new QWidget(this);
-    corner->setAutoFillBackground(true);
-    QPalette cornerColour = corner->palette();
+    corner_ = new QWidget(this);
+    corner_->setAutoFillBackground(true);
+    QPalette cornerColour = corner_->palette();
     cornerColour.setColor(QPalette::Window, kCorner);
-    corner->setPalette(cornerColour);
-    setCornerWidget(corner);
+    corner_->setPalette(cornerColour);
+    corner_->hide();
 
     QPalette white = viewport()->palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -105,6 +105,10 @@ void PicturePage::layOut()
     case Shows::Picture: layout_ = layPicturePage(size(), natural_, zoom_); break;
     case Shows::Broken: layout_ = layBrokenPicturePage(size(), zoom_); break;
     }
+    // The corner is there only between two bars; one bar runs the whole side.
+    const bool bothBars = layout_.horizontalBar && layout_.verticalBar;
+    if (bothBars != (cornerWidget() != nullptr))
+        setCornerWidget(bothBars ? corner_ : nullptr);
     setHorizontalScrollBarPolicy(layout_.horizontalBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(layout_.verticalBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     const QPoint largest = layout_.largestScroll();
@@ -184,12 +188,12 @@ void PicturePage::paintEvent(QPaintEvent* event)
 
 void PicturePage::paintPicture(QPainter& painter, const QRect& exposed)
 {
-    const QRect place = layout_.picture;
-    if (frame_.isNull() || place.isEmpty() || !place.intersects(exposed))
-        return;
     const qreal ratio = devicePixelRatioF();
-    const QSize device = (QSizeF(place.size()) * ratio).toSize();
-    if (frame_.size() == device) {
+    const QRect device = layout_.pictureInDevicePixels(ratio);
+    const QRectF place(QPointF(device.topLeft()) / ratio, QSizeF(device.size()) / ratio);
+    if (frame_.isNull() || device.isEmpty() || !place.intersects(exposed))
+        return;
+    if (frame_.size() == device.size()) {
         QImage atRatio = frame_;
         atRatio.setDevicePixelRatio(ratio);
         painter.drawImage(place.topLeft(), atRatio);
@@ -198,7 +202,7 @@ void PicturePage::paintPicture(QPainter& painter, const QRect& exposed)
     // Only what is exposed is scaled, so a large picture costs what is seen.
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setClipRect(exposed);
-    painter.drawImage(QRectF(place), frame_);
+    painter.drawImage(place, frame_);
 }
 
 void PicturePage::paintBrokenMark(QPainter& painter) const
@@ -208,6 +212,9 @@ void PicturePage::paintBrokenMark(QPainter& painter) const
         return;
     if (!zoom_.pageWidth)
         painter.fillRect(box.adjusted(-1, -1, 1, 1), kOutline);
+    painter.fillRect(box, Qt::white);
+    if (!brokenPictureShowsItsMark(zoom_))
+        return;
     painter.fillRect(box, kPlaceholderBorder);
     painter.fillRect(box.adjusted(1, 1, -1, -1), Qt::white);
     QImage mark(devicePixelRatioF() > 1.5 ? resources::kBrokenPicture2x : resources::kBrokenPicture);

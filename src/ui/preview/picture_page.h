@@ -49,6 +49,7 @@ private:
     void paintBrokenMark(QPainter& painter) const;
 
     PageScrollBarStyle* barStyle_; // owned by this widget
+    QWidget* corner_; // between the two bars, when both show
     Shows shows_ = Shows::Blank;
     PageZoom zoom_;
     QImage frame_;

@@ -199,8 +199,12 @@ void WebBrowser::setFocusTarget(QWidget* target)
         return;
     const QWidget* focused = QApplication::focusWidget();
     const bool hadFocus = focused && (focused == this || isAncestorOf(focused));
-    setFocusProxy(target);
+    // Set before the proxy, which would take this policy as well.
     setFocusPolicy(Qt::NoFocus);
+    setFocusProxy(target);
+    // The engine's view only passes focus on to its own inner widget.
+    if (target != page_)
+        target->setFocusPolicy(Qt::NoFocus);
     if (hadFocus)
         target->setFocus(Qt::OtherFocusReason);
     emit focusTargetChanged();

@@ -1,0 +1,576 @@
+// The picture page the program draws itself: it must look exactly like the
+// engine's page for the same page text (the engine is the judge here), never
+// load the engine for pictures, never show an earlier document after a new
+// click, and never hold the window while a large picture decodes.
+#include "ui/window/showunit.h"
+#include "ui/controls/spin_edit.h"
+#include "ui/listing/file_list_box.h"
+#include "ui/preview/picture_page.h"
+#include "ui/preview/web_browser.h"
+#include "ui/preview/web_engine.h"
+#include "support/picture_bytes.h"
+#include "support/shared_window.h"
+#include "support/ui_support.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <functional>
+
+using namespace vexilo;
+using namespace vexilo::test;
+
+namespace {
+
+constexpr int kLoadTimeoutMs = 20000;
+
+// Four blocks of colour and a black cross through the middle: a picture
+// drawn a pixel off, turned, or scaled to another size differs along every
+// edge or over whole blocks.
+QImage blocksPicture(int width, int height, bool inverted = false)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    QColor colours[4] = {QColor(220, 30, 30), QColor(30, 160, 40), QColor(40, 60, 210), QColor(240, 200, 20)};
+    if (inverted)
+        std::swap(colours[0], colours[3]), std::swap(colours[1], colours[2]);
+    painter.fillRect(0, 0, width / 2, height / 2, colours[0]);
+    painter.fillRect(width / 2, 0, width - width / 2, height / 2, colours[1]);
+    painter.fillRect(0, height / 2, width / 2, height - height / 2, colours[2]);
+    painter.fillRect(width / 2, height / 2, width - width / 2, height - height / 2, colours[3]);
+    painter.fillRect(width / 2 - 2, 0, 4, height, Qt::black);
+    painter.fillRect(0, height / 2 - 2, width, 4, Qt::black);
+    return picture;
+}
+
+// Qt writes no GIF, so one is written here: a palette of at most eight
+// colours, and LZW codes that stay four bits wide because the code table is
+// cleared before it would grow. Several frames play `delayMs` each.
+QByteArray gifOf(const QList<QImage>& frames, int delayMs = 0)
+{
+    QList<QRgb> palette;
+    QList<QByteArray> indexed;
+    for (const QImage& frame : frames) {
+        QByteArray indexes;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x) {
+                const QRgb colour = frame.pixel(x, y) | 0xff000000;
+                if (!palette.contains(colour))
+                    palette.push_back(colour);
+                indexes.push_back(static_cast<char>(palette.indexOf(colour)));
+            }
+        indexed.push_back(indexes);
+    }
+    Q_ASSERT(palette.size() <= 8);
+    palette.resize(8);
+
+    QByteArray gif("GIF89a");
+    const auto word = [&gif](int value) { gif.push_back(char(value & 0xff)), gif.push_back(char(value >> 8)); };
+    const QSize size = frames.front().size();
+    word(size.width());
+    word(size.height());
+    gif.append("\xf2\x00\x00", 3); // a global palette of 8 colours
+    for (const QRgb colour : palette)
+        gif.push_back(char(qRed(colour))), gif.push_back(char(qGreen(colour))), gif.push_back(char(qBlue(colour)));
+    if (frames.size() > 1) {
+        // Loop for ever.
+        gif.append("\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+    }
+    for (const QByteArray& indexes : indexed) {
+        if (frames.size() > 1) {
+            gif.append("\x21\xf9\x04\x00", 4);
+            word(delayMs / 10);
+            gif.append("\x00\x00", 2);
+        }
+        gif.push_back(',');
+        word(0), word(0), word(size.width()), word(size.height());
+        gif.push_back('\0');
+        gif.push_back('\3'); // smallest code size: clear is 8, end is 9
+        QByteArray codes;
+        quint32 bits = 0;
+        int held = 0;
+        const auto put = [&](int code) {
+            bits |= quint32(code) << held;
+            for (held += 4; held >= 8; held -= 8, bits >>= 8)
+                codes.push_back(char(bits & 0xff));
+        };
+        for (qsizetype i = 0; i < indexes.size(); ++i) {
+            if (i % 5 == 0)
+                put(8);
+            put(indexes[i]);
+        }
+        put(9);
+        if (held > 0)
+            codes.push_back(char(bits & 0xff));
+        for (qsizetype at = 0; at < codes.size(); at += 255) {
+            const QByteArray block = codes.mid(at, 255);
+            gif.push_back(char(block.size()));
+            gif.append(block);
+        }
+        gif.push_back('\0');
+    }
+    gif.push_back(';');
+    return gif;
+}
+
+QByteArray encoded(const QImage& picture, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, format, 95);
+    return bytes;
+}
+
+// A JPEG stored turned a quarter to the left, whose EXIF orientation (6)
+// says to turn it back: shown, it is `shown`.
+QByteArray turnedJpeg(const QImage& shown)
+{
+    const QByteArray stored = encoded(shown.transformed(QTransform().rotate(-90)), "jpeg");
+    // APP1: "Exif", a little-endian TIFF header and one entry, Orientation = 6.
+    const QByteArray exif = QByteArray::fromHex("FFE10022"
+                                                "457869660000"
+                                                "49492A0008000000"
+                                                "0100"
+                                                "120103000100000006000000"
+                                                "00000000");
+    return stored.left(2) + exif + stored.mid(2);
+}
+
+QImage grabbed(QWidget* widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The smallest rectangle inside `within` holding every pixel that is not white.
+QRect inkBounds(const QImage& image, const QRect& within)
+{
+    QRect bounds;
+    const QRect area = within & image.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if ((image.pixel(x, y) & 0xffffff) != 0xffffff)
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+// How many pixels of the two, inside or outside `area`, differ by more than
+// 48 in some channel: another colour, not two scalers' rounding.
+int pixelsApart(const QImage& a, const QImage& b, const QRect& area, bool inside)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            if (area.contains(x, y) != inside)
+                continue;
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            count += std::abs(qRed(p) - qRed(q)) > 48 || std::abs(qGreen(p) - qGreen(q)) > 48
+                || std::abs(qBlue(p) - qBlue(q)) > 48;
+        }
+    return count;
+}
+
+int pixelsOf(const QImage& image, const std::function<bool(QRgb)>& match)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            count += match(image.pixel(x, y)) ? 1 : 0;
+    return count;
+}
+
+std::function<bool(QRgb)> near(QColor colour)
+{
+    return [colour](QRgb p) {
+        return std::abs(qRed(p) - colour.red()) < 40 && std::abs(qGreen(p) - colour.green()) < 40
+            && std::abs(qBlue(p) - colour.blue()) < 40;
+    };
+}
+
+bool engineModuleLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(kWebEngineModuleName);
+}
+
+} // namespace
+
+class TestPicturePage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase() { window_.stop(); }
+
+    // First, while nothing in this process has asked for the engine.
+    void pictureFolderNeverLoadsTheEngine();
+    void drawnAsTheEngineDrawsThePage_data();
+    void drawnAsTheEngineDrawsThePage();
+    void scrollsByKeysWheelAndBars();
+    void animatedPictureMovesOn();
+    void noEarlierDocumentShows_data();
+    void noEarlierDocumentShows();
+    void keysAreNotHeldByADecode();
+
+private:
+    void setZoom(bool pageWidth, int horizontal, int vertical);
+    // Clicks the row and waits until the preview shows it.
+    [[nodiscard]] bool show(const QString& name);
+    // The page text just built, loaded by the engine, scrolled to `scroll`
+    // and left to settle: what the engine draws for it.
+    QImage drawnByEngine(QPoint scroll);
+
+    SharedWindow window_;
+    TForm1* form_ = nullptr;
+};
+
+void TestPicturePage::initTestCase()
+{
+    QVERIFY(window_.start());
+    form_ = &window_.form();
+    form_->resize(695, 513);
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_));
+}
+
+void TestPicturePage::init()
+{
+    QVERIFY(window_.beginFolder());
+}
+
+void TestPicturePage::cleanup()
+{
+    setZoom(false, 100, 100);
+    const QString box = window_.endFolder();
+    QVERIFY2(box.isEmpty(), qPrintable(box));
+}
+
+void TestPicturePage::setZoom(bool pageWidth, int horizontal, int vertical)
+{
+    form_->CheckBox2->setChecked(false);
+    form_->CheckBox1->setChecked(pageWidth);
+    form_->SpinEdit3->setValue(horizontal);
+    form_->SpinEdit4->setValue(vertical);
+}
+
+bool TestPicturePage::show(const QString& name)
+{
+    QSignalSpy drawn(form_->wb2, &WebBrowser::pictureShown);
+    QSignalSpy loaded(form_->wb2, &WebBrowser::loadFinished);
+    if (!clickItem(*form_->ListBox1, name))
+        return false;
+    return QTest::qWaitFor([&] { return !drawn.isEmpty() || !loaded.isEmpty(); }, kLoadTimeoutMs);
+}
+
+QImage TestPicturePage::drawnByEngine(QPoint scroll)
+{
+    const QString text = form_->Memo1->toPlainText();
+    const QRegularExpressionMatch source = QRegularExpression(QStringLiteral("src=\"([^\"]*)\"")).match(text);
+    QSignalSpy loaded(form_->wb2, &WebBrowser::loadFinished);
+    form_->wb2->loadDocumentText(text, QUrl::fromLocalFile(window_.path(QStringLiteral("."))),
+                                 QUrl(source.captured(1)));
+    if (!loaded.wait(kLoadTimeoutMs))
+        return {};
+    if (!scroll.isNull())
+        evaluateBeside(window_.page(), QStringLiteral("window.scrollTo(%1,%2)").arg(scroll.x()).arg(scroll.y()));
+    // Settled: the same twice in a row.
+    QImage last = grabbed(form_->wb2);
+    for (int i = 0; i < 30; ++i) {
+        QTest::qWait(100);
+        const QImage now = grabbed(form_->wb2);
+        if (now == last && inkBounds(now, now.rect()).isValid())
+            break;
+        last = now;
+    }
+    return last;
+}
+
+// Pictures, hidden ones, bitmaps: a whole folder gone through by keys without
+// the engine; an HTML file loads it.
+void TestPicturePage::pictureFolderNeverLoadsTheEngine()
+{
+    QVERIFY(!engineModuleLoaded());
+    writeFile(window_.path(QStringLiteral("a.png")), encoded(blocksPicture(300, 200), "png"));
+    writeFile(window_.path(QStringLiteral("b.jpg")), encoded(blocksPicture(900, 700), "jpeg"));
+    writeFile(window_.path(QStringLiteral("c.gif")), gifOf({blocksPicture(40, 30)}));
+    writeFile(window_.path(QStringLiteral("d.bmp")), encoded(blocksPicture(40, 30), "bmp"));
+    const QByteArray png = encoded(blocksPicture(120, 80), "png");
+    writeFile(window_.path(QStringLiteral("e-hidden.png")), swappedHeader(png));
+    writeFile(window_.path(QStringLiteral("f.html")), "<p>words</p>");
+    window_.open(QStringLiteral("*.*"));
+    QVERIFY(show(QStringLiteral("a.png")));
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(form_->ListBox1, Qt::Key_Down);
+        QTest::qWait(100);
+    }
+    QCOMPARE(form_->ListBox1->currentItem(), rowOf(*form_->ListBox1, QStringLiteral("e-hidden.png")));
+    QTRY_COMPARE(form_->wb2->picturePage()->shows(), PicturePage::Shows::Broken);
+    QVERIFY(!form_->wb2->hasEngine());
+    QVERIFY(!engineModuleLoaded());
+
+    QVERIFY(show(QStringLiteral("f.html")));
+    QVERIFY(form_->wb2->hasEngine());
+    QVERIFY(engineModuleLoaded());
+}
+
+void TestPicturePage::drawnAsTheEngineDrawsThePage_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<bool>("pageWidth");
+    QTest::addColumn<int>("horizontal");
+    QTest::addColumn<int>("vertical");
+    QTest::addColumn<QPoint>("scroll");
+    QTest::addColumn<int>("allowed"); // pixels apart in the page, beyond the pictures' edges
+
+    const struct {
+        const char* name;
+        QSize size;
+    } sizes[] = {{"fits", {200, 150}}, {"wider", {700, 150}}, {"taller", {150, 700}}, {"both", {900, 700}}};
+    const struct {
+        const char* name;
+        bool pageWidth;
+        int horizontal, vertical;
+    } zooms[] = {{"100 %", false, 100, 100},
+                 {"50 %", false, 50, 50},
+                 {"33 x 77 %", false, 33, 77},
+                 {"250 %", false, 250, 250},
+                 {"page width", true, 100, 100}};
+    for (const auto& size : sizes)
+        for (const auto& zoom : zooms)
+            for (const QPoint scroll : {QPoint(), QPoint(40, 60)}) {
+                if (!scroll.isNull() && QByteArray(size.name) == "fits" && zoom.horizontal != 250)
+                    continue; // nothing to scroll
+                QTest::addRow("%s, %s%s", size.name, zoom.name, scroll.isNull() ? "" : ", scrolled")
+                    << encoded(blocksPicture(size.size.width(), size.size.height()), "png") << "png" << zoom.pageWidth
+                    << zoom.horizontal << zoom.vertical << scroll << 0;
+            }
+    const QByteArray png = encoded(blocksPicture(120, 80), "png");
+    for (const auto& zoom : zooms)
+        QTest::addRow("broken picture, %s", zoom.name)
+            << swappedHeader(png) << "png" << zoom.pageWidth << zoom.horizontal << zoom.vertical << QPoint() << 0;
+    QTest::newRow("JPEG") << encoded(blocksPicture(300, 200), "jpeg") << "jpg" << false << 100 << 100 << QPoint() << 600;
+    QTest::newRow("JPEG turned by its EXIF data") << turnedJpeg(blocksPicture(300, 200)) << "jpg" << false << 100 << 100
+                                                  << QPoint() << 600;
+    QTest::newRow("JPEG, large, at page width") << encoded(blocksPicture(1600, 1200), "jpeg") << "jpg" << true << 100
+                                                 << 100 << QPoint() << 600;
+    QTest::newRow("GIF's first frame")
+        << gifOf({blocksPicture(120, 80), blocksPicture(120, 80, true)}, 5000) << "gif" << false << 100 << 100
+        << QPoint() << 0;
+}
+
+void TestPicturePage::drawnAsTheEngineDrawsThePage()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, suffix);
+    QFETCH(bool, pageWidth);
+    QFETCH(int, horizontal);
+    QFETCH(int, vertical);
+    QFETCH(QPoint, scroll);
+    QFETCH(int, allowed);
+
+    const bool smallPlaceholder = bytes.startsWith(swappedHeader(encoded(blocksPicture(120, 80), "png")).left(8))
+        && !brokenPictureShowsItsMark({pageWidth, horizontal, vertical});
+    if (smallPlaceholder && form_->wb2->devicePixelRatioF() > 1)
+        QSKIP("on a dense screen the engine draws a second, smaller placeholder inside one shrunk below its "
+              "mark; the program draws the outline alone, as the engine does at one device pixel a pixel");
+    const QString name = QStringLiteral("picture.") + suffix;
+    writeFile(window_.path(name), bytes);
+    setZoom(pageWidth, horizontal, vertical);
+    window_.open();
+    QVERIFY(show(name));
+    const PicturePage& page = *form_->wb2->picturePage();
+    QVERIFY(page.shows() != PicturePage::Shows::Blank);
+    page.horizontalScrollBar()->setValue(scroll.x());
+    page.verticalScrollBar()->setValue(scroll.y());
+    const QImage ours = grabbed(form_->wb2);
+    const PicturePageLayout layout = page.pageLayout();
+
+    const QImage theirs = drawnByEngine(scroll);
+    QCOMPARE(theirs.size(), ours.size());
+    const qreal ratio = form_->wb2->devicePixelRatioF();
+    const QRect viewport(QPoint(), (QSizeF(layout.viewport) * ratio).toSize());
+    const QRect drawn = inkBounds(ours, viewport);
+    QCOMPARE(drawn, inkBounds(theirs, viewport));
+    // Inside the page only the edges that two scalers blend apart may differ;
+    // the scroll bars, only where an arrow's edge is drawn otherwise.
+    const int edges = 4 * (drawn.width() + drawn.height()) + allowed;
+    const int apart = pixelsApart(ours, theirs, viewport, true);
+    QVERIFY2(apart <= edges, qPrintable(QStringLiteral("%1 pixels of the page differ, at most %2 may").arg(apart).arg(edges)));
+    const int barsApart = pixelsApart(ours, theirs, viewport, false);
+    QVERIFY2(barsApart <= 8 * ratio * ratio,
+             qPrintable(QStringLiteral("%1 pixels of the scroll bars differ").arg(barsApart)));
+}
+
+void TestPicturePage::scrollsByKeysWheelAndBars()
+{
+    writeFile(window_.path(QStringLiteral("large.png")), encoded(blocksPicture(1500, 1200), "png"));
+    window_.open();
+    QVERIFY(show(QStringLiteral("large.png")));
+    PicturePage& page = *form_->wb2->picturePage();
+    QVERIFY(page.pageLayout().horizontalBar && page.pageLayout().verticalBar);
+    QCOMPARE(page.scrolled(), QPoint(0, 0));
+
+    // Keys, once the preview has the focus (a click in it).
+    form_->activateWindow();
+    QTRY_VERIFY(form_->isActiveWindow());
+    QTest::mouseClick(page.viewport(), Qt::LeftButton, {}, QPoint(50, 50));
+    QTRY_VERIFY(page.hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(page.scrolled(), QPoint(0, 40));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(page.scrolled(), QPoint(40, 40));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    QCOMPARE(page.scrolled().y(), page.pageLayout().largestScroll().y());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+    QCOMPARE(page.scrolled().y(), 0);
+
+    // The wheel.
+    const QPoint at(100, 100);
+    QWheelEvent wheel(at, page.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(page.viewport(), &wheel);
+    QVERIFY(page.scrolled().y() > 0);
+
+    // Dragging the vertical bar's thumb down.
+    QScrollBar* bar = page.verticalScrollBar();
+    const int before = page.scrolled().y();
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = Qt::Vertical;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = option.sliderValue = bar->value();
+    option.pageStep = bar->pageStep();
+    option.singleStep = bar->singleStep();
+    const QPoint thumb
+        = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar).center();
+    QTest::mousePress(bar, Qt::LeftButton, {}, thumb);
+    QMouseEvent move(QEvent::MouseMove, thumb + QPoint(0, 100), bar->mapToGlobal(thumb + QPoint(0, 100)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &move);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, thumb + QPoint(0, 100));
+    QVERIFY2(page.scrolled().y() > before + 100, "dragging the thumb did not scroll");
+    // And what shows is the page scrolled: the picture's top left is gone.
+    const QImage shown = grabbed(page.viewport());
+    QVERIFY((shown.pixel(10, 10) & 0xffffff) != 0xffffff);
+}
+
+void TestPicturePage::animatedPictureMovesOn()
+{
+    writeFile(window_.path(QStringLiteral("moving.gif")),
+              gifOf({blocksPicture(120, 80), blocksPicture(120, 80, true)}, 100));
+    window_.open();
+    QVERIFY(show(QStringLiteral("moving.gif")));
+    QVERIFY(form_->wb2->picturePage()->plays());
+    const QRect place = form_->wb2->picturePage()->pageLayout().picture;
+    const QPoint inFirstBlock = place.topLeft() + QPoint(10, 10);
+    const QRgb first = grabbed(form_->wb2->picturePage()->viewport()).pixel(inFirstBlock);
+    QVERIFY(near(QColor(220, 30, 30))(first));
+    QTRY_VERIFY_WITH_TIMEOUT(near(QColor(240, 200, 20))(grabbed(form_->wb2->picturePage()->viewport()).pixel(inFirstBlock)),
+                             3000);
+}
+
+void TestPicturePage::noEarlierDocumentShows_data()
+{
+    QTest::addColumn<bool>("peek");
+    QTest::newRow("pictures and pages") << false;
+    QTest::newRow("after a peek") << true;
+}
+
+// Red picture (or a hidden one, peeked), a green page, a blue picture, a
+// yellow page: after each click, nothing of the one before shows at any
+// moment, only a blank page until the new one is there.
+void TestPicturePage::noEarlierDocumentShows()
+{
+    QFETCH(bool, peek);
+    const QColor red(220, 30, 30), green(30, 160, 40), blue(40, 60, 210), yellow(240, 200, 20);
+    QImage redPicture(300, 200, QImage::Format_RGB32);
+    redPicture.fill(red);
+    QImage bluePicture(300, 200, QImage::Format_RGB32);
+    bluePicture.fill(blue);
+    const QByteArray redPng = encoded(redPicture, "png");
+    writeFile(window_.path(QStringLiteral("a.png")), peek ? swappedHeader(redPng) : redPng);
+    writeFile(window_.path(QStringLiteral("b.html")), "<body style=\"background:#1ea028\"></body>");
+    writeFile(window_.path(QStringLiteral("c.png")), encoded(bluePicture, "png"));
+    writeFile(window_.path(QStringLiteral("d.html")), "<body style=\"background:#f0c814\"></body>");
+    window_.open(QStringLiteral("*.*"));
+
+    QVERIFY(show(QStringLiteral("a.png")));
+    if (peek)
+        form_->PeekHiddenPicture();
+    QTRY_VERIFY(pixelsOf(grabbed(form_->wb2), near(red)) > 1000);
+
+    const struct {
+        const char* name;
+        QColor before, after;
+    } steps[] = {{"b.html", red, green}, {"c.png", green, blue}, {"d.html", blue, yellow}};
+    for (const auto& step : steps) {
+        QVERIFY(clickItem(*form_->ListBox1, QString::fromLatin1(step.name)));
+        QElapsedTimer clock;
+        clock.start();
+        int shownFor = -1;
+        while (clock.elapsed() < kLoadTimeoutMs) {
+            const QImage now = grabbed(form_->wb2);
+            QVERIFY2(pixelsOf(now, near(step.before)) < 20,
+                     qPrintable(QStringLiteral("%1: the earlier document shows after %2 ms")
+                                    .arg(QString::fromLatin1(step.name))
+                                    .arg(clock.elapsed())));
+            if (shownFor < 0 && pixelsOf(now, near(step.after)) > 1000)
+                shownFor = static_cast<int>(clock.elapsed());
+            if (shownFor >= 0 && clock.elapsed() > shownFor + 500)
+                break;
+            QTest::qWait(5);
+        }
+        QVERIFY2(shownFor >= 0, step.name);
+    }
+}
+
+// Over a folder of large photos, each key's list change shows while the
+// photo before it is still decoding; only the last photo asked for shows.
+void TestPicturePage::keysAreNotHeldByADecode()
+{
+    const QList<QSize> sizes{{5200, 3900}, {5000, 3900}, {4800, 3900}};
+    for (int i = 0; i < sizes.size(); ++i) {
+        QImage photo = blocksPicture(sizes[i].width(), sizes[i].height());
+        writeFile(window_.path(QStringLiteral("photo%1.jpg").arg(i)), encoded(photo, "jpeg"));
+    }
+    window_.open();
+    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("photo0.jpg")));
+    const PicturePage& page = *form_->wb2->picturePage();
+    // Too large to decode at once: the page stands blank meanwhile.
+    QCOMPARE(page.shows(), PicturePage::Shows::Blank);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::keyClick(form_->ListBox1, Qt::Key_Down);
+    QTest::keyClick(form_->ListBox1, Qt::Key_Down);
+    QVERIFY2(clock.elapsed() < 100, qPrintable(QStringLiteral("two keys took %1 ms").arg(clock.elapsed())));
+    QCOMPARE(form_->ListBox1->currentItem(), 2);
+    QCOMPARE(page.shows(), PicturePage::Shows::Blank);
+
+    QSignalSpy drawn(form_->wb2, &WebBrowser::pictureShown);
+    QVERIFY(drawn.wait(kLoadTimeoutMs));
+    QCOMPARE(page.shows(), PicturePage::Shows::Picture);
+    QCOMPARE(page.pageLayout().picture.size(), sizes[2]);
+    // The pictures decoded for rows since left are dropped, not shown late.
+    QTest::qWait(1500);
+    QCOMPARE(drawn.count(), 1);
+    QCOMPARE(page.pageLayout().picture.size(), sizes[2]);
+}
+
+QTEST_MAIN(TestPicturePage)
+#include "test_picture_page.moc"

@@ -1,10 +1,31 @@
 #include "ui/app/application.h"
+#include "ui/app/handler_guard.h"
+#include "ui/app/start_arguments.h"
 #include "ui/window/showunit.h"
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
     vexilo::Application app(argc, argv);
+    // Qt has taken its own options out of argv; the rest are ours, as bytes.
+    const vexilo::StartArguments start = vexilo::parseStartArguments(argc, argv);
+    if (start.help) {
+        std::fputs(vexilo::startUsage().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     vexilo::TForm1 form;
     form.show();
+    if (!start.error.isEmpty()) {
+        // Started from a menu, standard error is seen by nobody.
+        vexilo::showWarningBox(&form, start.error + u'\n' + vexilo::startUsage());
+    } else if (!start.path.isEmpty()) {
+        vexilo::runHandler([&] {
+            if (start.peek)
+                form.peekAtStart(start.path);
+            else
+                form.openStartPath(start.path);
+        });
+    }
     return vexilo::Application::exec();
 }

@@ -118,6 +118,7 @@ TForm1::TForm1(QWidget* parent)
     // The first tab stop is the page control, whose only stop is the browser.
     wb2->setFocus(Qt::OtherFocusReason);
     wireEvents();
+    createShortcuts();
     // The file list reads its folder when it is created; a folder that cannot
     // be read is reported and leaves the list empty.
     runHandler([this] { ListBox1->reread(); });

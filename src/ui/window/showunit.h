@@ -93,6 +93,8 @@ public slots:
     bool openStartPath(const QByteArray& path);
     // The same, then the file's hidden picture is shown with the peek.
     void peekAtStart(const QByteArray& path);
+    // F5: reads the folder again, keeping the current file (keyboard.cpp).
+    void RereadFolder();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -108,6 +110,7 @@ private:
     void centreOnScreen();
     void wireEvents();
     void setTabOrder();
+    void createShortcuts();
 
     PageZoom pageZoom() const;
     void showBitmap(const QByteArray& path);

@@ -119,6 +119,7 @@ TForm1::TForm1(QWidget* parent)
     wb2->setFocus(Qt::OtherFocusReason);
     wireEvents();
     createShortcuts();
+    nameControlsForScreenReaders();
     // The file list reads its folder when it is created; a folder that cannot
     // be read is reported and leaves the list empty.
     runHandler([this] { ListBox1->reread(); });

@@ -111,6 +111,7 @@ private:
     void wireEvents();
     void setTabOrder();
     void createShortcuts();
+    void nameControlsForScreenReaders();
 
     PageZoom pageZoom() const;
     void showBitmap(const QByteArray& path);

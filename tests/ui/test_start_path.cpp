@@ -2,6 +2,7 @@
 // it shows there.
 #include "ui/app/application.h"
 #include "ui/app/start_arguments.h"
+#include "ui/app/swap_failures.h"
 #include "ui/listing/directory_list_box.h"
 #include "ui/listing/file_list_box.h"
 #include "ui/listing/filter_combo_box.h"
@@ -28,8 +29,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// 图片 in GBK, as a Windows archive leaves it: no UTF-8.
-const QByteArray kGbkName = QByteArray("\xcd\xbc\xc6\xac.jpg");
+// 照片 in GBK, as a Windows archive leaves it: no UTF-8.
+const QByteArray kGbkName = QByteArray("\xd5\xd5\xc6\xac.jpg");
 
 } // namespace
 
@@ -45,6 +46,7 @@ private slots:
     void peekShowsTheHiddenPictureOfTheFileNamed();
     void argumentsAreTakenAsBytes_data();
     void argumentsAreTakenAsBytes();
+    void swapFailuresAreSaidInChinese();
 
 private:
     QByteArray at(const QByteArray& relative) const { return root_ + '/' + relative; }
@@ -195,6 +197,22 @@ void TestStartPath::argumentsAreTakenAsBytes()
     QCOMPARE(parsed.path, path);
     QCOMPARE(parsed.peek, peek);
     QCOMPARE(!parsed.error.isEmpty(), wrong);
+}
+
+// vexilo --swap-failures, as vexilo-swap --notify-errors starts it: each
+// file named with its reason in Chinese.
+void TestStartPath::swapFailuresAreSaidInChinese()
+{
+    const QByteArray gbk = "/p/" + kGbkName;
+    const char* const argv[] = {"E2", "/p/gone.jpg", "R1", gbk.constData(), "R8", "/p/notes.txt"};
+    const QStringList lines = swapFailuresText(6, argv).split(u'\n');
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[1], QStringLiteral("/p/gone.jpg：文件或文件夹不存在"));
+    QVERIFY2(lines[2].startsWith(QStringLiteral("/p/\uFFFD")), qPrintable(lines[2]));
+    for (const QString& line : lines.mid(2)) {
+        const QString reason = line.mid(line.indexOf(u'：') + 1);
+        QVERIFY2(!reason.isEmpty() && reason.front().unicode() >= 0x4E00, qPrintable(line));
+    }
 }
 
 int main(int argc, char** argv)

@@ -25,6 +25,7 @@ complete -c vexilo-swap -s r -l recursive -d 'Go through folders and everything 
 complete -c vexilo-swap -s a -l all -d 'With -r, also take dot files and dot folders'
 complete -c vexilo-swap -s n -l dry-run -d 'Print what would change, change nothing'
 complete -c vexilo-swap -s v -l verbose -d 'Name each file as it is changed'
+complete -c vexilo-swap -l notify-errors -d 'Also show the files not handled in a box'
 complete -c vexilo-swap -s h -l help -d 'Print a summary of the options'
 complete -c vexilo-swap -s V -l version -d 'Print the version'
 complete -c vexilo-swap -n __vexilo_swap_option_word -f

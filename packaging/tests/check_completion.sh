@@ -25,7 +25,7 @@ cases='vexilo-swap --h;--help|--hide
 vexilo-swap --un;--unhide
 vexilo-swap --st;--status
 vexilo-swap --c;--cat
-vexilo-swap -;--all|--cat|--dry-run|--force|--help|--hide|--recursive|--status|--unhide|--verbose|--version|-V|-a|-h|-n|-r|-v
+vexilo-swap -;--all|--cat|--dry-run|--force|--help|--hide|--notify-errors|--recursive|--status|--unhide|--verbose|--version|-V|-a|-h|-n|-r|-v
 vexilo-swap --x;
 vexilo-swap ;--hidden.jpg|alpha.jpg|also folder|two words.png
 vexilo-swap a;alpha.jpg|also folder
@@ -41,7 +41,7 @@ vexilo-swap -r also --h;--help|--hide
 vexilo-swap -r also a;alpha.jpg|also folder
 vexilo-swap -- --h;--hidden.jpg
 vexilo-swap -- -r a;alpha.jpg|also folder
-vexilo-swap --;--all|--cat|--dry-run|--force|--help|--hide|--recursive|--status|--unhide|--verbose|--version'
+vexilo-swap --;--all|--cat|--dry-run|--force|--help|--hide|--notify-errors|--recursive|--status|--unhide|--verbose|--version'
 mapfile -t lines < <(cut -d';' -f1 <<<"$cases")
 
 # What the shell offers for each of "${lines[@]}": one offer a line, each set

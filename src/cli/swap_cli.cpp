@@ -47,6 +47,9 @@ Options:
                     removed, and change nothing
   -v, --verbose     name each file as it is changed, and each thumbnail
                     removed
+      --notify-errors  also show the files that could not be handled in a
+                    box (run from a file manager, standard error is seen by
+                    nobody); the box is the vexilo program's
   -h, --help        print this help and exit
   -V, --version     print the version and exit
 
@@ -128,6 +131,8 @@ void applyLong(std::string_view name, SwapOptions& o, int& actions)
         o.dryRun = true;
     } else if (name == "--verbose") {
         o.verbose = true;
+    } else if (name == "--notify-errors") {
+        o.notifyErrors = true;
     } else if (name == "--help") {
         o.help = true;
     } else if (name == "--version") {
@@ -245,7 +250,7 @@ private:
         if (!state) {
             if (isFolder(state.error()))
                 return Visit::IsFolder;
-            fail(path, state.error().reason());
+            fail(path, state.error().reason(), state.error().code);
             return Visit::Done;
         }
         std::string name(stateName(*state));
@@ -260,7 +265,7 @@ private:
         if (!out_)
             return; // reported once, after the run
         if (!copied)
-            fail(path, copied.error().reason());
+            fail(path, copied.error().reason(), copied.error().code);
     }
 
     Visit change(const fs::path& path)
@@ -286,13 +291,14 @@ private:
             break;
         case SwapOutcome::Kind::Unknown:
             note(path, "skipped: " + make_error_code(FileRefusal::UnknownFormat).message());
+            problems_.push_back({path, make_error_code(FileRefusal::UnknownFormat)});
             break;
         case SwapOutcome::Kind::Failed: {
             const FileError& error = *outcome.error;
             if (isFolder(error))
                 return Visit::IsFolder;
             const bool unwritable = options_.dryRun && error.step == FileStep::Write;
-            fail(path, (unwritable ? "cannot be written: " : "") + error.reason());
+            fail(path, (unwritable ? "cannot be written: " : "") + error.reason(), error.code);
             break;
         }
         }
@@ -310,6 +316,7 @@ private:
                 out_ << (options_.dryRun ? "would remove thumbnail: " : "removed thumbnail: ")
                      << printablePath(thumbnail.native()) << '\n';
         for (const ThumbnailFailure& failure : sweep.failures) {
+            problems_.push_back({failure.path, failure.error});
             if (failure.step == ThumbnailFailure::Step::ReadFolder)
                 note(failure.path, "thumbnail folder not read: " + failure.error.message());
             else
@@ -327,14 +334,20 @@ private:
     void refuse(const FileError& error)
     {
         const bool namedFolder = error.code == FileRefusal::Folder && !options_.recursive;
-        fail(error.path, namedFolder ? error.reason() + " (use -r to go through it)" : error.reason());
+        fail(error.path, namedFolder ? error.reason() + " (use -r to go through it)" : error.reason(), error.code);
     }
 
-    void fail(const fs::path& path, std::string_view reason)
+    void fail(const fs::path& path, std::string_view reason, std::error_code code)
     {
         ++failures_;
         note(path, reason);
+        problems_.push_back({path, code});
     }
+
+public:
+    const std::vector<Problem>& problems() const { return problems_; }
+
+private:
 
     const SwapOptions& options_;
     std::ostream& out_;
@@ -342,6 +355,7 @@ private:
     Scrambler scrambler_;
     ThumbnailCache thumbnails_;
     int failures_ = 0;
+    std::vector<Problem> problems_;
 };
 
 } // namespace
@@ -355,7 +369,7 @@ ParsedArguments parseArguments(const std::vector<std::string>& args)
     }
 }
 
-int runSwap(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+int runSwap(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const Notifier& notify)
 {
     const ParsedArguments parsed = parseArguments(args);
     if (!parsed.options) {
@@ -372,13 +386,27 @@ int runSwap(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         out << kProgram << ' ' << VEXILO_VERSION << '\n';
         return kExitOk;
     }
-    int status = Run(options, out, err)();
+    Run run(options, out, err);
+    int status = run();
+    if (options.notifyErrors && notify && !run.problems().empty())
+        notify(run.problems());
     out.flush();
     if (!out) {
         err << kProgram << ": standard output: write error\n";
         status = kExitSomeFailed;
     }
     return status;
+}
+
+std::vector<std::string> failureArguments(const std::vector<Problem>& problems)
+{
+    std::vector<std::string> arguments;
+    for (const Problem& problem : problems) {
+        const bool refusal = problem.reason.category() == fileRefusalCategory();
+        arguments.push_back((refusal ? "R" : "E") + std::to_string(problem.reason.value()));
+        arguments.push_back(problem.path.native());
+    }
+    return arguments;
 }
 
 std::string printablePath(const std::string& path)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <iosfwd>
+#include <system_error>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +21,7 @@ struct SwapOptions {
     bool force = false;
     bool help = false;
     bool version = false;
+    bool notifyErrors = false;
     std::vector<std::string> files;
 };
 
@@ -36,9 +40,24 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitSomeFailed = 1;
 inline constexpr int kExitUsage = 2;
 
+// A file that could not be handled, or was left alone, and why.
+struct Problem {
+    std::filesystem::path path;
+    std::error_code reason;
+};
+// Shows the problems where a person sees them (--notify-errors): run from a
+// file manager, standard error is read by nobody.
+using Notifier = std::function<void(const std::vector<Problem>&)>;
+
 // The whole program: the arguments after the program name in, reports to
-// `out` (results) and `err` (problems), the exit status back.
-int runSwap(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// `out` (results) and `err` (problems), the exit status back. With
+// --notify-errors the problems are also handed to `notify`, once, at the end.
+int runSwap(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+            const Notifier& notify = {});
+
+// The arguments of `vexilo --swap-failures` for the problems: each as its
+// reason ("E<errno>" or "R<refusal>") followed by the path's bytes.
+std::vector<std::string> failureArguments(const std::vector<Problem>& problems);
 
 // A path as printed: backslash and control characters escaped (\\, \n, \t,
 // octal \ooo for the rest), so every file stays on one line.

@@ -1,6 +1,7 @@
 // vexilo-swap run in-process: options, selections, refusals and walks.
 
 #include "cli/swap_cli.h"
+#include "core/fs/file_error.h"
 #include "support/child_process.h"
 #include "support/open_watch.h"
 #include "support/picture_bytes.h"
@@ -13,6 +14,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -663,6 +665,63 @@ TEST_F(SwapThumbnails, AThumbnailThatStaysIsNamedOnStandardErrorAndTheStatusStay
     EXPECT_TRUE(swapped(file));
     EXPECT_TRUE(noneExist({planted.begin(), planted.end() - 1}));
 }
+
+} // namespace
+} // namespace vexilo::swap
+
+// --- Problems shown in a box (--notify-errors) ------------------------------
+
+namespace vexilo::swap {
+namespace {
+
+struct NotifyCase {
+    std::string name;
+    bool notifyErrors;
+    std::string file;        // which file of the fixture is named
+    std::string reason;      // the reason handed on, as vexilo gets it; empty: nothing handed on
+};
+
+void PrintTo(const NotifyCase& c, std::ostream* os) { *os << c.name; }
+
+class NotifyErrors : public SwapCli, public ::testing::WithParamInterface<NotifyCase> {};
+
+TEST_P(NotifyErrors, ProblemsReachTheNotifierWithTheirReasons)
+{
+    const NotifyCase& c = GetParam();
+    plainJpeg("plain.jpg");
+    text("notes.txt");
+    ASSERT_EQ(::mkfifo(p(dir_ / "pipe.jpg").c_str(), 0600), 0);
+    const HangGuard guard;
+    std::vector<std::string> args{"--hide"};
+    if (c.notifyErrors)
+        args.push_back("--notify-errors");
+    args.push_back(p(dir_ / c.file));
+    int calls = 0;
+    std::vector<std::string> handed;
+    std::ostringstream out, err;
+    runSwap(args, out, err, [&](const std::vector<Problem>& problems) {
+        ++calls;
+        handed = failureArguments(problems);
+    });
+    if (c.reason.empty()) {
+        EXPECT_EQ(calls, 0);
+        return;
+    }
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(handed, (std::vector<std::string>{c.reason, p(dir_ / c.file)}));
+    // Still said on standard error, for a terminal.
+    EXPECT_NE(err.str().find(p(dir_ / c.file)), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NotifyErrors,
+    ::testing::Values(
+        NotifyCase{"missing", true, "gone.jpg", "E" + std::to_string(ENOENT)},
+        NotifyCase{"fifo", true, "pipe.jpg", "R" + std::to_string(static_cast<int>(vexilo::FileRefusal::Fifo))},
+        NotifyCase{"no_picture", true, "notes.txt", "R" + std::to_string(static_cast<int>(vexilo::FileRefusal::UnknownFormat))},
+        NotifyCase{"all_done", true, "plain.jpg", ""},
+        NotifyCase{"without_the_option", false, "gone.jpg", ""}),
+    [](const auto& param) { return param.param.name; });
 
 } // namespace
 } // namespace vexilo::swap

@@ -158,9 +158,8 @@ void TestMainWindow::captionsHintsAndStartingValues()
     QCOMPARE(form_->SpeedButton7->toolTip(), QStringLiteral("最小化"));
     QCOMPARE(form_->SpeedButton8->toolTip(), QStringLiteral("窗口最大化/还原"));
     QCOMPARE(form_->SpeedButton9->toolTip(), QStringLiteral("退出程序"));
-    QCOMPARE(form_->SpeedButton1->toolTip(), QStringLiteral("加密/解密"));
-    QVERIFY(form_->SpeedButton2->toolTip().isEmpty());
-    QVERIFY(form_->SpeedButton3->toolTip().isEmpty());
+    // The command buttons' hints name their keys (test_keyboard).
+    QVERIFY(form_->SpeedButton1->toolTip().startsWith(QStringLiteral("加密/解密")));
     for (QToolButton* button : {form_->SpeedButton1, form_->SpeedButton2, form_->SpeedButton3, form_->SpeedButton7,
                                 form_->SpeedButton8, form_->SpeedButton9}) {
         QVERIFY(button->autoRaise());

@@ -129,6 +129,22 @@ QList<int> FileListBox::selectedItemIndexes() const
     return rows;
 }
 
+void FileListBox::chooseItem(int index)
+{
+    if (index >= 0 && index < count())
+        selectOnly(index);
+}
+
+int FileListBox::rowOfName(const QByteArray& name) const
+{
+    const std::vector<ListedName>& names = model_->names();
+    for (std::size_t row = 0; row < names.size(); ++row) {
+        if (names[row].native == name)
+            return static_cast<int>(row);
+    }
+    return -1;
+}
+
 QByteArray FileListBox::fileName() const
 {
     const int current = currentItem();

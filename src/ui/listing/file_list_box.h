@@ -43,6 +43,10 @@ public:
     bool isSelected(int index) const;
     // The selected items' indexes, in list order.
     QList<int> selectedItemIndexes() const;
+    // Makes the item current and the only one selected, as a click does.
+    void chooseItem(int index);
+    // The row whose name has exactly these bytes; -1 when none has.
+    int rowOfName(const QByteArray& name) const;
 
     // The current item's name when it is also selected; otherwise empty.
     QByteArray fileName() const;

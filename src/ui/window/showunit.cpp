@@ -111,6 +111,8 @@ TForm1::TForm1(QWidget* parent)
     // The first tab stop is the page control, whose only stop is the browser.
     wb2->setFocus(Qt::OtherFocusReason);
     wireEvents();
+    createShortcuts();
+    nameControlsForScreenReaders();
     // The file list reads its folder when it is created; a folder that cannot
     // be read is reported and leaves the list empty.
     runHandler([this] { ListBox1->reread(); });

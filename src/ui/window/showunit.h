@@ -87,6 +87,16 @@ public slots:
     void ListBox1ContextPopup(const QPoint& globalPos);
     void PeekHiddenPicture();
 
+    // The path named on the command line (start_path.cpp): a folder is shown,
+    // a file is made current and previewed in its folder. A path it cannot
+    // start at is explained in a box and the window stays where it is. True
+    // when a file was made current.
+    bool openStartPath(const QByteArray& path);
+    // The same, then the file's hidden picture is shown with the peek.
+    void peekAtStart(const QByteArray& path);
+    // F5: reads the folder again, keeping the current file (keyboard.cpp).
+    void RereadFolder();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -100,6 +110,8 @@ private:
     void centreOnScreen();
     void wireEvents();
     void setTabOrder();
+    void createShortcuts();
+    void nameControlsForScreenReaders();
 
     PageZoom pageZoom() const;
     void showBitmap(const QByteArray& path);

@@ -9,6 +9,7 @@
 #include "ui/listing/filter_combo_box.h"
 #include "ui/preview/picture_box.h"
 #include "ui/preview/scroll_box.h"
+#include "ui/preview/picture_page.h"
 #include "ui/preview/web_browser.h"
 #include "ui/window/showunit.h"
 #include "support/ui_support.h"
@@ -17,6 +18,7 @@
 #include <QAccessible>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QBuffer>
 #include <QTest>
 #include <QToolButton>
 
@@ -117,7 +119,8 @@ QList<Control> TestAccessibility::walkWindow() const
 void TestAccessibility::everyUsableControlHasAChineseNameAndARole_data()
 {
     QTest::addColumn<QString>("page");
-    QTest::newRow("picture page") << "picture";
+    QTest::newRow("bitmap page") << "picture";
+    QTest::newRow("picture page drawn by the program, scrolling") << "drawn";
     // Last: the engine, once started, stays.
     QTest::newRow("browser page, engine started") << "browser";
 }
@@ -127,9 +130,21 @@ void TestAccessibility::everyUsableControlHasAChineseNameAndARole()
     QFETCH(QString, page);
     if (page == u"browser") {
         QSignalSpy created(form_->wb2, &WebBrowser::engineCreated);
-        form_->wb2->startEngine();
+        form_->wb2->loadDocumentText(QStringLiteral("<p>文字</p>"), QUrl());
         QVERIFY(form_->wb2->view() || created.wait(60000));
         form_->PageControl1->setCurrentWidget(form_->TabSheet1);
+    } else if (page == u"drawn") {
+        QImage large(1200, 900, QImage::Format_RGB32);
+        large.fill(Qt::darkGreen);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        large.save(&buffer, "PNG");
+        QSignalSpy drawn(form_->wb2, &WebBrowser::pictureShown);
+        form_->PageControl1->setCurrentWidget(form_->TabSheet1);
+        form_->wb2->showPicturePage(QString(), QUrl(), QUrl(), PagePictureSource::inMemory(png), {});
+        QVERIFY(!drawn.isEmpty() || drawn.wait(20000));
+        QVERIFY(form_->wb2->picturePage()->pageLayout().verticalBar);
     } else {
         form_->PageControl1->setCurrentWidget(form_->TabSheet2);
     }

@@ -46,6 +46,8 @@ PicturePage::PicturePage(QWidget* parent)
         bar->setStyle(barStyle_);
         bar->setFocusPolicy(Qt::NoFocus);
     }
+    horizontalScrollBar()->setAccessibleName(QStringLiteral("水平滚动条"));
+    verticalScrollBar()->setAccessibleName(QStringLiteral("垂直滚动条"));
     corner_ = new QWidget(this);
     corner_->setAutoFillBackground(true);
     QPalette cornerColour = corner_->palette();

@@ -8,6 +8,7 @@
 #include "ui/listing/file_list_box.h"
 #include "ui/listing/filter_combo_box.h"
 #include "ui/preview/picture_box.h"
+#include "ui/preview/picture_page.h"
 #include "ui/preview/scroll_box.h"
 #include "ui/preview/web_browser.h"
 
@@ -30,7 +31,7 @@ QAccessibleInterface* roleOfOurOwn(const QString& className, QObject* object)
         return nullptr;
     if (className == QLatin1String("vexilo::PictureBox"))
         return new QAccessibleWidget(widget, QAccessible::Graphic);
-    if (className == QLatin1String("vexilo::WebBrowser"))
+    if (className == QLatin1String("vexilo::WebBrowser") || className == QLatin1String("vexilo::PicturePage"))
         return new QAccessibleWidget(widget, QAccessible::Document);
     if (className == QLatin1String("vexilo::SpinEdit"))
         return new QAccessibleWidget(widget, QAccessible::SpinBox);
@@ -96,6 +97,7 @@ void TForm1::nameControlsForScreenReaders()
     ScrollBox1->setAccessibleName(QStringLiteral("图片预览"));
     Image1->setAccessibleName(QStringLiteral("图片"));
     wb2->setAccessibleName(QStringLiteral("网页预览"));
+    wb2->picturePage()->setAccessibleName(QStringLiteral("图片网页预览"));
     // The engine's view comes with the first page; it is the page's name too.
     connect(wb2, &WebBrowser::engineCreated, this, [this] {
         if (QWidget* view = wb2->view())

@@ -1,6 +1,6 @@
 #include "core/scramble/thumbnails.h"
 
-#include "core/fs/dir_handle.h"
+#include "core/fs/folder_reader.h"
 
 #include <algorithm>
 #include <bit>
@@ -280,41 +280,38 @@ bool ThumbnailCache::isReachableFolder(const fs::path& folder, ThumbnailSweep& s
 
 void ThumbnailCache::readFolder(const fs::path& folder, ThumbnailSweep& sweep)
 {
-    const DirHandle dir(::opendir(folder.c_str()));
-    if (!dir) {
-        if (!meansNoFolder(errno))
-            sweep.failures.push_back({ThumbnailFailure::Step::ReadFolder, folder, systemCode(errno)});
+    FileResult<FolderReader> reader = FolderReader::open(folder);
+    if (!reader) {
+        if (!meansNoFolder(reader.error().code.value()))
+            sweep.failures.push_back({ThumbnailFailure::Step::ReadFolder, folder, reader.error().code});
         return;
     }
     const auto index = static_cast<std::uint32_t>(folders_.size());
     folders_.push_back(folder);
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        if (const std::optional<Md5Digest> digest = digestOfName(entry->d_name))
+    const FileResult<void> read = reader->forEachEntry([&](const dirent& entry) {
+        if (const std::optional<Md5Digest> digest = digestOfName(entry.d_name))
             entries_.push_back(Entry::of(*digest, index));
-    }
-    if (errno != 0)
-        sweep.failures.push_back({ThumbnailFailure::Step::ReadFolder, folder, systemCode(errno)});
+    });
+    if (!read)
+        sweep.failures.push_back({ThumbnailFailure::Step::ReadFolder, folder, read.error().code});
 }
 
 void ThumbnailCache::readFailFolders(ThumbnailSweep& sweep)
 {
     const fs::path fail = *root_ / kFailFolder;
     std::vector<fs::path> programs;
-    {
-        const DirHandle dir(::opendir(fail.c_str()));
-        if (!dir) {
-            if (!meansNoFolder(errno))
-                sweep.failures.push_back({ThumbnailFailure::Step::ReadFolder, fail, systemCode(errno)});
-            return;
-        }
-        while (const dirent* entry = ::readdir(dir.get())) {
-            const std::string_view name = entry->d_name;
-            const bool maybeFolder = entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN;
-            if (maybeFolder && name != "." && name != "..")
-                programs.push_back(fail / name);
-        }
+    FileResult<FolderReader> reader = FolderReader::open(fail);
+    if (!reader) {
+        if (!meansNoFolder(reader.error().code.value()))
+            sweep.failures.push_back({ThumbnailFailure::Step::ReadFolder, fail, reader.error().code});
+        return;
     }
+    const FileResult<void> read = reader->forEachEntry([&](const dirent& entry) {
+        if (entry.d_type == DT_DIR || entry.d_type == DT_UNKNOWN)
+            programs.push_back(fail / entry.d_name);
+    });
+    if (!read)
+        sweep.failures.push_back({ThumbnailFailure::Step::ReadFolder, fail, read.error().code});
     for (const fs::path& program : programs)
         readFolder(program, sweep);
 }

@@ -10,7 +10,7 @@ packages=(
   googletest libgtest-dev
   python3-gi gir1.2-glib-2.0
   xfonts-wqy fonts-wqy-zenhei
-  xdg-utils qt6-translations-l10n
+  xdg-utils qt6-translations-l10n qt6-wayland
   xvfb xauth x11-utils openbox xdotool
   desktop-file-utils appstream dpkg-dev file man-db lintian
   zsh fish

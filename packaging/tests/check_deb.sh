@@ -25,7 +25,7 @@ field Depends | grep -q 'libc6' || fail "Depends does not name libc6: $(field De
 # QtSvg only makes the icons at build time.
 ! field Depends | grep -q 'libqt6svg' || fail "Depends names QtSvg: $(field Depends)"
 recommends=$(field Recommends | tr -d ' ' | tr ',' '\n')
-for package in xdg-utils qt6-translations-l10n "$@"; do
+for package in xdg-utils qt6-translations-l10n qt6-wayland "$@"; do
   echo "$recommends" | grep -qx -- "$package" || fail "Recommends lacks $package: $(field Recommends)"
 done
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
@@ -34,6 +34,10 @@ field Description | grep -q 'picture' || fail "no Description"
 # The packaged files themselves: those of an install, the lintian overrides.
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
+# The desktop matches the window to its entry by the window's X11 class,
+# which packaging_window_matches_entry reads from the running window.
+grep -qx 'StartupWMClass=Vexilo' "$root/usr/share/applications/org.example.vexilo.desktop" ||
+  fail "the packaged desktop entry has no StartupWMClass=Vexilo"
 sh "$here/check_tree.sh" "$root/usr" "$icon_check" share/lintian/overrides/vexilo || failed=1
 "$root/usr/bin/vexilo-swap" --version | grep -qx "vexilo-swap $version" ||
   fail "the packaged vexilo-swap does not report $version"

@@ -65,8 +65,11 @@ is never written.
 
 A file whose header is swapped also loses its thumbnails in the desktop's
 shared thumbnail cache ($XDG_CACHE_HOME/thumbnails, or ~/.cache/thumbnails),
-where file managers and picture viewers would still show it. A thumbnail that
-cannot be removed is named on standard error; the exit status stays as it is.
+where file managers and picture viewers would still show it: those under each
+name that led to it (as given, made absolute, and with its links resolved),
+also a name skipped as the same file. Names not used in the run, such as a
+hard link elsewhere, are not known and keep theirs. A thumbnail that cannot
+be removed is named on standard error; the exit status stays as it is.
 
 Hiding keeps a picture from ordinary viewers and from that shared cache. It
 is not encryption: anyone who knows the trick can undo it. Other programs'
@@ -283,6 +286,9 @@ private:
             break;
         case SwapOutcome::Kind::AlreadyDone:
             note(path, "skipped: same file as one already handled");
+            // This name may name thumbnails of its own.
+            if (outcome.changedEarlier)
+                clearThumbnails(path);
             break;
         case SwapOutcome::Kind::NotWanted:
             if (options_.verbose)

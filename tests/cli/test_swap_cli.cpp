@@ -611,16 +611,25 @@ TEST_F(SwapThumbnails, HidingRemovesTheHiddenFilesThumbnailsAndNoOthers)
     EXPECT_TRUE(allExist(neighbours));
 }
 
-// Only a file whose header was written loses its thumbnails.
+// Only a file whose header was written loses its thumbnails: not one left
+// alone, nor one reached again through another name, nor one refused.
 TEST_F(SwapThumbnails, FilesLeftAloneKeepTheirThumbnails)
 {
     const fs::path hidden = scrambledPng("hidden.png"), unknown = text("notes.txt"), plain = plainPng("plain.png");
+    const fs::path hiddenAgain = dir_ / "hidden-again.png", missing = dir_ / "missing.png", pipe = dir_ / "pipe.png";
+    ASSERT_EQ(::link(hidden.c_str(), hiddenAgain.c_str()), 0);
+    test::makeFifo(pipe);
     const std::vector<fs::path> ofHidden = cache_.plant(hidden), ofUnknown = cache_.plant(unknown),
-                                ofPlain = cache_.plant(plain);
-    const Result r = run({"--hide", p(hidden), p(unknown), p(plain)});
-    EXPECT_EQ(r.status, 0) << r.err;
+                                ofPlain = cache_.plant(plain), ofHiddenAgain = cache_.plant(hiddenAgain),
+                                ofMissing = cache_.plantNamed(missing), ofPipe = cache_.plant(pipe);
+    HangGuard guard;
+    const Result r = run({"--hide", p(hidden), p(hiddenAgain), p(unknown), p(missing), p(pipe), p(plain)});
+    EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_TRUE(allExist(ofHidden));
+    EXPECT_TRUE(allExist(ofHiddenAgain));
     EXPECT_TRUE(allExist(ofUnknown));
+    EXPECT_TRUE(allExist(ofMissing));
+    EXPECT_TRUE(allExist(ofPipe));
     EXPECT_TRUE(noneExist(ofPlain));
 
     EXPECT_EQ(run({"--unhide", p(hidden)}).status, 0);
@@ -664,6 +673,78 @@ TEST_F(SwapThumbnails, AThumbnailThatStaysIsNamedOnStandardErrorAndTheStatusStay
                          + std::make_error_code(std::errc::is_a_directory).message() + "\n");
     EXPECT_TRUE(swapped(file));
     EXPECT_TRUE(noneExist({planted.begin(), planted.end() - 1}));
+}
+
+// Every name on the command line that led to a changed file loses the
+// thumbnails under it, as given (relative here, through a link to the
+// folder, kept as it is) and as resolved; so does a second name of the same
+// file, skipped as such. A name the run was not given keeps them.
+struct NamesCase {
+    std::string name;
+    std::vector<std::string> options;
+    bool startsHidden;
+    bool removes; // false: a dry run, which lists them instead
+};
+
+void PrintTo(const NamesCase& c, std::ostream* os) { *os << c.name; }
+
+class ThumbnailNames : public SwapThumbnails, public ::testing::WithParamInterface<NamesCase> {};
+
+TEST_P(ThumbnailNames, EveryNameThatLedToTheFileLosesThem)
+{
+    const NamesCase& c = GetParam();
+    const fs::path one = c.startsHidden ? scrambledPng("pictures/one.png") : plainPng("pictures/one.png");
+    ASSERT_EQ(::link(one.c_str(), (dir_ / "pictures/two.png").c_str()), 0);
+    ASSERT_EQ(::link(one.c_str(), (dir_ / "pictures/unused.png").c_str()), 0);
+    fs::create_directory_symlink("pictures", dir_ / "alias");
+    const std::vector<fs::path> ofAlias = cache_.plantNamed(dir_ / "alias/one.png"),
+                                ofOne = cache_.plant(one),
+                                ofTwo = cache_.plantNamed(dir_ / "alias/two.png"),
+                                ofTwoResolved = cache_.plant(dir_ / "pictures/two.png"),
+                                ofUnused = cache_.plant(dir_ / "pictures/unused.png");
+
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"-v", "alias/one.png", "alias/two.png"});
+    const fs::path before = fs::current_path();
+    fs::current_path(dir_.path());
+    const Result r = run(args);
+    fs::current_path(before);
+
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(countOf(r.err, "same file"), 1) << r.err;
+    const std::string verb = c.removes ? "removed thumbnail: " : "would remove thumbnail: ";
+    for (const auto* thumbnails : {&ofAlias, &ofOne, &ofTwo, &ofTwoResolved}) {
+        for (const fs::path& thumbnail : *thumbnails)
+            EXPECT_EQ(countOf(r.out, verb + p(thumbnail) + "\n"), 1) << p(thumbnail) << " in\n" << r.out;
+        EXPECT_TRUE(c.removes ? noneExist(*thumbnails) : allExist(*thumbnails)) << thumbnails->front();
+    }
+    EXPECT_TRUE(allExist(ofUnused));
+    EXPECT_EQ(countOf(r.out, "thumbnail: "), 4 * static_cast<int>(ofOne.size())) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SwapThumbnails, ThumbnailNames,
+    ::testing::Values(NamesCase{"Hide", {"--hide"}, false, true}, NamesCase{"Unhide", {"--unhide"}, true, true},
+                      NamesCase{"Toggle", {}, false, true}, NamesCase{"DryRunHide", {"-n", "--hide"}, false, false}),
+    [](const ::testing::TestParamInfo<NamesCase>& item) { return item.param.name; });
+
+// -r through a link to a tree of several folders: each file's resolved path
+// lies in its own folder, not in the first one met.
+TEST_F(SwapThumbnails, AWalkOverSeveralFoldersRemovesEachFilesOwn)
+{
+    std::vector<std::vector<fs::path>> planted;
+    for (const std::string folder : {"a", "b", "b/c", "d"})
+        for (const std::string name : {"1.png", "2.png"}) {
+            plainPng("tree/" + folder + '/' + name);
+            planted.push_back(cache_.plant(dir_ / "tree" / folder / name));
+            planted.push_back(cache_.plantNamed(dir_ / "via" / folder / name));
+        }
+    fs::create_directory_symlink("tree", dir_ / "via");
+
+    const Result r = run({"-r", "--hide", p(dir_ / "via")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const std::vector<fs::path>& thumbnails : planted)
+        EXPECT_TRUE(noneExist(thumbnails)) << thumbnails.front();
 }
 
 } // namespace

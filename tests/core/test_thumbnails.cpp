@@ -1,6 +1,8 @@
-// The shared thumbnail cache: MD5, the desktop's file URIs (checked against
-// GLib itself), where the cache lies, and removing one file's thumbnails.
+// The shared thumbnail cache: MD5, the desktop's file URIs and names (checked
+// against GLib itself), where the cache lies, removing one file's thumbnails,
+// and a batch's.
 
+#include "core/scramble/batch.h"
 #include "core/scramble/md5.h"
 #include "core/scramble/resolved_paths.h"
 #include "core/scramble/thumbnails.h"
@@ -14,6 +16,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -134,6 +138,61 @@ TEST(ThumbnailNames, UrisAndNamesAreGlibsOwn)
         const std::string uri = fileUri(paths[i]);
         EXPECT_EQ(uri + ' ' + thumbnailFileName(uri), glib[i]) << hexOf(paths[i]);
     }
+}
+
+// The absolute name GLib gives a path (GLib.canonicalize_filename), for each
+// path and the folder it is taken from: what a file manager names a file by
+// when it was shown it through that path.
+std::vector<std::string> glibAbsoluteNames(const std::vector<std::pair<std::string, std::string>>& paths)
+{
+    test::ScratchFolder scratch;
+    const fs::path script = scratch / "glib_name.py", input = scratch / "paths", output = scratch / "names";
+    test::writeFile(script, R"(import os, sys
+import gi
+gi.require_version("GLib", "2.0")
+from gi.repository import GLib
+with open(sys.argv[1]) as paths, open(sys.argv[2], "w") as out:
+    for line in paths:
+        path, folder = (os.fsdecode(bytes.fromhex(part)) for part in line.split())
+        out.write(os.fsencode(GLib.canonicalize_filename(path, folder)).hex() + "\n")
+)");
+    std::string lines;
+    for (const auto& [path, folder] : paths)
+        lines += hexOf(path) + ' ' + hexOf(folder) + '\n';
+    test::writeFile(input, lines);
+    const std::string command = std::string(VEXILO_GLIB_PYTHON) + ' ' + script.string() + ' ' + input.string() + ' '
+        + output.string();
+    EXPECT_EQ(std::system(command.c_str()), 0) << command << " (scripts/setup.sh installs python3-gi)";
+    std::vector<std::string> results;
+    std::istringstream read(test::readFile(output));
+    for (std::string line; std::getline(read, line);)
+        results.push_back(line);
+    return results;
+}
+
+TEST(ThumbnailNames, AbsoluteNamesAreGlibsOwn)
+{
+    const std::vector<std::pair<std::string, std::string>> paths{
+        {"/pictures/one.png", "/home/user"},
+        {"one.png", "/home/user"},
+        {"alias/one.png", "/home/user"},
+        {"./alias/./one.png", "/home/user"},
+        {"alias/../other/one.png", "/home/user"},
+        {"../../../../one.png", "/home/user"},
+        {"/a//b///one.png", "/"},
+        {"//net/one.png", "/"},
+        {"///three/one.png", "/"},
+        {"folder/", "/home/user"},
+        {"/..", "/"},
+        {"..", "/"},
+        {".", "/home/user/"},
+        {"\xcd\xbc/\xe5\x9b\xbe.png", "/\x80\xff"},
+    };
+    const std::vector<std::string> glib = glibAbsoluteNames(paths);
+    ASSERT_EQ(glib.size(), paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        EXPECT_EQ(hexOf(absoluteName(paths[i].first, paths[i].second)), glib[i])
+            << paths[i].first << " in " << paths[i].second;
 }
 
 TEST(ThumbnailNames, NameOfTheDesktopsOwnExample)
@@ -260,15 +319,42 @@ TEST_F(Thumbnails, NamesAreResolvedThroughLinks)
     EXPECT_TRUE(noneExist(planted));
 }
 
+// A file manager that browsed a link to the folder keeps its thumbnails
+// under the link's path; a viewer that resolved it, under the folder's. Both
+// go, in that order, whichever path the file was given by.
+TEST_F(Thumbnails, AFolderReachedThroughALinkLosesThumbnailsUnderBothPaths)
+{
+    const fs::path file = picture("one.png");
+    const fs::path alias = pictures_ / "alias";
+    fs::create_directory_symlink(pictures_.path(), alias);
+    const std::vector<fs::path> resolved = cache_.plant(file), named = cache_.plantNamed(alias / "one.png");
+    std::vector<fs::path> both = named;
+    both.insert(both.end(), resolved.begin(), resolved.end());
+
+    EXPECT_EQ(ThumbnailCache(cache_.root()).find(alias / "one.png").thumbnails, both);
+    EXPECT_EQ(ThumbnailCache(cache_.root()).find(file).thumbnails, resolved) << "the link's path was not used";
+    const ThumbnailSweep sweep = ThumbnailCache(cache_.root()).remove(alias / "one.png");
+    EXPECT_TRUE(sweep.failures.empty());
+    EXPECT_EQ(sweep.thumbnails, both);
+    EXPECT_TRUE(noneExist(both));
+}
+
+// A relative name is named from the current folder, ".." and all, without
+// resolving the link it passes through.
 TEST_F(Thumbnails, RelativeNamesAreTakenFromTheCurrentFolder)
 {
     const fs::path file = picture("here.png");
-    const std::vector<fs::path> planted = cache_.plant(file);
+    fs::create_directory(pictures_ / "sub");
+    fs::create_directory_symlink(pictures_.path(), pictures_ / "alias");
+    const std::vector<fs::path> resolved = cache_.plant(file),
+                                named = cache_.plantNamed(pictures_ / "alias" / "here.png");
     const fs::path before = fs::current_path();
     fs::current_path(pictures_.path());
-    const ThumbnailSweep sweep = ThumbnailCache(cache_.root()).remove("here.png");
+    const ThumbnailSweep sweep = ThumbnailCache(cache_.root()).remove("sub/.././alias/here.png");
     fs::current_path(before);
-    EXPECT_EQ(sweep.thumbnails, planted);
+    EXPECT_TRUE(noneExist(resolved));
+    EXPECT_TRUE(noneExist(named));
+    EXPECT_EQ(sweep.thumbnails.size(), resolved.size() + named.size());
 }
 
 // A folder in a thumbnail's place cannot be unlinked, not even by root.
@@ -333,6 +419,91 @@ TEST_F(Thumbnails, ACacheThatCannotBeReachedIsSaidOnce)
     EXPECT_EQ(first.failures.front().path, unreachable);
     EXPECT_EQ(first.failures.front().error, std::errc::too_many_symbolic_link_levels);
     EXPECT_TRUE(thumbnails.remove(picture("b.png")).failures.empty());
+}
+
+// --- A batch's thumbnails ------------------------------------------------------
+
+// The padlock's batch: each name that led to a toggled file loses the
+// thumbnails under that name and under the resolved path.
+class BatchThumbnails : public Thumbnails {
+protected:
+    // The thumbnails of `name` as given and as resolved.
+    std::vector<fs::path> plantBoth(const fs::path& name)
+    {
+        std::vector<fs::path> all = cache_.plantNamed(name);
+        const std::vector<fs::path> resolved = cache_.plant(name);
+        all.insert(all.end(), resolved.begin(), resolved.end());
+        return all;
+    }
+};
+
+// The files of one batch lie in two folders, each reached through a link:
+// every file's resolved path is its own folder's, not the first one's.
+TEST_F(BatchThumbnails, FilesInSeveralFoldersEachLoseTheirOwn)
+{
+    std::vector<fs::path> names;
+    std::vector<std::vector<fs::path>> planted;
+    for (const std::string folder : {"first", "second", "third"}) {
+        fs::create_directories(pictures_ / "real" / folder);
+        fs::create_directory_symlink(pictures_ / "real" / folder, pictures_ / (folder + "-link"));
+        for (const std::string name : {"a.png", "b.png"}) {
+            picture("real/" + folder + '/' + name);
+            names.push_back(pictures_ / (folder + "-link") / name);
+            planted.push_back(plantBoth(names.back()));
+        }
+    }
+    const BatchResult result = toggleFiles(names);
+    EXPECT_TRUE(result.endedNormally());
+    EXPECT_TRUE(result.thumbnailFailures.empty());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_TRUE(noneExist(planted[i])) << names[i];
+}
+
+// A name that reaches a file toggled already (a hard link, a link) still
+// names thumbnails of its own; a name of the file the batch never used keeps
+// its thumbnails, as nothing tells of it.
+TEST_F(BatchThumbnails, EveryNameThatReachedAToggledFileLosesThem)
+{
+    const fs::path one = picture("one.png"), two = pictures_ / "two.png", link = pictures_ / "link.png",
+                   unused = pictures_ / "unused.png";
+    ASSERT_EQ(::link(one.c_str(), two.c_str()), 0);
+    ASSERT_EQ(::link(one.c_str(), unused.c_str()), 0);
+    fs::create_symlink("two.png", link);
+    const std::vector<fs::path> ofOne = plantBoth(one), ofTwo = plantBoth(two), ofLink = cache_.plantNamed(link),
+                                ofUnused = cache_.plantNamed(unused);
+
+    const BatchResult result = toggleFiles({one, two, link});
+    EXPECT_TRUE(result.endedNormally());
+    EXPECT_EQ(result.handled, 3u);
+    EXPECT_NE(test::readFile(one), "picture") << "toggled once";
+    EXPECT_TRUE(noneExist(ofOne));
+    EXPECT_TRUE(noneExist(ofTwo));
+    EXPECT_TRUE(noneExist(ofLink));
+    EXPECT_TRUE(allExist(ofUnused));
+}
+
+// The batch stops at a file it refuses: the files before it lost their
+// thumbnails, the refused one and those after it keep theirs.
+TEST_F(BatchThumbnails, ARefusedFileAndThoseAfterItKeepTheirs)
+{
+    const fs::path a = picture("a.png"), c = picture("c.png");
+    const fs::path fifo = pictures_ / "b.png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path missing = pictures_ / "gone.png";
+    const std::vector<fs::path> ofA = plantBoth(a), ofFifo = plantBoth(fifo), ofMissing = cache_.plantNamed(missing),
+                                ofC = plantBoth(c);
+
+    const BatchResult stoppedByFifo = toggleFiles({a, fifo, c});
+    ASSERT_FALSE(stoppedByFifo.endedNormally());
+    EXPECT_EQ(stoppedByFifo.handled, 1u);
+    EXPECT_TRUE(noneExist(ofA));
+    EXPECT_TRUE(allExist(ofFifo));
+    EXPECT_TRUE(allExist(ofC));
+
+    const BatchResult stoppedByMissing = toggleFiles({missing, c});
+    ASSERT_FALSE(stoppedByMissing.endedNormally());
+    EXPECT_TRUE(allExist(ofMissing));
+    EXPECT_TRUE(allExist(ofC));
 }
 
 } // namespace

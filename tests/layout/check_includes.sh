@@ -3,7 +3,11 @@
 #  - src/core includes nothing from src/ui, and no Qt GUI or widget header
 #    (QtCore at most; core/fs and core/scramble no Qt at all);
 #  - in src/ui only the window itself and main.cpp, the top of the house,
-#    include src/ui/window.
+#    include src/ui/window;
+#  - no two folders of src/core include each other: each pair stands one
+#    above the other;
+#  - folders are read only through the one folder reader
+#    (src/core/fs/folder_reader.h).
 # Usage: check_includes.sh SRC_DIR
 set -u
 src=$1
@@ -24,6 +28,22 @@ found=$(grep -rn -E '#include *<Q' "$src/core/fs" "$src/core/scramble" 2>/dev/nu
 
 found=$(grep -rn -E '#include *"ui/window/' "$src/ui" --exclude-dir=window 2>/dev/null | grep -v "^$src/ui/main.cpp:")
 [ -z "$found" ] || complain "only src/ui/main.cpp may include the window" "$found"
+
+# "folder included-folder" for every include from one core folder into another.
+edges=$(cd "$src/core" 2>/dev/null && grep -rnoE '#include *"core/[^/"]+/' . 2>/dev/null \
+  | sed -E 's|^\./([^/]+)/[^:]*:[0-9]+:#include *"core/([^/"]+)/$|\1 \2|' | sort -u)
+mutual=$(echo "$edges" | awk 'NF == 2 && $1 != $2 { seen[$1 " " $2] = 1 }
+  END { for (edge in seen) { split(edge, f, " "); if (f[1] < f[2] && (f[2] " " f[1]) in seen) print f[1], f[2] } }')
+echo "$mutual" | while read -r one other; do
+  [ -n "$one" ] || continue
+  complain "src/core/$one and src/core/$other include each other" \
+    "$(grep -rn -E "#include *\"core/$other/" "$src/core/$one"; grep -rn -E "#include *\"core/$one/" "$src/core/$other")"
+done
+[ -z "$mutual" ] || status=1
+
+found=$(grep -rn -E '\b(opendir|fdopendir|readdir|readdir_r|scandir|directory_iterator|recursive_directory_iterator|QDirIterator|entryList|entryInfoList)\b' \
+  "$src" 2>/dev/null | grep -v "^$src/core/fs/folder_reader\.")
+[ -z "$found" ] || complain "folders are read only through src/core/fs/folder_reader.h" "$found"
 
 found=$(grep -rn -E '#include *"(files|scrambler|preview|commands|app|swap)/' "$src" 2>/dev/null)
 [ -z "$found" ] || complain "includes name folders that no longer exist" "$found"

@@ -29,25 +29,44 @@ ScratchThumbnailCache::~ScratchThumbnailCache()
 
 const std::vector<std::string>& ScratchThumbnailCache::folders()
 {
-    static const std::vector<std::string> all{"normal", "large", "x-large", "xx-large", "fail/x"};
+    static const std::vector<std::string> all{"normal",   "large", "x-large", "xx-large", "fail/gnome-thumbnail-factory",
+                                              "fail/other-viewer"};
     return all;
 }
 
 std::vector<fs::path> ScratchThumbnailCache::thumbnailsOf(const fs::path& file) const
 {
-    const std::string name = thumbnailFileName(fileUri(fs::canonical(file).native()));
+    return thumbnailsNamed(fs::canonical(file));
+}
+
+std::vector<fs::path> ScratchThumbnailCache::thumbnailsNamed(const fs::path& absolutePath) const
+{
+    const std::string name = thumbnailFileName(fileUri(absolutePath.native()));
     std::vector<fs::path> thumbnails;
     for (const std::string& folder : folders())
         thumbnails.push_back(root() / folder / name);
     return thumbnails;
 }
 
-std::vector<fs::path> ScratchThumbnailCache::plant(const fs::path& file) const
+namespace {
+
+std::vector<fs::path> planted(std::vector<fs::path> thumbnails)
 {
-    std::vector<fs::path> thumbnails = thumbnailsOf(file);
     for (const fs::path& thumbnail : thumbnails)
         writeFile(thumbnail, "\x89PNG thumbnail");
     return thumbnails;
+}
+
+} // namespace
+
+std::vector<fs::path> ScratchThumbnailCache::plant(const fs::path& file) const
+{
+    return planted(thumbnailsOf(file));
+}
+
+std::vector<fs::path> ScratchThumbnailCache::plantNamed(const fs::path& absolutePath) const
+{
+    return planted(thumbnailsNamed(absolutePath));
 }
 
 bool allExist(const std::vector<fs::path>& paths)

@@ -18,14 +18,18 @@ public:
     ScratchThumbnailCache(const ScratchThumbnailCache&) = delete;
     ScratchThumbnailCache& operator=(const ScratchThumbnailCache&) = delete;
 
-    // The thumbnail folders, every size and one program's "fail" folder.
+    // The thumbnail folders: every size and two programs' "fail" folders.
     static const std::vector<std::string>& folders();
 
-    // Where the file's thumbnails go, one per folder (the file must exist:
-    // its name is resolved like the desktop does).
+    // Where the file's thumbnails go, one per folder, as a program names it
+    // that resolved its links (the file must exist).
     std::vector<std::filesystem::path> thumbnailsOf(const std::filesystem::path& file) const;
+    // The same for a program that was shown the file by this absolute path,
+    // links and all (a file manager that browsed a link to a folder).
+    std::vector<std::filesystem::path> thumbnailsNamed(const std::filesystem::path& absolutePath) const;
     // Puts a small thumbnail of the file in every folder; returns them.
     std::vector<std::filesystem::path> plant(const std::filesystem::path& file) const;
+    std::vector<std::filesystem::path> plantNamed(const std::filesystem::path& absolutePath) const;
     // The cache's "thumbnails" folder.
     std::filesystem::path root() const { return scratch_ / "thumbnails"; }
 

@@ -14,6 +14,8 @@
 #include "support/ui_support.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -51,6 +53,7 @@ private slots:
     void errorLeavingAHandlerShowsOneBoxAndWindowStaysUsable();
     void errorBoxAppliesTheFullStopRule_data();
     void errorBoxAppliesTheFullStopRule();
+    void desktopMatchesTheWindowToItsEntry();
 
 private:
     QTemporaryDir dir_;
@@ -336,6 +339,23 @@ void TestMainWindow::errorBoxAppliesTheFullStopRule()
     runHandler([&] { throw std::runtime_error(message.toLocal8Bit().toStdString()); });
     QCOMPARE(catcher.boxes().size(), 1);
     QCOMPARE(catcher.boxes().front().text, shown);
+}
+
+// Docks and overviews match a window to its desktop entry: under X11 by the
+// window's class, which Qt's xcb plugin takes from the application name
+// (packaging_window_matches_entry reads it from a running window), and on
+// Wayland by the app id, which Qt's Wayland plugin takes from the desktop
+// file name.
+void TestMainWindow::desktopMatchesTheWindowToItsEntry()
+{
+    QFile entry(QStringLiteral(VEXILO_DESKTOP_ENTRY));
+    QVERIFY2(entry.open(QIODevice::ReadOnly | QIODevice::Text), VEXILO_DESKTOP_ENTRY);
+    QString startupClass;
+    for (const QByteArray& line : entry.readAll().split('\n'))
+        if (line.startsWith("StartupWMClass="))
+            startupClass = QString::fromUtf8(line.mid(int(qstrlen("StartupWMClass="))));
+    QCOMPARE(startupClass, QCoreApplication::applicationName());
+    QCOMPARE(QGuiApplication::desktopFileName() + QStringLiteral(".desktop"), QFileInfo(entry).fileName());
 }
 
 int main(int argc, char** argv)

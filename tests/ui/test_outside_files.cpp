@@ -32,6 +32,8 @@
 #include <QWebEngineView>
 
 #include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <unistd.h>
@@ -93,6 +95,43 @@ private:
     QUdpSocket udp4_;
     QUdpSocket udp6_;
     QStringList heard_;
+};
+
+// Standard error goes to a file while this lives; finish() puts it back,
+// passes on what was written and returns it.
+class StandardErrorCapture {
+public:
+    explicit StandardErrorCapture(const QString& file) : file_(file)
+    {
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::dup2(fd, STDERR_FILENO);
+            ::close(fd);
+        }
+    }
+    ~StandardErrorCapture() { finish(); }
+    StandardErrorCapture(const StandardErrorCapture&) = delete;
+    StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
+
+    QByteArray finish()
+    {
+        if (saved_ < 0)
+            return {};
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+        saved_ = -1;
+        QFile written(file_);
+        const QByteArray text = written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+        std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
+        return text;
+    }
+
+private:
+    QString file_;
+    int saved_ = -1;
 };
 
 } // namespace
@@ -360,17 +399,31 @@ void TestOutsideFiles::whatIsNoRegularFileIsNeverOpened()
 }
 
 // Chromium will not start its sandbox as root and would end the program.
+// The program says so on standard error, once however many pages and
+// browsers follow.
 void TestOutsideFiles::engineStartsAsRootWithoutTheSandboxSetting()
 {
     if (::geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")
         || qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox")))
         QSKIP("runs as root without the sandbox setting (its own CTest entry)");
-    // A page the engine shows: pictures are drawn without it.
+    QVERIFY2(!form_->wb2->hasEngine(), "the engine started before standard error was watched");
+    // Pages the engine shows: pictures are drawn without it.
     writeFile(path(QStringLiteral("p.html")), "<body style=\"background:#ff0000\"></body>");
-    open();
-    QVERIFY(show(QStringLiteral("p.html")));
-    QVERIFY(form_->wb2->hasEngine());
-    QVERIFY(colourShows(Qt::red, kLoadTimeoutMs));
+    writeFile(path(QStringLiteral("q.html")), "<body style=\"background:#0000ff\"></body>");
+    QByteArray said;
+    {
+        StandardErrorCapture capture(window_.rootPath(QStringLiteral("stderr.txt")));
+        open();
+        QVERIFY(show(QStringLiteral("p.html")));
+        QVERIFY(form_->wb2->hasEngine());
+        QVERIFY(colourShows(Qt::red, kLoadTimeoutMs));
+        QVERIFY(show(QStringLiteral("q.html")));
+        WebBrowser another;
+        another.loadDocumentText(QStringLiteral("<p>x</p>"), QUrl());
+        QVERIFY(another.hasEngine());
+        said = capture.finish();
+    }
+    QCOMPARE(said.count("vexilo: running as root, so the browser engine runs without its sandbox"), 1);
 }
 
 void TestOutsideFiles::engineThatCannotStartIsExplained()

@@ -93,9 +93,12 @@ private slots:
     void fileSizeLimitIsAnErrorBoxNotTheEnd();
     void padlockRemovesTheToggledFilesThumbnailsOnly();
     void thumbnailsThatStayAreNamedInOneBox();
+    void aFolderReachedThroughALinkLosesThumbnailsUnderBothPaths();
+    void padlockForgetsRememberedMarksEvenWhenTheFileLooksTheSame();
 
 private:
     QString path(const QString& name) const { return temp_->filePath(name); }
+    std::filesystem::path fsPath(const QString& name) const { return toFsPath(native(path(name))); }
     void assertBusyStateLeft() const;
     // Runs one test function of this binary as an unprivileged user; root
     // would pass every permission check.
@@ -231,8 +234,16 @@ void TestScrambleBatch::nativeNamesAreToggledByTheirOwnBytes()
 // and swapped back.
 void TestScrambleBatch::fileReachedByTwoNamesIsHiddenOnce()
 {
+    const ScratchThumbnailCache cache;
     QVERIFY(QFile::link(QStringLiteral("a.jpg"), path("l.jpg")));
     QCOMPARE(::link(native(path("c.gif")).constData(), native(path("h.gif")).constData()), 0);
+    QTemporaryDir elsewhere;
+    const QString unused = elsewhere.filePath(QStringLiteral("unused.gif"));
+    QCOMPARE(::link(native(path("c.gif")).constData(), native(unused).constData()), 0);
+    std::vector<std::vector<std::filesystem::path>> planted;
+    for (const char* name : {"a.jpg", "l.jpg", "c.gif", "h.gif"})
+        planted.push_back(cache.plantNamed(fsPath(QLatin1String(name))));
+    const auto ofUnused = cache.plantNamed(toFsPath(native(unused)));
     form_->ListBox1->reread();
     ModalCatcher catcher;
     QList<int> rows;
@@ -245,6 +256,11 @@ void TestScrambleBatch::fileReachedByTwoNamesIsHiddenOnce()
     QCOMPARE(readFile(path("c.gif")), swappedHeader(original_["c.gif"]));
     QVERIFY2(catcher.boxes().isEmpty(), qPrintable(catcher.boxes().value(0).text));
     assertBusyStateLeft();
+    // Each selected name names thumbnails of its own; a name elsewhere,
+    // which nothing in the batch used, is not known and keeps them.
+    for (const auto& thumbnails : planted)
+        QVERIFY2(noneExist(thumbnails), thumbnails.front().c_str());
+    QVERIFY(allExist(ofUnused));
 }
 
 void TestScrambleBatch::toggledRowsShowTheirNewStateWithoutARereread()
@@ -295,12 +311,22 @@ void TestScrambleBatch::badFileEndsTheBatchEarlyAndSaysSo()
     else if (kind == "kernel")
         QVERIFY(QFile::link(QStringLiteral("/proc/self/comm"), bad));
 
+    // Each name's thumbnails, as the list shows it.
+    const ScratchThumbnailCache cache;
+    const auto ofA = cache.plantNamed(fsPath("a.jpg")), ofBad = cache.plantNamed(fsPath("b.png")),
+               ofC = cache.plantNamed(fsPath("c.gif"));
+
     ModalCatcher catcher;
     BusyWatcher busy(form_.get(), form_->Panel2);
     const QString pageBefore = form_->Memo1->toPlainText();
     selectRows(*form_, {0, 1, 2}, 0);
     form_->SpeedButton1->click();
 
+    // The file before the refused one lost its thumbnails; the refused one
+    // and the one after it, left as they were, keep theirs.
+    QVERIFY(noneExist(ofA));
+    QVERIFY(allExist(ofBad));
+    QVERIFY(allExist(ofC));
     QCOMPARE(readFile(path("a.jpg")), swappedHeader(original_["a.jpg"]));
     QCOMPARE(readFile(path("c.gif")), original_["c.gif"]);
     QCOMPARE(readFile(path("d.jpg")), original_["d.jpg"]);
@@ -530,6 +556,57 @@ void TestScrambleBatch::thumbnailsThatStayAreNamedInOneBox()
     for (const QString& thumbnail : stuck)
         QVERIFY2(box.text.contains(thumbnail + QStringLiteral("：") + reason), qPrintable(box.text));
     assertBusyStateLeft();
+}
+
+// A file manager that browsed a link to the folder keeps its thumbnails under
+// the link's path, the path the list shows too; a viewer that resolved it,
+// under the folder's own. Both go.
+void TestScrambleBatch::aFolderReachedThroughALinkLosesThumbnailsUnderBothPaths()
+{
+    const ScratchThumbnailCache cache;
+    QTemporaryDir links;
+    const QString alias = links.filePath(QStringLiteral("alias"));
+    QVERIFY(QFile::link(temp_->path(), alias));
+    const auto ofAlias = cache.plantNamed(toFsPath(native(alias + QStringLiteral("/a.jpg"))));
+    const auto ofFolder = cache.plant(fsPath("a.jpg"));
+    const auto ofUnselected = cache.plantNamed(toFsPath(native(alias + QStringLiteral("/c.gif"))));
+    form_->DirectoryListBox1->setDirectory(native(alias));
+    QCOMPARE(form_->ListBox1->itemPath(0), native(alias + QStringLiteral("/a.jpg")));
+
+    ModalCatcher catcher;
+    selectRows(*form_, {0}, 0);
+    form_->SpeedButton1->click();
+    QCOMPARE(readFile(path("a.jpg")), swappedHeader(original_["a.jpg"]));
+    QVERIFY(noneExist(ofAlias));
+    QVERIFY(noneExist(ofFolder));
+    QVERIFY(allExist(ofUnselected));
+    QVERIFY2(catcher.boxes().isEmpty(), qPrintable(catcher.boxes().value(0).text));
+}
+
+// The list remembers each file's mark by its size and modification time.
+// The padlock forgets them all after a batch: a time put back meanwhile (a
+// backup tool, a copy that keeps times) must not bring back the old mark.
+void TestScrambleBatch::padlockForgetsRememberedMarksEvenWhenTheFileLooksTheSame()
+{
+    writePicture(path("f.png"), 6, 6);
+    const std::filesystem::path file = fsPath("f.png");
+    const auto past = std::filesystem::last_write_time(file) - std::chrono::hours(1);
+    std::filesystem::last_write_time(file, past);
+    form_->ListBox1->reread();
+    const int row = rowOf(*form_->ListBox1, QStringLiteral("f.png"));
+    QVERIFY(row >= 0);
+    const auto state = [&] {
+        return static_cast<HeaderState>(form_->ListBox1->model()->index(row, 0).data(FileListModel::HeaderStateRole).toInt());
+    };
+    QCOMPARE(state(), HeaderState::Plain);
+
+    selectRows(*form_, {row}, row);
+    form_->SpeedButton1->click();
+    std::filesystem::last_write_time(file, past);
+    QCOMPARE(state(), HeaderState::Scrambled);
+    form_->SpeedButton1->click();
+    std::filesystem::last_write_time(file, past);
+    QCOMPARE(state(), HeaderState::Plain);
 }
 
 int main(int argc, char** argv)

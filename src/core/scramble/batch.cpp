@@ -26,7 +26,9 @@ BatchResult toggleFiles(const std::vector<std::filesystem::path>& files, Thumbna
             result.failure = std::move(outcome.error);
             return result;
         }
-        if (outcome.kind == SwapOutcome::Kind::Changed) {
+        // Each name that led to the toggled file may name thumbnails of it,
+        // also one reaching it again (the batch stops at a file not toggled).
+        if (outcome.kind == SwapOutcome::Kind::Changed || outcome.kind == SwapOutcome::Kind::AlreadyDone) {
             ThumbnailSweep sweep = thumbnails.remove(path);
             std::move(sweep.failures.begin(), sweep.failures.end(), std::back_inserter(result.thumbnailFailures));
         }

@@ -29,7 +29,8 @@ FileResult<void> toggleHeader(const std::filesystem::path& path);
 
 // Toggles the header of each file in order, each file once however many of
 // the names lead to it, and stops at the first one that fails. Nothing is
-// undone. Each toggled file's thumbnails leave the cache.
+// undone. Each toggled file's thumbnails leave the cache, under every name
+// of the batch that led to it.
 BatchResult toggleFiles(const std::vector<std::filesystem::path>& files, ThumbnailCache& thumbnails);
 // The same with the user's shared thumbnail cache.
 BatchResult toggleFiles(const std::vector<std::filesystem::path>& files);

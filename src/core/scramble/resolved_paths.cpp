@@ -1,6 +1,6 @@
 #include "core/scramble/resolved_paths.h"
 
-#include "core/fs/dir_handle.h"
+#include "core/fs/folder_reader.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -79,14 +79,14 @@ void ResolvedPaths::list(Folder& folder)
 {
     // Should the folder not read, each file is asked about instead.
     folder.listing = Folder::Listing::Failed;
-    const DirHandle dir(::opendir(folder.name.c_str()));
-    if (!dir)
+    FileResult<FolderReader> reader = FolderReader::open(folder.name);
+    if (!reader)
         return;
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir.get()))
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
-            folder.maybeLinks.emplace(entry->d_name);
-    if (errno == 0)
+    const FileResult<void> read = reader->forEachEntry([&](const dirent& entry) {
+        if (entry.d_type == DT_LNK || entry.d_type == DT_UNKNOWN)
+            folder.maybeLinks.emplace(entry.d_name);
+    });
+    if (read)
         folder.listing = Folder::Listing::Done;
 }
 

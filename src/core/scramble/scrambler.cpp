@@ -49,6 +49,19 @@ bool Scrambler::firstVisit(FileIdentity identity)
     return seen_.insert(identity);
 }
 
+SwapOutcome Scrambler::alreadyDone(FileIdentity identity) const
+{
+    SwapOutcome outcome{SwapOutcome::Kind::AlreadyDone, std::nullopt, {}};
+    outcome.changedEarlier = changed_.contains(identity);
+    return outcome;
+}
+
+SwapOutcome Scrambler::changed(FileIdentity identity, std::optional<HeaderState> before)
+{
+    changed_.insert(identity);
+    return {SwapOutcome::Kind::Changed, before, {}};
+}
+
 SwapOutcome Scrambler::swap(const std::filesystem::path& path, Selection selection)
 {
     FileResult<HeaderFile> file = HeaderFile::open(path, NativeFile::Mode::ReadWrite, pseudoFileSystems_);
@@ -63,7 +76,7 @@ SwapOutcome Scrambler::swap(const std::filesystem::path& path, Selection selecti
         return failed(file.error());
     }
     if (!firstVisit(file->identity()))
-        return {SwapOutcome::Kind::AlreadyDone, std::nullopt, {}};
+        return alreadyDone(file->identity());
 
     std::optional<HeaderState> before;
     if (selection != Selection::Any || reportStates_) {
@@ -73,9 +86,10 @@ SwapOutcome Scrambler::swap(const std::filesystem::path& path, Selection selecti
     }
     if (FileResult<void> written = file->writeSwapped(); !written)
         return failed(written.error(), before);
+    const FileIdentity identity = file->identity();
     if (FileResult<void> closed = file->close(); !closed)
         return failed(closed.error(), before);
-    return {SwapOutcome::Kind::Changed, before, {}};
+    return changed(identity, before);
 }
 
 SwapOutcome Scrambler::predict(const std::filesystem::path& path, Selection selection)
@@ -84,7 +98,7 @@ SwapOutcome Scrambler::predict(const std::filesystem::path& path, Selection sele
     if (!file)
         return failed(file.error());
     if (!firstVisit(file->identity()))
-        return {SwapOutcome::Kind::AlreadyDone, std::nullopt, {}};
+        return alreadyDone(file->identity());
     const HeaderState before = file->state();
     if (!wanted(selection, before))
         return leftAlone(before);
@@ -92,7 +106,7 @@ SwapOutcome Scrambler::predict(const std::filesystem::path& path, Selection sele
     // ids, as open() would.
     if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
         return failed(systemError(errno, path, FileStep::Write), before);
-    return {SwapOutcome::Kind::Changed, before, {}};
+    return changed(file->identity(), before);
 }
 
 FileResult<HeaderState> Scrambler::state(const std::filesystem::path& path)

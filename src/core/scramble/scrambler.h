@@ -34,6 +34,9 @@ struct SwapOutcome {
     // not judged.
     std::optional<HeaderState> before;
     std::optional<FileError> error;
+    // For AlreadyDone: the earlier name's swap changed the file (in a
+    // prediction: would have).
+    bool changedEarlier = false;
 };
 
 // Swaps headers over a batch of files, one open descriptor per file: judge
@@ -70,10 +73,13 @@ public:
 
 private:
     bool firstVisit(FileIdentity identity);
+    SwapOutcome alreadyDone(FileIdentity identity) const;
+    SwapOutcome changed(FileIdentity identity, std::optional<HeaderState> before);
 
     bool reportStates_;
     PseudoFileSystems pseudoFileSystems_;
     SeenFiles seen_;
+    SeenFiles changed_; // the files of seen_ that were changed
 };
 
 } // namespace vexilo

@@ -49,4 +49,17 @@ bool SeenFiles::insert(FileIdentity identity)
     }
 }
 
+bool SeenFiles::contains(FileIdentity identity) const noexcept
+{
+    if (slots_.empty())
+        return false;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = FileIdentityHash()(identity) & mask;; i = (i + 1) & mask) {
+        if (isEmpty(slots_[i]))
+            return false;
+        if (slots_[i] == identity)
+            return true;
+    }
+}
+
 } // namespace vexilo

@@ -16,6 +16,7 @@ public:
     void reserve(std::size_t count);
     // True when the file was not met before (and is now).
     bool insert(FileIdentity identity);
+    bool contains(FileIdentity identity) const noexcept;
     std::size_t size() const noexcept { return size_; }
 
 private:

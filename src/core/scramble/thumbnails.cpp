@@ -1,12 +1,13 @@
 #include "core/scramble/thumbnails.h"
 
-#include "core/fs/dir_handle.h"
+#include "core/fs/folder_reader.h"
 
 #include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,6 +103,39 @@ std::string thumbnailFileName(std::string_view uri)
     return nameOf(md5(uri));
 }
 
+std::string absoluteName(std::string_view path, std::string_view currentFolder)
+{
+    std::string full;
+    if (!path.starts_with('/')) {
+        full.reserve(currentFolder.size() + 1 + path.size());
+        full = currentFolder;
+        if (!full.ends_with('/'))
+            full += '/';
+    }
+    full += path;
+    const std::size_t slashes = full.find_first_not_of('/');
+    std::string name = slashes == 2 ? "//" : "/";
+    const std::size_t root = name.size();
+    std::size_t at = slashes == std::string::npos ? full.size() : slashes;
+    while (at < full.size()) {
+        std::size_t end = full.find('/', at);
+        if (end == std::string::npos)
+            end = full.size();
+        const std::string_view part = std::string_view(full).substr(at, end - at);
+        if (part == "..") {
+            if (name.size() > root)
+                name.erase(std::max(name.rfind('/', name.size() - 2) + 1, root));
+        } else if (!part.empty() && part != ".") {
+            name += part;
+            name += '/';
+        }
+        at = end + 1;
+    }
+    if (name.size() > root)
+        name.pop_back();
+    return name;
+}
+
 std::optional<fs::path> sharedThumbnailFolder(const char* xdgCacheHome, const char* home)
 {
     if (xdgCacheHome && xdgCacheHome[0] == '/')
@@ -136,16 +170,14 @@ ThumbnailSweep ThumbnailCache::remove(const fs::path& file)
 }
 
 // In the order the folders were read, sizes first.
-std::vector<fs::path> ThumbnailCache::pathsOf(const Md5Digest& digest) const
+void ThumbnailCache::addPathsOf(const Md5Digest& digest, std::vector<fs::path>& paths) const
 {
-    std::vector<fs::path> paths;
     const std::vector<std::uint32_t> folders = foldersHolding(digest);
     if (folders.empty())
-        return paths;
+        return;
     const std::string name = nameOf(digest);
     for (const std::uint32_t folder : folders)
         paths.push_back(folders_[folder] / name);
-    return paths;
 }
 
 std::vector<std::uint32_t> ThumbnailCache::foldersHolding(const Md5Digest& digest) const
@@ -197,12 +229,26 @@ ThumbnailCache::Entry ThumbnailCache::Entry::of(const Md5Digest& digest, std::ui
 std::vector<fs::path> ThumbnailCache::thumbnailsOf(const fs::path& file, ThumbnailSweep& sweep)
 {
     loadOnce(sweep);
+    std::vector<fs::path> paths;
     if (entries_.empty())
-        return {};
-    const std::optional<std::string> path = resolvedPaths_.resolve(file);
-    if (!path)
-        return {}; // gone already: nothing to name it by
-    return pathsOf(md5(fileUri(*path)));
+        return paths;
+    const std::string_view given = file.native();
+    const std::string named = absoluteName(given, given.starts_with('/') ? std::string_view() : currentFolder());
+    addPathsOf(md5(fileUri(named)), paths);
+    // Gone already, it resolves to nothing, but its name still named it.
+    const std::optional<std::string> resolved = resolvedPaths_.resolve(file);
+    if (resolved && *resolved != named)
+        addPathsOf(md5(fileUri(*resolved)), paths);
+    return paths;
+}
+
+const std::string& ThumbnailCache::currentFolder()
+{
+    if (!currentFolder_) {
+        const std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
+        currentFolder_ = cwd ? std::string(cwd.get()) : std::string("/");
+    }
+    return *currentFolder_;
 }
 
 void ThumbnailCache::loadOnce(ThumbnailSweep& sweep)
@@ -234,41 +280,38 @@ bool ThumbnailCache::isReachableFolder(const fs::path& folder, ThumbnailSweep& s
 
 void ThumbnailCache::readFolder(const fs::path& folder, ThumbnailSweep& sweep)
 {
-    const DirHandle dir(::opendir(folder.c_str()));
-    if (!dir) {
-        if (!meansNoFolder(errno))
-            sweep.failures.push_back({ThumbnailFailure::Step::ReadFolder, folder, systemCode(errno)});
+    FileResult<FolderReader> reader = FolderReader::open(folder);
+    if (!reader) {
+        if (!meansNoFolder(reader.error().code.value()))
+            sweep.failures.push_back({ThumbnailFailure::Step::ReadFolder, folder, reader.error().code});
         return;
     }
     const auto index = static_cast<std::uint32_t>(folders_.size());
     folders_.push_back(folder);
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        if (const std::optional<Md5Digest> digest = digestOfName(entry->d_name))
+    const FileResult<void> read = reader->forEachEntry([&](const dirent& entry) {
+        if (const std::optional<Md5Digest> digest = digestOfName(entry.d_name))
             entries_.push_back(Entry::of(*digest, index));
-    }
-    if (errno != 0)
-        sweep.failures.push_back({ThumbnailFailure::Step::ReadFolder, folder, systemCode(errno)});
+    });
+    if (!read)
+        sweep.failures.push_back({ThumbnailFailure::Step::ReadFolder, folder, read.error().code});
 }
 
 void ThumbnailCache::readFailFolders(ThumbnailSweep& sweep)
 {
     const fs::path fail = *root_ / kFailFolder;
     std::vector<fs::path> programs;
-    {
-        const DirHandle dir(::opendir(fail.c_str()));
-        if (!dir) {
-            if (!meansNoFolder(errno))
-                sweep.failures.push_back({ThumbnailFailure::Step::ReadFolder, fail, systemCode(errno)});
-            return;
-        }
-        while (const dirent* entry = ::readdir(dir.get())) {
-            const std::string_view name = entry->d_name;
-            const bool maybeFolder = entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN;
-            if (maybeFolder && name != "." && name != "..")
-                programs.push_back(fail / name);
-        }
+    FileResult<FolderReader> reader = FolderReader::open(fail);
+    if (!reader) {
+        if (!meansNoFolder(reader.error().code.value()))
+            sweep.failures.push_back({ThumbnailFailure::Step::ReadFolder, fail, reader.error().code});
+        return;
     }
+    const FileResult<void> read = reader->forEachEntry([&](const dirent& entry) {
+        if (entry.d_type == DT_DIR || entry.d_type == DT_UNKNOWN)
+            programs.push_back(fail / entry.d_name);
+    });
+    if (!read)
+        sweep.failures.push_back({ThumbnailFailure::Step::ReadFolder, fail, read.error().code});
     for (const fs::path& program : programs)
         readFolder(program, sweep);
 }

@@ -27,6 +27,12 @@ std::string fileUri(std::string_view absolutePath);
 // then ".png".
 std::string thumbnailFileName(std::string_view uri);
 
+// A path as the desktop names a file it was shown by that path: made
+// absolute against `currentFolder`, "." and ".." taken away and repeated
+// slashes made one, without resolving any link (as GLib does; two leading
+// slashes stay two).
+std::string absoluteName(std::string_view path, std::string_view currentFolder);
+
 // The shared cache: $XDG_CACHE_HOME/thumbnails, or $HOME/.cache/thumbnails
 // when that is unset or not an absolute path; none without an absolute home.
 std::optional<std::filesystem::path> sharedThumbnailFolder(const char* xdgCacheHome, const char* home);
@@ -52,8 +58,14 @@ struct ThumbnailSweep {
 // folders (every size, and every program's "fail" folder) are read once, on
 // the first file asked about, and their names kept; a file whose thumbnail
 // is not there costs no system call for it. With no thumbnail at all a file
-// costs nothing more; otherwise its path is resolved, links and all, as the
-// desktop names it. A thumbnail removed already is no failure.
+// costs nothing more.
+//
+// A program names a file by the path it was shown: a file manager that
+// browsed a link to a folder keeps its thumbnails under the link's path,
+// another program under the path with every link resolved. So a name asked
+// about stands for both: the name as given, made absolute, and the path it
+// resolves to. Other names of the file (another link, a hard link elsewhere)
+// are not known here. A thumbnail removed already is no failure.
 class ThumbnailCache {
 public:
     explicit ThumbnailCache(std::optional<std::filesystem::path> root = sharedThumbnailFolder())
@@ -82,9 +94,11 @@ private:
     static bool isReachableFolder(const std::filesystem::path& folder, ThumbnailSweep& sweep);
     void readFolder(const std::filesystem::path& folder, ThumbnailSweep& sweep);
     void readFailFolders(ThumbnailSweep& sweep);
-    // The file's thumbnails the cache holds, in the order the folders were read.
+    // The file's thumbnails the cache holds: under the name as given, then
+    // under the resolved path, each in the order the folders were read.
     std::vector<std::filesystem::path> thumbnailsOf(const std::filesystem::path& file, ThumbnailSweep& sweep);
-    std::vector<std::filesystem::path> pathsOf(const Md5Digest& digest) const;
+    void addPathsOf(const Md5Digest& digest, std::vector<std::filesystem::path>& paths) const;
+    const std::string& currentFolder();
     std::vector<std::uint32_t> foldersHolding(const Md5Digest& digest) const;
     void fillTable();
 
@@ -96,6 +110,7 @@ private:
     std::vector<std::uint32_t> fingerprints_;
     std::vector<std::uint32_t> entryAt_;
     ResolvedPaths resolvedPaths_;
+    std::optional<std::string> currentFolder_; // asked once, for the first relative name
 };
 
 } // namespace vexilo

@@ -2,10 +2,10 @@
 
 #include "core/fs/file_error.h"
 #include "core/fs/refusal_wording.h"
-#include "core/listing/native_path.h"
 #include "core/text/path_text.h"
 
 #include <cerrno>
+#include <string>
 #include <sys/stat.h>
 
 namespace vexilo {
@@ -88,7 +88,8 @@ QString reasonText(const FileError& error)
 
 QString fileErrorText(const FileError& error)
 {
-    return displayText(fromFsPath(error.path)) + u'：' + reasonText(error);
+    const std::string& path = error.path.native();
+    return displayText(QByteArrayView(path.data(), static_cast<qsizetype>(path.size()))) + u'：' + reasonText(error);
 }
 
 QString withFullStop(const QString& message)

@@ -1,0 +1,2 @@
+// See ../upper/a.h.
+#include "core/upper/a.h"

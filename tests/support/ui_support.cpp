@@ -16,6 +16,7 @@
 #include <QItemSelectionModel>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <filesystem>
@@ -178,6 +179,18 @@ int rowOfNative(const FileListBox& list, const QByteArray& name)
             return i;
     }
     return -1;
+}
+
+QUrl pictureAddressIn(const QString& pageText)
+{
+    const QRegularExpressionMatch source = QRegularExpression(QStringLiteral("src=\"([^\"]*)\"")).match(pageText);
+    if (!source.hasMatch())
+        return {};
+    QString address = source.captured(1);
+    for (const auto& [escaped, plain] : {std::pair{u"&lt;", u"<"}, {u"&gt;", u">"}, {u"&quot;", u"\""},
+                                         {u"&#39;", u"'"}, {u"&amp;", u"&"}})
+        address.replace(QString::fromUtf16(escaped), QString::fromUtf16(plain));
+    return QUrl(address, QUrl::StrictMode);
 }
 
 bool clickItem(FileListBox& list, const QString& name)

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -90,6 +91,10 @@ void selectRows(TForm1& form, const QList<int>& rows, int current = -1);
 int rowOf(const FileListBox& list, const QString& name);
 // The row whose name has exactly these bytes, or -1.
 int rowOfNative(const FileListBox& list, const QByteArray& name);
+
+// The address of the picture a picture page's text shows (its img's src,
+// unescaped); empty when there is none.
+QUrl pictureAddressIn(const QString& pageText);
 // Clicks the named item as a user would; true when it became current.
 [[nodiscard]] bool clickItem(FileListBox& list, const QString& name);
 [[nodiscard]] bool clickRow(FileListBox& list, int row);

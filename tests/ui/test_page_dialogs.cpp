@@ -1,13 +1,14 @@
-// The program's own pages run script (a picture it cannot decode is shown
-// by the browser, in a page the program builds). Should such a page ever
-// open dialogs, even without end, they answer at once without showing: the
-// window is never held, and the next picture still shows. Only a loop that
-// never yields still holds its page (an expected failure, below).
+// The program's own pages run script (a picture in a format only the engine
+// decodes is shown by it, in a page the program builds). Should such a page
+// ever open dialogs, even without end, they answer at once without showing:
+// the window is never held, and the next picture still shows.
 #include "ui/app/application.h"
+#include "core/preview/page_builder.h"
 #include "ui/preview/web_browser.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -76,7 +77,7 @@ void TestPageDialogs::init()
     QVERIFY(QTest::qWaitForWindowExposed(browser_.get()));
     // The engine starts before the row's clock runs.
     QSignalSpy started(browser_.get(), &WebBrowser::loadFinished);
-    browser_->startEngine();
+    browser_->loadDocumentText(QStringLiteral("<p></p>"), QUrl::fromLocalFile(folder_.path() + u'/'));
     QVERIFY2(browser_->hasEngine(), qPrintable(browser_->failure()));
     QVERIFY(started.wait(kStartTimeoutMs));
     // And has shown a picture once, which costs more the first time.
@@ -84,20 +85,17 @@ void TestPageDialogs::init()
     QVERIFY(colourShows(Qt::black, kStartTimeoutMs));
 }
 
-// As the window shows a picture the program does not draw itself: a page
-// around the file's URL, with the folder as its base, allowed to read that
-// one file.
+// As the window shows a picture: its page, with the folder as its base.
 void TestPageDialogs::showPicture(QColor colour)
 {
     QImage image(300, 200, QImage::Format_RGB32);
     image.fill(colour);
     const QString file = folder_.filePath(QStringLiteral("%1.png").arg(colour.name().mid(1)));
     QVERIFY(image.save(file, "PNG"));
-    const QUrl picture = QUrl::fromLocalFile(file);
-    browser_->loadDocumentText(
-        QStringLiteral("<body style=\"margin:0\"><img src=\"%1\" width=\"400\" height=\"300\"></body>")
-            .arg(picture.toString(QUrl::FullyEncoded)),
-        QUrl::fromLocalFile(folder_.path() + u'/'), picture);
+    const QByteArray nativePath = QFile::encodeName(file);
+    browser_->showPicturePage(buildPicturePage(fileUrlText(nativePath), false, 100, 100),
+                              QUrl::fromLocalFile(folder_.path() + u'/'), fileUrlOf(nativePath),
+                              PagePictureSource::file(nativePath), {});
 }
 
 bool TestPageDialogs::colourShows(QColor colour, int withinMs) const
@@ -121,19 +119,16 @@ bool TestPageDialogs::colourShows(QColor colour, int withinMs) const
 void TestPageDialogs::dialogsInALoopHoldNothingUp_data()
 {
     QTest::addColumn<QString>("script");
-    // A loop that never gives the page back keeps the next page of the same
-    // view from loading at all, though every dialog is answered.
-    QTest::addColumn<bool>("neverYields");
     QTest::addColumn<QColor>("next");
-    QTest::newRow("no dialog") << QStringLiteral("document.body.style.background='#eee';") << false << QColor(Qt::yellow);
-    QTest::newRow("one of each") << QStringLiteral("alert('a');confirm('b?');prompt('c','d');") << false
-                                 << QColor(Qt::red);
-    QTest::newRow("ten of each")
-        << QStringLiteral("for(var i=0;i<10;i++){alert(i);confirm(i+'?');prompt(i,'x');}") << false << QColor(Qt::green);
-    QTest::newRow("without end") << QStringLiteral("for(;;){alert('a');confirm('b?');prompt('c','d');}") << true
+    QTest::newRow("no dialog") << QStringLiteral("document.body.style.background='#eee';") << QColor(Qt::yellow);
+    QTest::newRow("one of each") << QStringLiteral("alert('a');confirm('b?');prompt('c','d');") << QColor(Qt::red);
+    QTest::newRow("ten of each") << QStringLiteral("for(var i=0;i<10;i++){alert(i);confirm(i+'?');prompt(i,'x');}")
+                                 << QColor(Qt::green);
+    // The page never gives its renderer back; the picture is drawn without it.
+    QTest::newRow("without end") << QStringLiteral("for(;;){alert('a');confirm('b?');prompt('c','d');}")
                                  << QColor(Qt::blue);
     QTest::newRow("without end, on a timer")
-        << QStringLiteral("var n=0;setInterval(function(){window[['alert','confirm','prompt'][n++%3]]('again');},0);") << false
+        << QStringLiteral("var n=0;setInterval(function(){window[['alert','confirm','prompt'][n++%3]]('again');},0);")
         << QColor(Qt::magenta);
 }
 
@@ -142,7 +137,6 @@ void TestPageDialogs::dialogsInALoopHoldNothingUp_data()
 void TestPageDialogs::dialogsInALoopHoldNothingUp()
 {
     QFETCH(QString, script);
-    QFETCH(bool, neverYields);
     QFETCH(QColor, next);
     BoxCloser closer;
     QSignalSpy loaded(browser_.get(), &WebBrowser::loadFinished);
@@ -155,13 +149,8 @@ void TestPageDialogs::dialogsInALoopHoldNothingUp()
 
     QElapsedTimer clock;
     clock.start();
-    QSignalSpy nextLoaded(browser_.get(), &WebBrowser::loadFinished);
     showPicture(next);
-    // Waited for first, as grabbing the view over and over slows it down.
-    (void)QTest::qWaitFor([&] { return !nextLoaded.isEmpty(); }, kNextPictureMs);
     const int left = std::max(0, kNextPictureMs - static_cast<int>(clock.elapsed()));
-    if (neverYields)
-        QEXPECT_FAIL("", "a page whose script never yields keeps the next page of the same view from loading", Continue);
     QVERIFY2(colourShows(next, left), qPrintable(QStringLiteral("the next picture did not show within %1 ms (took %2 ms)")
                                                      .arg(kNextPictureMs)
                                                      .arg(clock.elapsed())));

@@ -22,7 +22,6 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QStackedWidget>
-#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 #include <QWebEnginePage>
@@ -279,12 +278,12 @@ void TestPeek::hiddenPngIsShownFromMemoryAndTheFileKeptAsItWas()
 
 int TestPeek::naturalWidthInEngine(const QString& pageText)
 {
-    const QRegularExpressionMatch source = QRegularExpression(QStringLiteral("src=\"([^\"]*)\"")).match(pageText);
-    if (!source.hasMatch())
+    const QUrl picture = pictureAddressIn(pageText);
+    if (picture.isEmpty())
         return -1;
     QSignalSpy loaded(form_->wb2, &WebBrowser::loadFinished);
     // As the window gives it: relative to the folder shown.
-    form_->wb2->loadDocumentText(pageText, QUrl::fromLocalFile(path(QStringLiteral("."))), QUrl(source.captured(1)));
+    form_->wb2->loadDocumentText(pageText, QUrl::fromLocalFile(path(QStringLiteral("."))), picture);
     if (!loaded.wait(kLoadTimeoutMs))
         return -1;
     const auto width = [&] { return evaluateBeside(page(), QStringLiteral("document.images[0].naturalWidth")).toInt(); };

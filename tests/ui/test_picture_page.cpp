@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleOptionSlider>
@@ -231,7 +230,8 @@ private:
     // Clicks the row and waits until the preview shows it.
     [[nodiscard]] bool show(const QString& name);
     // The page text just built, loaded by the engine, scrolled to `scroll`
-    // and left to settle: what the engine draws for it.
+    // (where the program's page is scrolled to) and left to settle: what the
+    // engine draws for it.
     QImage drawnByEngine(QPoint scroll);
 
     SharedWindow window_;
@@ -278,15 +278,30 @@ bool TestPicturePage::show(const QString& name)
 
 QImage TestPicturePage::drawnByEngine(QPoint scroll)
 {
-    const QString text = form_->Memo1->toPlainText();
-    const QRegularExpressionMatch source = QRegularExpression(QStringLiteral("src=\"([^\"]*)\"")).match(text);
     QSignalSpy loaded(form_->wb2, &WebBrowser::loadFinished);
-    form_->wb2->loadDocumentText(text, QUrl::fromLocalFile(window_.path(QStringLiteral("."))),
-                                 QUrl(source.captured(1)));
+    form_->wb2->loadDocumentText(form_->Memo1->toPlainText(), QUrl::fromLocalFile(window_.path(QStringLiteral("."))),
+                                 pictureAddressIn(form_->Memo1->toPlainText()));
     if (!loaded.wait(kLoadTimeoutMs))
         return {};
-    if (!scroll.isNull())
-        evaluateBeside(window_.page(), QStringLiteral("window.scrollTo(%1,%2)").arg(scroll.x()).arg(scroll.y()));
+    if (!scroll.isNull()) {
+        // Scrolled as far as the page goes there, which takes a frame or two.
+        const QString scrolled = QStringLiteral("%1,%2").arg(scroll.x()).arg(scroll.y());
+        (void)QTest::qWaitFor(
+            [&] {
+                return evaluateBeside(window_.page(),
+                                      QStringLiteral("window.scrollTo(%1);window.scrollX+','+window.scrollY").arg(scrolled))
+                           .toString()
+                    == scrolled;
+            },
+            3000);
+    }
+    // The view may still show the page before for a frame or two after the
+    // load: wait until the page itself has drawn a few frames.
+    const QString framesDrawn = QStringLiteral(
+        "(function(){if(window.frames_drawn===undefined){window.frames_drawn=0;"
+        "(function next(){window.frames_drawn++;requestAnimationFrame(next);})();}"
+        "return window.frames_drawn;})()");
+    (void)QTest::qWaitFor([&] { return evaluateBeside(window_.page(), framesDrawn).toInt() >= 4; }, 5000);
     // Settled: the same twice in a row.
     QImage last = grabbed(form_->wb2);
     for (int i = 0; i < 30; ++i) {
@@ -400,7 +415,7 @@ void TestPicturePage::drawnAsTheEngineDrawsThePage()
     const QImage ours = grabbed(form_->wb2);
     const PicturePageLayout layout = page.pageLayout();
 
-    const QImage theirs = drawnByEngine(scroll);
+    const QImage theirs = drawnByEngine(page.scrolled());
     QCOMPARE(theirs.size(), ours.size());
     const qreal ratio = form_->wb2->devicePixelRatioF();
     const QRect viewport(QPoint(), (QSizeF(layout.viewport) * ratio).toSize());

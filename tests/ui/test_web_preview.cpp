@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QJsonArray>
-#include <QRegularExpression>
 #include <QJsonDocument>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -208,14 +207,9 @@ bool TestWebPreview::waitForLoad(const std::function<void()>& action)
 Drawn TestWebPreview::drawnByEngine()
 {
     const QString text = form_->Memo1->toPlainText();
-    const QRegularExpressionMatch source = QRegularExpression(QStringLiteral("src=\"([^\"]*)\"")).match(text);
-    if (!source.hasMatch())
+    const QUrl picture = pictureAddressIn(text);
+    if (picture.isEmpty())
         return {};
-    QString address = source.captured(1);
-    for (const auto& [escaped, plain] : {std::pair{u"&lt;", u"<"}, {u"&gt;", u">"}, {u"&quot;", u"\""},
-                                         {u"&#39;", u"'"}, {u"&amp;", u"&"}})
-        address.replace(QString::fromUtf16(escaped), QString::fromUtf16(plain));
-    const QUrl picture(address, QUrl::StrictMode);
     QSignalSpy finished(form_->wb2, &WebBrowser::loadFinished);
     form_->wb2->loadDocumentText(text, QUrl::fromLocalFile(dir_->path() + u'/'), picture);
     if (!finished.wait(kLoadTimeoutMs))
@@ -421,6 +415,8 @@ void TestWebPreview::nativeNamesAreShown()
     } else {
         QCOMPARE(evaluate(page(), QStringLiteral("document.body.innerText")).toString().trimmed(),
                  QStringLiteral("the right words"));
+        // And it is what shows: nothing stands over the page once it has loaded.
+        QVERIFY(!form_->wb2->showsPicturePage());
     }
 }
 

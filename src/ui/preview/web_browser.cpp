@@ -28,6 +28,15 @@ namespace {
 
 const QUrl kBlank(QStringLiteral("about:blank"));
 
+// The same file whichever way its URL's bytes are escaped.
+bool sameFile(const QUrl& a, const QUrl& b)
+{
+    const auto pathBytes = [](const QUrl& url) {
+        return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    };
+    return a.scheme() == b.scheme() && pathBytes(a) == pathBytes(b);
+}
+
 // A picture decoded within this long is shown with no blank page before it;
 // the window's thread waits no longer than this for one.
 constexpr std::chrono::milliseconds kQuickDecode{8};
@@ -199,12 +208,13 @@ void WebBrowser::setFocusTarget(QWidget* target)
         return;
     const QWidget* focused = QApplication::focusWidget();
     const bool hadFocus = focused && (focused == this || isAncestorOf(focused));
-    // Set before the proxy, which would take this policy as well.
+    // A proxy takes this widget's policy as well: set it with none in place.
+    setFocusProxy(nullptr);
     setFocusPolicy(Qt::NoFocus);
     setFocusProxy(target);
-    // The engine's view only passes focus on to its own inner widget.
-    if (target != page_)
-        target->setFocusPolicy(Qt::NoFocus);
+    // The picture page is a tab stop of its own; the engine's view only
+    // passes focus on to its inner widget.
+    target->setFocusPolicy(target == page_ ? Qt::StrongFocus : Qt::NoFocus);
     if (hadFocus)
         target->setFocus(Qt::OtherFocusReason);
     emit focusTargetChanged();
@@ -236,7 +246,7 @@ void WebBrowser::engineLoadFinished(bool ok)
 {
     // Only the document asked for last may come out from under the blank
     // page; one that failed stays blank.
-    if (covering_ && ok && (expected_.isEmpty() || url() == expected_)) {
+    if (covering_ && ok && (expected_.isEmpty() || sameFile(url(), expected_))) {
         covering_ = false;
         page_->hide();
     }
@@ -278,7 +288,7 @@ void WebBrowser::showPicturePage(const QString& html, const QUrl& baseUrl, const
     page_->raise();
     setFocusTarget(page_);
     const std::optional<DecodedPagePicture> ready
-        = loader_->load({ticket, source, page_->size(), devicePixelRatioF(), zoom}, kQuickDecode);
+        = loader_->load({ticket, source, size(), devicePixelRatioF(), zoom}, kQuickDecode);
     if (ready) {
         showDecoded(ticket, *ready);
     } else {

@@ -112,6 +112,7 @@ TForm1::TForm1(QWidget* parent)
     wb2->setFocus(Qt::OtherFocusReason);
     wireEvents();
     createShortcuts();
+    createHiddenBrowsing();
     nameControlsForScreenReaders();
     // The file list reads its folder when it is created; a folder that cannot
     // be read is reported and leaves the list empty.
@@ -211,6 +212,10 @@ void TForm1::ListBox1Click()
     const QByteArray path = ListBox1->itemPath(current);
     if (!fileExists(toFsPath(path)))
         return;
+    if (showHiddenAsItWas(path)) {
+        ListBox1->setFocus();
+        return;
+    }
     switch (previewKindFor(displayText(path))) {
     case PreviewKind::Bitmap:
         showBitmap(path);
@@ -396,6 +401,7 @@ void TForm1::ListBox1ContextPopup(const QPoint& globalPos)
     QMenu menu(this);
     QAction* peek = menu.addAction(QStringLiteral("查看隐藏的图片"));
     peek->setEnabled(ListBox1->currentIsMarkedHidden());
+    menu.addAction(HiddenBrowsing);
     if (menu.exec(globalPos) == peek)
         PeekHiddenPicture();
 }
@@ -412,16 +418,23 @@ void TForm1::PeekHiddenPicture()
     const FileResult<QByteArray> shown = readUnhidden(toFsPath(path), kLargestPeek);
     if (!shown)
         throw IoError(shown.error());
+    showUnhidden(path, *shown);
+    ListBox1->setFocus();
+}
+
+// A picture's bytes as they read once unhidden, shown at the zoom settings as
+// they stand; nothing of them goes through a file.
+void TForm1::showUnhidden(const QByteArray& path, const QByteArray& unhidden)
+{
     if (previewKindFor(displayText(path)) == PreviewKind::Bitmap) {
         showBitmapPage();
-        if (!Image1->loadBitmapBytes(*shown))
+        if (!Image1->loadBitmapBytes(unhidden))
             Image1->setPicture(QImage(resources::kNoPicture));
         placeBitmap();
     } else {
         PageControl1->setCurrentWidget(TabSheet1);
-        showPicturePage(wb2->holdPicture(*shown), PagePictureSource::inMemory(*shown));
+        showPicturePage(wb2->holdPicture(unhidden), PagePictureSource::inMemory(unhidden));
     }
-    ListBox1->setFocus();
 }
 
 } // namespace vexilo

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QAction;
 class QCheckBox;
 class QFrame;
 class QGroupBox;
@@ -68,6 +69,9 @@ public:
     QToolButton* SpeedButton2; // opens the folder in the file manager
     QToolButton* SpeedButton3; // deletes the current file
     QCheckBox* CheckBox3; // ask before deleting
+    // Additions of this program's own (hidden_browsing.cpp).
+    QAction* HiddenBrowsing; // checked: hidden pictures show swapped back in memory
+    QWidget* HiddenBrowsingEdge; // marks the preview's edge while that is on
 
 public slots:
     void FormCreate();
@@ -86,6 +90,7 @@ public slots:
     // Additions of this program's own.
     void ListBox1ContextPopup(const QPoint& globalPos);
     void PeekHiddenPicture();
+    void HiddenBrowsingToggled(bool on);
 
     // The path named on the command line (start_path.cpp): a folder is shown,
     // a file is made current and previewed in its folder. A path it cannot
@@ -112,6 +117,7 @@ private:
     void setTabOrder();
     void createShortcuts();
     void nameControlsForScreenReaders();
+    void createHiddenBrowsing();
 
     PageZoom pageZoom() const;
     void showBitmap(const QByteArray& path);
@@ -122,6 +128,10 @@ private:
     void showInBrowser(const QByteArray& path);
     bool showRefusal(const QByteArray& path);
     bool confirmDelete(const QString& path);
+    // While hidden pictures are browsed: shows the file swapped back in
+    // memory when it is a hidden picture; false when it is to show as usual.
+    bool showHiddenAsItWas(const QByteArray& path);
+    void showUnhidden(const QByteArray& path, const QByteArray& unhidden);
 };
 
 } // namespace vexilo

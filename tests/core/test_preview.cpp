@@ -5,6 +5,9 @@
 #include "core/preview/page_picture.h"
 #include "core/preview/placement.h"
 #include "core/preview/preview_kind.h"
+#include "core/preview/unhidden_picture.h"
+#include "support/picture_bytes.h"
+#include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -328,6 +331,61 @@ TEST(PicturePageLayout, BrokenPictureAsTheEngineDrawsIt)
     };
     for (const PageLayoutCase& c : cases)
         expectLayout(c, layBrokenPicturePage(c.view, c.zoom));
+}
+
+} // namespace
+} // namespace vexilo
+
+namespace vexilo {
+namespace {
+
+QByteArray asQBytes(const test::ByteVector& bytes)
+{
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+// A hidden picture reads as it was, whatever its length; the file stays as
+// it is.
+TEST(ReadUnhidden, SwapsTheHeaderBackInMemoryOnly)
+{
+    const test::ScratchFolder folder;
+    const std::vector<std::pair<const char*, test::ByteVector>> pictures{
+        {"photo.jpg", test::jpegBytes()}, {"odd.gif", test::gifBytes()}, {"large.png", [] {
+             test::ByteVector bytes = test::pngBytes();
+             bytes.resize(3 * 1024 * 1024 + 7, 0x5A); // more than any one read
+             return bytes;
+         }()}};
+    for (const auto& [name, plain] : pictures) {
+        const auto path = folder / name;
+        test::writeBytes(path, test::swappedHeader(plain));
+        const FileResult<QByteArray> shown = readUnhidden(path, 1ull << 30);
+        ASSERT_TRUE(shown) << name;
+        EXPECT_EQ(*shown, asQBytes(plain)) << name;
+        EXPECT_EQ(test::readBytes(path), test::swappedHeader(plain)) << name;
+        // A plain picture reads as it is.
+        test::writeBytes(path, plain);
+        const FileResult<QByteArray> asItIs = readUnhidden(path, 1ull << 30);
+        ASSERT_TRUE(asItIs) << name;
+        EXPECT_EQ(*asItIs, asQBytes(plain)) << name;
+    }
+}
+
+TEST(ReadUnhidden, RefusesWhatItCannotShow)
+{
+    const test::ScratchFolder folder;
+    test::writeBytes(folder / "notes.png", test::textBytes());
+    const FileResult<QByteArray> text = readUnhidden(folder / "notes.png", 1ull << 30);
+    ASSERT_FALSE(text);
+    EXPECT_EQ(text.error().code, make_error_code(FileRefusal::UnknownFormat));
+
+    test::writeBytes(folder / "big.png", test::swappedHeader(test::pngBytes()));
+    const FileResult<QByteArray> big = readUnhidden(folder / "big.png", 10);
+    ASSERT_FALSE(big);
+    EXPECT_EQ(big.error().code, std::error_code(EFBIG, std::generic_category()));
+
+    test::makeFifo(folder / "pipe.png");
+    EXPECT_FALSE(readUnhidden(folder / "pipe.png", 1ull << 30));
+    EXPECT_FALSE(readUnhidden(folder / "missing.png", 1ull << 30));
 }
 
 } // namespace

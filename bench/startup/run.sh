@@ -31,6 +31,12 @@
 # default 30), SCREEN (Xvfb's screen, default 1280x1024x24), PAUSE_MS (from
 # Vexilo's window to the click, default 0), POLL_MS (how often the screen is
 # read, default 2).
+# SIZE (the two pictures' size, default 200x150), FORMAT (png or jpeg, default
+# png) and ZOOM (100, the default, or page: Vexilo's "页面宽度" is clicked
+# instead of the first row, which shows the first picture fitted to the page).
+# Pictures other than the 200 x 150 PNGs are made here, magenta and cyan with
+# a little noise (each channel within 6, so still found as that colour), as a
+# photo is not one flat colour; JPEGs by cjpeg (libjpeg-turbo-progs).
 # Exit status 0 when every goal was met, 1 when one was not, 2 on an error.
 set -euo pipefail
 export LC_ALL=C # EPOCHREALTIME with a full stop
@@ -57,6 +63,19 @@ export POLL_MS=${POLL_MS:-2}
 # the folder list 145 put the list at y 290; its rows are a few pixels high.
 click_x=110
 click_y=$((34 + 1 + 96 + 14 + 145 + 6))
+size=${SIZE:-200x150}
+format=${FORMAT:-png}
+zoom=${ZOOM:-100}
+[[ $size =~ ^[0-9]+x[0-9]+$ ]] || die "SIZE must be WIDTHxHEIGHT"
+[ "$format" = png ] || [ "$format" = jpeg ] || die "FORMAT must be png or jpeg"
+[ "$zoom" = 100 ] || [ "$zoom" = page ] || die "ZOOM must be 100 or page"
+if [ "$zoom" = page ]; then
+  # "页面宽度": Panel1 at 34, Panel2 1 into it, the box 97, 52 into that.
+  click_x=$((1 + 97 + 6))
+  click_y=$((34 + 1 + 52 + 8))
+fi
+ext=png
+[ "$format" = png ] || ext=jpg
 
 vexilo=$build/src/ui/vexilo
 [ -x "$vexilo" ] || die "$vexilo not found; build it first"
@@ -65,7 +84,9 @@ xwatch=$(find "$build" -type f -name xwatch -perm -u+x -print -quit)
 
 # --- Tools -----------------------------------------------------------------
 missing=()
-for p in xvfb xdotool qimgv; do
+tools=(xvfb xdotool qimgv)
+[ "$format" = png ] || tools+=(libjpeg-turbo-progs)
+for p in "${tools[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if ((${#missing[@]})); then
@@ -172,7 +193,7 @@ xvfb_pid=$!
 exec {display_fd}<>"$work/display"
 read -r -t "$timeout" -u "$display_fd" display || die "Xvfb did not start within $timeout s: $(cat "$work/xvfb.log")"
 export DISPLAY=:$display
-echo "Xvfb on $DISPLAY ($screen)"
+echo "Xvfb on $DISPLAY ($screen); pictures $size $format, zoom $zoom"
 
 # --- Fixtures --------------------------------------------------------------
 # 200 x 150, 8-bit RGB, no colour profile: first.png every pixel #FF00FF,
@@ -180,12 +201,51 @@ echo "Xvfb on $DISPLAY ($screen)"
 pictures=$work/pictures
 bitmaps=$work/bitmaps
 mkdir "$pictures" "$bitmaps"
+if [ "$size" = 200x150 ] && [ "$format" = png ]; then
 base64 -d >"$pictures/first.png" <<'EOF'
 iVBORw0KGgoAAAANSUhEUgAAAMgAAACWCAIAAAAUvlBOAAABHklEQVR42u3SMQ0AAAzDsPIn3RHoudOSEURJU3gXCTAWxsJYYCyMhbHAWBgLY4GxMBbGAmNhLIwFxsJYGAuMhbEwFhgLY2EsMBbGwlhgLIyFscBYGAtjgbEwFsYCY2EsjAXGwlgYC4yFsTAWGAtjYSwwFsbCWGAsjIWxwFgYC2OBsTAWxgJjYSyMBcbCWBgLjIWxMBYYC2NhLDAWxsJYYCyMhbHAWBgLY4GxMBbGAmNhLIyFsVTAWBgLY4GxMBbGAmNhLIwFxsJYGAuMhbEwFhgLY2EsMBbGwlhgLIyFscBYGAtjgbEwFsYCY2EsjAXGwlgYC4yFsTAWGAtjYSwwFsbCWGAsjIWxwFgYC2OBsTAWxgJjYSyMBcbCWBgLtgM5KoNIOcSKCgAAAABJRU5ErkJggg==
 EOF
 base64 -d >"$pictures/second.png" <<'EOF'
 iVBORw0KGgoAAAANSUhEUgAAAMgAAACWCAIAAAAUvlBOAAABHUlEQVR42u3SMQ0AAAzDsPIn3RHoudOSEURJWvgnAcbCWBgLjIWxMBYYC2NhLDAWxsJYYCyMhbHAWBgLY4GxMBbGAmNhLIwFxsJYGAuMhbEwFhgLY2EsMBbGwlhgLIyFscBYGAtjgbEwFsYCY2EsjAXGwlgYC4yFsTAWGAtjYSwwFsbCWGAsjIWxwFgYC2OBsTAWxgJjYSyMBcbCWBgLjIWxMBYYC2NhLDAWxsJYYCyMhbEwlgoYC2NhLDAWxsJYYCyMhbHAWBgLY4GxMBbGAmNhLIwFxsJYGAuMhbEwFhgLY2EsMBbGwlhgLIyFscBYGAtjgbEwFsYCY2EsjAXGwlgYC4yFsTAWGAtjYSwwFsbCWGAsjIWxwFgYC2PBdnd/g0hMy7pxAAAAAElFTkSuQmCC
 EOF
+else
+  # A picture of the size asked for, RRGGBB with noise, as PNG or (through a
+  # PPM) JPEG.
+  make_picture() {
+    python3 - "$1" "$2" "$3" "$size" <<'PY'
+import random, struct, sys, zlib
+out, colour, kind, size = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
+width, height = (int(v) for v in size.split("x"))
+base = bytes.fromhex(colour)
+rng = random.Random(colour)
+noise = bytes(rng.randrange(256) for _ in range(4096))
+def channel(c, n):
+    return max(0, min(255, c + n % 13 - 6))
+row_pixels = bytes(channel(base[i % 3], noise[(i * 7) % 4096]) for i in range(width * 3))
+rows = [row_pixels[(y * 3) % 30:] + row_pixels[:(y * 3) % 30] for y in range(min(height, 64))]
+with open(out, "wb") as f:
+    if kind == "ppm":
+        f.write(b"P6 %d %d 255\n" % (width, height))
+        for y in range(height):
+            f.write(rows[y % len(rows)])
+    else:
+        raw = b"".join(b"\x00" + rows[y % len(rows)] for y in range(height))
+        chunk = lambda t, d: struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d))
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
+PY
+  }
+  for pair in first:ff00ff second:00ffff; do
+    name=${pair%%:*}
+    if [ "$format" = png ]; then
+      make_picture "$pictures/$name.png" "${pair#*:}" png
+    else
+      make_picture "$work/$name.ppm" "${pair#*:}" ppm
+      cjpeg -quality 90 "$work/$name.ppm" >"$pictures/$name.jpg" || die "cjpeg failed"
+      rm "$work/$name.ppm"
+    fi
+  done
+fi
 # A 54-byte header, then 150 rows of 200 blue, green, red triples (600 bytes
 # a row, so no padding).
 {
@@ -198,6 +258,8 @@ EOF
 [ "$(stat -c %s "$bitmaps/first.bmp")" -eq 90054 ] || die "the bitmap fixture came out wrong"
 first_colour=ff00ff
 next_colour=00ffff
+# Half a 200 x 150 picture: what a larger one shows of itself at 100 % is
+# more than that.
 min_pixels=$((200 * 150 / 2))
 
 # --- Memory ----------------------------------------------------------------
@@ -234,7 +296,7 @@ run() {
   elif [ "$mode" = idle-bitmaps ]; then
     command=("$qimgv" "$bitmaps/first.bmp")
   else
-    command=("$qimgv" "$pictures/first.png")
+    command=("$qimgv" "$pictures/first.$ext")
   fi
 
   # The pointer out of the way, as at the first run.
@@ -386,7 +448,7 @@ awk -v vw="$(m vexilo win)" -v qw="$(m qimgv win)" \
   else
     row("memory after the first PNG, PSS (MiB)", vsp / 1024, qsp / 1024, "%.1f", "reported", -1)
   row("  the same as RSS (MiB)", vsr / 1024, qsr / 1024, "%.1f", "", -1)
-  row("next PNG, from the key (ms)", vn / 1e3, qn / 1e3, "%.1f", "<= 1.5 x qimgv", vn <= 1.5 * qn)
+  row("next picture, from the key (ms)", vn / 1e3, qn / 1e3, "%.1f", "<= 1.2 x qimgv", vn <= 1.2 * qn)
   exit !all
 }
 function row(name, v, q, fmt, goal, met) {

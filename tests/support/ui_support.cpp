@@ -181,6 +181,76 @@ int rowOfNative(const FileListBox& list, const QByteArray& name)
     return -1;
 }
 
+// A palette of at most eight colours, and LZW codes that stay four bits wide
+// because the code table is cleared before it would grow.
+QByteArray gifOf(const QList<QImage>& frames, int delayMs)
+{
+    QList<QRgb> palette;
+    QList<QByteArray> indexed;
+    for (const QImage& frame : frames) {
+        QByteArray indexes;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x) {
+                const QRgb colour = frame.pixel(x, y) | 0xff000000;
+                if (!palette.contains(colour))
+                    palette.push_back(colour);
+                indexes.push_back(static_cast<char>(palette.indexOf(colour)));
+            }
+        indexed.push_back(indexes);
+    }
+    if (palette.size() > 8)
+        throw std::runtime_error("a test GIF holds at most eight colours");
+    palette.resize(8);
+
+    QByteArray gif("GIF89a");
+    const auto word = [&gif](int value) { gif.push_back(char(value & 0xff)), gif.push_back(char(value >> 8)); };
+    const QSize size = frames.front().size();
+    word(size.width());
+    word(size.height());
+    gif.append("\xf2\x00\x00", 3); // a global palette of 8 colours
+    for (const QRgb colour : palette)
+        gif.push_back(char(qRed(colour))), gif.push_back(char(qGreen(colour))), gif.push_back(char(qBlue(colour)));
+    if (frames.size() > 1) {
+        // Loop for ever.
+        gif.append("\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+    }
+    for (const QByteArray& indexes : indexed) {
+        if (frames.size() > 1) {
+            gif.append("\x21\xf9\x04\x00", 4);
+            word(delayMs / 10);
+            gif.append("\x00\x00", 2);
+        }
+        gif.push_back(',');
+        word(0), word(0), word(size.width()), word(size.height());
+        gif.push_back('\0');
+        gif.push_back('\3'); // smallest code size: clear is 8, end is 9
+        QByteArray codes;
+        quint32 bits = 0;
+        int held = 0;
+        const auto put = [&](int code) {
+            bits |= quint32(code) << held;
+            for (held += 4; held >= 8; held -= 8, bits >>= 8)
+                codes.push_back(char(bits & 0xff));
+        };
+        for (qsizetype i = 0; i < indexes.size(); ++i) {
+            if (i % 5 == 0)
+                put(8);
+            put(indexes[i]);
+        }
+        put(9);
+        if (held > 0)
+            codes.push_back(char(bits & 0xff));
+        for (qsizetype at = 0; at < codes.size(); at += 255) {
+            const QByteArray block = codes.mid(at, 255);
+            gif.push_back(char(block.size()));
+            gif.append(block);
+        }
+        gif.push_back('\0');
+    }
+    gif.push_back(';');
+    return gif;
+}
+
 QUrl pictureAddressIn(const QString& pageText)
 {
     const QRegularExpressionMatch source = QRegularExpression(QStringLiteral("src=\"([^\"]*)\"")).match(pageText);

@@ -92,6 +92,10 @@ int rowOf(const FileListBox& list, const QString& name);
 // The row whose name has exactly these bytes, or -1.
 int rowOfNative(const FileListBox& list, const QByteArray& name);
 
+// Qt writes no GIF: a GIF of these frames (at most eight colours in all, the
+// same size), each shown `delayMs` in a loop when there are several.
+QByteArray gifOf(const QList<QImage>& frames, int delayMs = 0);
+
 // The address of the picture a picture page's text shows (its img's src,
 // unescaped); empty when there is none.
 QUrl pictureAddressIn(const QString& pageText);

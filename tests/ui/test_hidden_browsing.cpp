@@ -67,54 +67,12 @@ bool isBitmap(const Fixture& fixture)
     return QByteArray(fixture.format) == "BMP";
 }
 
-// Qt writes no GIF, so a solid one is written here: a palette of eight
-// colours (one used), and LZW codes that stay four bits wide because the
-// code table is cleared before it would grow.
-QByteArray solidGif(QSize size, QColor colour)
-{
-    QByteArray gif("GIF89a");
-    const auto word = [&gif](int value) { gif.push_back(char(value & 0xff)), gif.push_back(char(value >> 8)); };
-    word(size.width());
-    word(size.height());
-    gif.append("\xf2\x00\x00", 3);
-    gif.push_back(char(colour.red())), gif.push_back(char(colour.green())), gif.push_back(char(colour.blue()));
-    gif.append(QByteArray(7 * 3, '\0'));
-    gif.push_back(',');
-    word(0), word(0), word(size.width()), word(size.height());
-    gif.push_back('\0');
-    gif.push_back('\3'); // smallest code size: clear is 8, end is 9
-    QByteArray codes;
-    quint32 bits = 0;
-    int held = 0;
-    const auto put = [&](int code) {
-        bits |= quint32(code) << held;
-        for (held += 4; held >= 8; held -= 8, bits >>= 8)
-            codes.push_back(char(bits & 0xff));
-    };
-    for (int i = 0; i < size.width() * size.height(); ++i) {
-        if (i % 5 == 0)
-            put(8);
-        put(0);
-    }
-    put(9);
-    if (held > 0)
-        codes.push_back(char(bits & 0xff));
-    for (qsizetype at = 0; at < codes.size(); at += 255) {
-        const QByteArray block = codes.mid(at, 255);
-        gif.push_back(char(block.size()));
-        gif.append(block);
-    }
-    gif.push_back('\0');
-    gif.push_back(';');
-    return gif;
-}
-
 QByteArray pictureBytes(const Fixture& fixture)
 {
-    if (QByteArray(fixture.format) == "GIF")
-        return solidGif(fixture.size, fixture.colour);
     QImage image(fixture.size, QImage::Format_RGB32);
     image.fill(fixture.colour);
+    if (QByteArray(fixture.format) == "GIF")
+        return gifOf({image});
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

@@ -230,6 +230,9 @@ public:
         return failures_ == 0 ? kExitOk : kExitSomeFailed;
     }
 
+    // What could not be handled, or was left alone, for --notify-errors.
+    const std::vector<Problem>& problems() const { return problems_; }
+
 private:
     Visit handle(const fs::path& path)
     {
@@ -349,11 +352,6 @@ private:
         note(path, reason);
         problems_.push_back({path, code});
     }
-
-public:
-    const std::vector<Problem>& problems() const { return problems_; }
-
-private:
 
     const SwapOptions& options_;
     std::ostream& out_;

@@ -1,6 +1,7 @@
 #include "core/scramble/header_file.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace vexilo {
 
@@ -22,6 +23,28 @@ FileResult<HeaderFile> HeaderFile::open(const std::filesystem::path& path, Nativ
         file.size_ = *read;
     }
     return file;
+}
+
+FileResult<HeaderFile> HeaderFile::openToUnhide(const std::filesystem::path& path, bool force,
+                                                std::uint64_t largest, PseudoFileSystems& pseudoFileSystems)
+{
+    FileResult<HeaderFile> file = open(path, NativeFile::Mode::Read, pseudoFileSystems);
+    if (!file)
+        return file;
+    if (static_cast<std::uint64_t>(file->file().status().st_size) > largest)
+        return systemError(EFBIG, path, FileStep::Read);
+    // Under two bytes swapping changes nothing, so there is nothing to judge.
+    if (file->state() == HeaderState::Unknown && !force && file->header().size() >= 2)
+        return FileError{make_error_code(FileRefusal::UnknownFormat), path, FileStep::Read};
+    return file;
+}
+
+std::array<unsigned char, kHeaderSize> HeaderFile::unhiddenHeader() const noexcept
+{
+    std::array<unsigned char, kHeaderSize> unhidden = header_;
+    if (state() != HeaderState::Plain)
+        swapPairs(std::span(unhidden).first(size_));
+    return unhidden;
 }
 
 FileResult<void> HeaderFile::writeSwapped()

@@ -6,6 +6,7 @@
 #include "core/scramble/header_swap.h"
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <span>
 
@@ -25,10 +26,20 @@ public:
     static FileResult<HeaderFile> open(const std::filesystem::path& path, NativeFile::Mode mode,
                                        PseudoFileSystems& pseudoFileSystems);
 
+    // Opens a file to be read as it reads once unhidden, for reading only.
+    // Refused, besides what open() refuses, when it is larger than `largest`
+    // bytes (EFBIG) or, unless `force`, when its first bytes are in no
+    // picture format we recognise.
+    static FileResult<HeaderFile> openToUnhide(const std::filesystem::path& path, bool force, std::uint64_t largest,
+                                               PseudoFileSystems& pseudoFileSystems);
+
     FileIdentity identity() const noexcept { return file_.identity(); }
     // The first min(kHeaderSize, length) bytes.
     std::span<const unsigned char> header() const noexcept { return std::span(header_).first(size_); }
     HeaderState state() const noexcept { return headerState(header()); }
+    // The header as it reads once unhidden: swapped back unless it is plain.
+    // Its first header().size() bytes are the header.
+    std::array<unsigned char, kHeaderSize> unhiddenHeader() const noexcept;
     NativeFile& file() noexcept { return file_; }
 
     // Swaps the header in pairs and writes it back at offset 0; an empty file

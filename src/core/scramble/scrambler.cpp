@@ -120,22 +120,11 @@ FileResult<HeaderState> Scrambler::state(const std::filesystem::path& path)
 FileResult<void> Scrambler::copyUnhidden(const std::filesystem::path& path, bool force, std::ostream& out,
                                          std::uint64_t largest)
 {
-    FileResult<HeaderFile> file = HeaderFile::open(path, NativeFile::Mode::Read, pseudoFileSystems_);
+    FileResult<HeaderFile> file = HeaderFile::openToUnhide(path, force, largest, pseudoFileSystems_);
     if (!file)
         return file.error();
-    if (static_cast<std::uint64_t>(file->file().status().st_size) > largest)
-        return systemError(EFBIG, path, FileStep::Read);
-    const HeaderState state = file->state();
-    // Under two bytes swapping changes nothing, so there is nothing to judge.
-    if (state == HeaderState::Unknown && !force && file->header().size() >= 2)
-        return FileError{make_error_code(FileRefusal::UnknownFormat), path, FileStep::Read};
-
-    std::array<unsigned char, kHeaderSize> header{};
-    const std::span<const unsigned char> read = file->header();
-    const auto shown = std::span(header).first(read.size());
-    std::copy(read.begin(), read.end(), shown.begin());
-    if (state != HeaderState::Plain)
-        swapPairs(shown);
+    const std::array<unsigned char, kHeaderSize> header = file->unhiddenHeader();
+    const auto shown = std::span(header).first(file->header().size());
     out.write(reinterpret_cast<const char*>(shown.data()), static_cast<std::streamsize>(shown.size()));
 
     std::vector<unsigned char> chunk(std::size_t{64} * 1024);

@@ -4,6 +4,7 @@
 #include "core/fs/pseudo_file_systems.h"
 #include "core/listing/native_path.h"
 #include "core/preview/engine_formats.h"
+#include "ui/preview/picture_box.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -17,8 +18,11 @@ namespace {
 
 // Larger files are not read for a page: the engine gives up on them too.
 constexpr qint64 kLargestFile = 512ll * 1024 * 1024;
-// A photo of a hundred megapixels, decoded whole, still fits.
-constexpr int kLargestPictureMb = 1024;
+// Qt's limit on a decoded picture is one for the whole process, and the
+// bitmap view sets it on the window's thread while a page decodes here: both
+// set the bitmap view's, so neither widens the other's. A photo of a hundred
+// megapixels, decoded whole, still fits.
+constexpr int kLargestPictureMb = PictureBox::kAllocationLimitMb;
 // Enough of the start of a file to know its format.
 constexpr qsizetype kSignatureBytes = 16;
 

@@ -158,20 +158,13 @@ void PicturePage::scrollContentsBy(int, int)
 void PicturePage::keyPressEvent(QKeyEvent* event)
 {
     QScrollBar* down = verticalScrollBar();
+    const int page = static_cast<int>(layout_.viewport.height() * kPageFraction);
     switch (event->key()) {
     case Qt::Key_Home: down->triggerAction(QAbstractSlider::SliderToMinimum); return;
     case Qt::Key_End: down->triggerAction(QAbstractSlider::SliderToMaximum); return;
-    case Qt::Key_Space:
-        down->setValue(down->value()
-                       + (event->modifiers().testFlag(Qt::ShiftModifier) ? -1 : 1)
-                           * static_cast<int>(layout_.viewport.height() * kPageFraction));
-        return;
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        down->setValue(down->value()
-                       + (event->key() == Qt::Key_PageUp ? -1 : 1)
-                           * static_cast<int>(layout_.viewport.height() * kPageFraction));
-        return;
+    case Qt::Key_Space: down->setValue(down->value() + (event->modifiers().testFlag(Qt::ShiftModifier) ? -page : page)); return;
+    case Qt::Key_PageUp: down->setValue(down->value() - page); return;
+    case Qt::Key_PageDown: down->setValue(down->value() + page); return;
     default: QAbstractScrollArea::keyPressEvent(event);
     }
 }

@@ -3,8 +3,11 @@
 // load the engine for pictures, never show an earlier document after a new
 // click, and never hold the window while a large picture decodes.
 #include "ui/window/showunit.h"
+#include "core/listing/native_path.h"
+#include "core/scramble/batch.h"
 #include "ui/controls/spin_edit.h"
 #include "ui/listing/file_list_box.h"
+#include "ui/preview/page_picture_loader.h"
 #include "ui/preview/picture_page.h"
 #include "ui/preview/web_browser.h"
 #include "ui/preview/web_engine.h"
@@ -154,6 +157,8 @@ private slots:
     void noEarlierDocumentShows_data();
     void noEarlierDocumentShows();
     void keysAreNotHeldByADecode();
+    void nextPictureIsReadAhead_data();
+    void nextPictureIsReadAhead();
 
 private:
     void setZoom(bool pageWidth, int horizontal, int vertical);
@@ -515,6 +520,75 @@ void TestPicturePage::keysAreNotHeldByADecode()
     QTest::qWait(1500);
     QCOMPARE(drawn.count(), 1);
     QCOMPARE(page.pageLayout().picture.size(), sizes[2]);
+}
+
+// How the next file changes after it was read ahead.
+using Change = std::function<void(const QString& path, const QByteArray& other)>;
+Q_DECLARE_METATYPE(Change)
+
+void TestPicturePage::nextPictureIsReadAhead_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<bool>("showsAtOnce");
+    QTest::addColumn<QColor>("topLeft"); // invalid: the broken mark
+    const QColor red(220, 30, 30), yellow(240, 200, 20);
+    QTest::newRow("as it was") << Change([](const QString&, const QByteArray&) {}) << true << red;
+    // Same inode, same size: only the file's times tell.
+    QTest::newRow("rewritten in place, same size")
+        << Change([](const QString& path, const QByteArray& other) { writeFile(path, other); }) << false << yellow;
+    QTest::newRow("hidden") << Change([](const QString& path, const QByteArray&) {
+        QVERIFY(toggleHeader(toFsPath(QFile::encodeName(path))).ok());
+    }) << false << QColor();
+    QTest::newRow("another file renamed over it") << Change([](const QString& path, const QByteArray& other) {
+        writeFile(path + QStringLiteral(".new"), other);
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::rename(path + QStringLiteral(".new"), path));
+    }) << false << yellow;
+}
+
+// Going down a folder of photos, the next one is decoded while the user looks
+// at this one, so it shows with the key; a file changed since is read again.
+void TestPicturePage::nextPictureIsReadAhead()
+{
+    QFETCH(Change, change);
+    QFETCH(bool, showsAtOnce);
+    QFETCH(QColor, topLeft);
+    // Too large to decode within the window's wait.
+    const QSize size(3600, 2700);
+    QByteArray plain = encoded(blocksPicture(size.width(), size.height()), "jpeg");
+    QByteArray inverted = encoded(blocksPicture(size.width(), size.height(), true), "jpeg");
+    // Bytes after the end of a JPEG are not read: both the same length.
+    const qsizetype length = std::max(plain.size(), inverted.size());
+    plain.append(length - plain.size(), '\0');
+    inverted.append(length - inverted.size(), '\0');
+    for (const char* name : {"photo0.jpg", "photo1.jpg", "photo2.jpg"})
+        writeFile(window_.path(QString::fromLatin1(name)), plain);
+    window_.open();
+
+    auto* loader = form_->wb2->findChild<PagePictureLoader*>();
+    QVERIFY(loader);
+    QSignalSpy readAhead(loader, &PagePictureLoader::readAheadDone);
+    QVERIFY(show(QStringLiteral("photo0.jpg")));
+    QVERIFY(readAhead.wait(kLoadTimeoutMs));
+    change(window_.path(QStringLiteral("photo1.jpg")), inverted);
+
+    const PicturePage& page = *form_->wb2->picturePage();
+    QSignalSpy drawn(form_->wb2, &WebBrowser::pictureShown);
+    QTest::keyClick(form_->ListBox1, Qt::Key_Down);
+    QCOMPARE(form_->ListBox1->currentItem(), 1);
+    if (showsAtOnce)
+        QCOMPARE(page.shows(), PicturePage::Shows::Picture);
+    else if (page.shows() == PicturePage::Shows::Blank)
+        QVERIFY(drawn.wait(kLoadTimeoutMs));
+    if (!topLeft.isValid()) {
+        QCOMPARE(page.shows(), PicturePage::Shows::Broken);
+        return;
+    }
+    QCOMPARE(page.shows(), PicturePage::Shows::Picture);
+    QCOMPARE(page.pageLayout().picture.size(), size);
+    const QPoint inside = page.pageLayout().picture.topLeft() + QPoint(20, 20);
+    const QColor seen = grabbed(form_->wb2->picturePage()).pixelColor(inside);
+    QVERIFY2(near(topLeft)(seen.rgb()), qPrintable(seen.name()));
 }
 
 QTEST_MAIN(TestPicturePage)

@@ -11,6 +11,7 @@ struct PageZoom {
     bool pageWidth = false;
     int horizontalPercent = 100;
     int verticalPercent = 100;
+    bool operator==(const PageZoom&) const = default;
 };
 
 // The picture page as the browser engine lays it out once its zoom script has

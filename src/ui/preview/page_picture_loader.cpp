@@ -10,6 +10,7 @@
 #include <QColorSpace>
 #include <QImageReader>
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace vexilo {
@@ -26,22 +27,70 @@ constexpr int kLargestPictureMb = PictureBox::kAllocationLimitMb;
 // Enough of the start of a file to know its format.
 constexpr qsizetype kSignatureBytes = 16;
 
+// The last few pictures decoded are kept for another load of the same.
+constexpr std::size_t kKeptPictures = 2;
+
+struct PictureFile {
+    QByteArray bytes;
+    FileVersion version; // as it was before the bytes were read
+};
+
 // The whole file, read through the one descriptor opened on the file judged;
 // nothing when it is no regular file, cannot be read or is too large.
-std::optional<QByteArray> readPictureFile(const QByteArray& nativePath)
+std::optional<PictureFile> readPictureFile(const QByteArray& nativePath)
 {
     PseudoFileSystems pseudoFileSystems;
     FileResult<NativeFile> file
         = NativeFile::openExistingRegular(toFsPath(nativePath), NativeFile::Mode::Read, pseudoFileSystems);
     if (!file || file->status().st_size > kLargestFile)
         return std::nullopt;
-    QByteArray bytes(static_cast<qsizetype>(file->status().st_size), Qt::Uninitialized);
-    const FileResult<std::size_t> read
-        = file->readAt(0, {reinterpret_cast<unsigned char*>(bytes.data()), static_cast<std::size_t>(bytes.size())});
-    if (!read)
+    PictureFile read{QByteArray(static_cast<qsizetype>(file->status().st_size), Qt::Uninitialized),
+                     FileVersion::of(file->status())};
+    const FileResult<std::size_t> count = file->readAt(
+        0, {reinterpret_cast<unsigned char*>(read.bytes.data()), static_cast<std::size_t>(read.bytes.size())});
+    if (!count)
         return std::nullopt;
-    bytes.truncate(static_cast<qsizetype>(*read));
-    return bytes;
+    read.bytes.truncate(static_cast<qsizetype>(*count));
+    return read;
+}
+
+// The version of the file the name leads to now, judged as a load judges
+// it; nothing for what is no regular file.
+std::optional<FileVersion> versionNow(const QByteArray& nativePath)
+{
+    PseudoFileSystems pseudoFileSystems;
+    const FileResult<struct stat> status = judgeRegularFile(toFsPath(nativePath), pseudoFileSystems);
+    if (!status)
+        return std::nullopt;
+    return FileVersion::of(*status);
+}
+
+// A picture's bytes as a device that stops giving them once told to: the
+// decoder then gives up at its next read, so a picture nobody waits for any
+// more stops costing time.
+class StoppableBuffer final : public QBuffer {
+public:
+    explicit StoppableBuffer(const std::atomic<bool>& stop)
+        : stop_(stop)
+    {
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (stop_.load(std::memory_order_relaxed))
+            return -1;
+        return QBuffer::readData(data, maxSize);
+    }
+
+private:
+    const std::atomic<bool>& stop_;
+};
+
+bool sameAsk(const PagePictureLoader::Request& a, const PagePictureLoader::Request& b)
+{
+    return !a.source.nativePath.isEmpty() && a.source.nativePath == b.source.nativePath && a.view == b.view
+        && qFuzzyCompare(a.devicePixelRatio, b.devicePixelRatio) && a.zoom == b.zoom;
 }
 
 bool turnsQuarter(const QImageReader& reader)
@@ -85,10 +134,11 @@ QImage decodeFirstFrame(QImageReader& reader, QSize natural, QSize drawn)
                                                          : QImage::Format_RGB32);
 }
 
-DecodedPagePicture decodeBytes(const QByteArray& bytes, QSize view, qreal devicePixelRatio, const PageZoom& zoom)
+DecodedPagePicture decodeBytes(const QByteArray& bytes, QSize view, qreal devicePixelRatio, const PageZoom& zoom,
+                               const std::atomic<bool>& stop)
 {
     DecodedPagePicture decoded;
-    QBuffer buffer;
+    StoppableBuffer buffer(stop);
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
@@ -106,7 +156,7 @@ DecodedPagePicture decodeBytes(const QByteArray& bytes, QSize view, qreal device
         return decoded;
     const bool animated = reader.supportsAnimation() && reader.imageCount() != 1;
     decoded.frame = decodeFirstFrame(reader, natural, drawnDeviceSize(view, devicePixelRatio, zoom, natural));
-    if (decoded.frame.isNull())
+    if (decoded.frame.isNull() || stop)
         return decoded;
     decoded.kind = DecodedPagePicture::Kind::Picture;
     decoded.natural = natural;
@@ -115,18 +165,30 @@ DecodedPagePicture decodeBytes(const QByteArray& bytes, QSize view, qreal device
     return decoded;
 }
 
+struct Decoded {
+    DecodedPagePicture picture;
+    std::optional<FileVersion> version; // of the file decoded, when it was one
+};
+
+Decoded decode(const PagePictureLoader::Request& request, const std::atomic<bool>& stop)
+{
+    QImageReader::setAllocationLimit(kLargestPictureMb);
+    const PagePictureSource& source = request.source;
+    if (source.nativePath.isEmpty())
+        return {decodeBytes(source.bytes, request.view, request.devicePixelRatio, request.zoom, stop), {}};
+    const std::optional<PictureFile> file = readPictureFile(source.nativePath);
+    if (!file)
+        return {};
+    return {decodeBytes(file->bytes, request.view, request.devicePixelRatio, request.zoom, stop), file->version};
+}
+
 } // namespace
 
 DecodedPagePicture decodePagePicture(const PagePictureSource& source, QSize view, qreal devicePixelRatio,
                                      const PageZoom& zoom)
 {
-    QImageReader::setAllocationLimit(kLargestPictureMb);
-    if (source.nativePath.isEmpty())
-        return decodeBytes(source.bytes, view, devicePixelRatio, zoom);
-    const std::optional<QByteArray> bytes = readPictureFile(source.nativePath);
-    if (!bytes)
-        return {};
-    return decodeBytes(*bytes, view, devicePixelRatio, zoom);
+    const std::atomic<bool> never{false};
+    return decode({0, source, view, devicePixelRatio, zoom}, never).picture;
 }
 
 PagePictureLoader::PagePictureLoader(QObject* parent)
@@ -141,6 +203,9 @@ PagePictureLoader::~PagePictureLoader()
     {
         const std::lock_guard lock(mutex_);
         pending_.reset();
+        ahead_.reset();
+        if (running_)
+            *running_->stop = true;
     }
     pool_.waitForDone();
 }
@@ -149,38 +214,106 @@ std::optional<DecodedPagePicture> PagePictureLoader::load(Request request, std::
 {
     std::unique_lock lock(mutex_);
     const quint64 ticket = request.ticket;
-    pending_ = std::move(request);
     awaited_ = ticket;
     ready_.reset();
-    if (!running_) {
-        running_ = true;
-        pool_.start([this] { decodeWhilePending(); });
+    if (std::optional<DecodedPagePicture> kept = keptFor(request)) {
+        pending_.reset(); // whatever was asked before is no longer wanted
+        if (running_ && running_->request.ticket != 0)
+            *running_->stop = true;
+        awaited_ = 0;
+        return kept;
+    }
+    if (ahead_ && sameAsk(*ahead_, request))
+        ahead_.reset(); // asked for now
+    if (running_ && sameAsk(running_->request, request)) {
+        // Under way already (read ahead): it is this load's once done.
+        running_->request.ticket = ticket;
+        pending_.reset();
+    } else {
+        if (running_)
+            *running_->stop = true;
+        pending_ = std::move(request);
+        startWorker();
     }
     finished_.wait_for(lock, wait, [this] { return ready_.has_value(); });
     awaited_ = 0;
     return std::exchange(ready_, std::nullopt);
 }
 
+void PagePictureLoader::readAhead(Request request)
+{
+    if (request.source.nativePath.isEmpty())
+        return;
+    request.ticket = 0;
+    const std::lock_guard lock(mutex_);
+    if (keptFor(request) || (running_ && sameAsk(running_->request, request))
+        || (pending_ && sameAsk(*pending_, request)))
+        return;
+    ahead_ = std::move(request);
+    startWorker();
+}
+
+void PagePictureLoader::startWorker()
+{
+    if (working_)
+        return;
+    working_ = true;
+    pool_.start([this] { decodeWhilePending(); });
+}
+
+std::optional<DecodedPagePicture> PagePictureLoader::keptFor(const Request& request)
+{
+    const auto kept = std::find_if(kept_.begin(), kept_.end(),
+                                   [&](const Kept& candidate) { return sameAsk(candidate.request, request); });
+    if (kept == kept_.end())
+        return std::nullopt;
+    if (versionNow(request.source.nativePath) != kept->version) {
+        kept_.erase(kept);
+        return std::nullopt;
+    }
+    return kept->picture;
+}
+
+void PagePictureLoader::keep(const Request& request, const FileVersion& version, const DecodedPagePicture& picture)
+{
+    std::erase_if(kept_, [&](const Kept& kept) { return sameAsk(kept.request, request); });
+    kept_.push_back({request, version, picture});
+    while (kept_.size() > kKeptPictures)
+        kept_.pop_front();
+}
+
 void PagePictureLoader::decodeWhilePending()
 {
     std::unique_lock lock(mutex_);
-    while (pending_) {
-        const Request request = std::move(*pending_);
-        pending_.reset();
+    while (pending_ || ahead_) {
+        std::optional<Request>& next = pending_ ? pending_ : ahead_;
+        running_ = Running{std::move(*next), std::make_shared<std::atomic<bool>>(false)};
+        next.reset();
+        const Request request = running_->request;
+        const std::shared_ptr<std::atomic<bool>> stop = running_->stop;
         lock.unlock();
-        DecodedPagePicture picture
-            = decodePagePicture(request.source, request.view, request.devicePixelRatio, request.zoom);
+        Decoded result = decode(request, *stop);
         lock.lock();
-        if (awaited_ == request.ticket) {
-            ready_ = std::move(picture);
+        const quint64 ticket = running_->request.ticket;
+        running_.reset();
+        if (*stop)
+            continue;
+        // What the engine alone decodes is never drawn here: not kept.
+        if (result.version && result.picture.kind != DecodedPagePicture::Kind::EngineOnly)
+            keep(request, *result.version, result.picture);
+        if (ticket == 0) {
+            QMetaObject::invokeMethod(this, &PagePictureLoader::readAheadDone, Qt::QueuedConnection);
+        } else if (awaited_ == ticket) {
+            ready_ = std::move(result.picture);
             finished_.notify_all();
         } else {
             QMetaObject::invokeMethod(
-                this, [this, ticket = request.ticket, picture = std::move(picture)] { emit decoded(ticket, picture); },
+                this,
+                [this, ticket, picture = std::move(result.picture)] { emit decoded(ticket, picture); },
                 Qt::QueuedConnection);
         }
     }
-    running_ = false;
+    working_ = false;
 }
 
 } // namespace vexilo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/fs/file_version.h"
 #include "core/preview/page_picture.h"
 
 #include <QByteArray>
@@ -8,8 +9,11 @@
 #include <QSize>
 #include <QThreadPool>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -49,9 +53,14 @@ DecodedPagePicture decodePagePicture(const PagePictureSource& source, QSize view
                                      const PageZoom& zoom);
 
 // Decodes picture pages' pictures off the window's thread, one at a time:
-// a newer request replaces one not yet started, so memory stays bounded
-// however fast requests come. Results arrive in order of their tickets; one
-// whose ticket is no longer wanted is for the receiver to drop.
+// a newer request replaces one not yet started and stops one under way, so
+// memory stays bounded however fast requests come. Results arrive in order of
+// their tickets; one whose ticket is no longer wanted is for the receiver to
+// drop.
+// The picture likely to be asked for next can be read ahead when nothing else
+// is asked for. The last few files decoded are kept, each for the view and
+// zoom it was decoded for and only while the file stays the same version: a
+// load of one of them costs a stat.
 class PagePictureLoader : public QObject {
     Q_OBJECT
 public:
@@ -66,24 +75,48 @@ public:
     explicit PagePictureLoader(QObject* parent = nullptr);
     ~PagePictureLoader() override;
 
-    // Starts decoding; the picture when it is ready within `wait` (a picture
-    // decoded that fast is shown with no blank page before it), else nothing:
-    // it then comes by `decoded`.
+    // Starts decoding; the picture when it is kept or ready within `wait` (a
+    // picture decoded that fast is shown with no blank page before it), else
+    // nothing: it then comes by `decoded`.
     std::optional<DecodedPagePicture> load(Request request, std::chrono::milliseconds wait);
+    // Decodes the file `request` names once nothing else is asked for, and
+    // keeps it for a load of the same. Replaces an earlier read ahead not
+    // yet started. Pictures held in memory are not read ahead.
+    void readAhead(Request request);
 
 signals:
     void decoded(quint64 ticket, const vexilo::DecodedPagePicture& picture);
+    // A read ahead finished; it is kept for a load now.
+    void readAheadDone();
 
 private:
+    struct Kept {
+        Request request;
+        FileVersion version;
+        DecodedPagePicture picture;
+    };
+    // A job under way: stopped when `stop` is set, and handed to `ticket`
+    // (none for a read ahead nobody asked for yet).
+    struct Running {
+        Request request;
+        std::shared_ptr<std::atomic<bool>> stop;
+    };
+
     void decodeWhilePending();
+    void startWorker();
+    std::optional<DecodedPagePicture> keptFor(const Request& request);
+    void keep(const Request& request, const FileVersion& version, const DecodedPagePicture& picture);
 
     QThreadPool pool_;
     std::mutex mutex_;
     std::condition_variable finished_;
     std::optional<Request> pending_; // the newest request not yet started
-    bool running_ = false;
+    std::optional<Request> ahead_; // the read ahead not yet started
+    std::optional<Running> running_;
+    bool working_ = false;
     quint64 awaited_ = 0; // the ticket the window's thread waits for, if any
     std::optional<DecodedPagePicture> ready_; // that ticket's picture, once decoded
+    std::deque<Kept> kept_; // newest last
 };
 
 } // namespace vexilo

@@ -309,6 +309,11 @@ void WebBrowser::showDecoded(quint64 ticket, const DecodedPagePicture& picture)
     emit pictureShown();
 }
 
+void WebBrowser::readAhead(const PagePictureSource& source, const PageZoom& zoom)
+{
+    loader_->readAhead({0, source, size(), devicePixelRatioF(), zoom});
+}
+
 QUrl WebBrowser::holdPicture(const QByteArray& bytes)
 {
     // A new address each time, so no earlier picture is taken from a cache.

@@ -50,6 +50,11 @@ public:
     void showPicturePage(const QString& html, const QUrl& baseUrl, const QUrl& pictureUrl,
                          const PagePictureSource& source, const PageZoom& zoom);
 
+    // Decodes the picture page's picture at `source` once nothing else is
+    // asked for, for this view and `zoom`, so that showing it next costs no
+    // decoding while the file stays as it is.
+    void readAhead(const PagePictureSource& source, const PageZoom& zoom);
+
     // Holds a picture's bytes in memory for a picture page: the address to
     // name them by in its text. Let go once another page is shown.
     QUrl holdPicture(const QByteArray& bytes);

@@ -227,6 +227,7 @@ void TForm1::ListBox1Click()
         showInBrowser(path);
         break;
     }
+    readAheadFrom(current);
     ListBox1->setFocus();
 }
 

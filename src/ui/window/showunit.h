@@ -132,6 +132,11 @@ private:
     // memory when it is a hidden picture; false when it is to show as usual.
     bool showHiddenAsItWas(const QByteArray& path);
     void showUnhidden(const QByteArray& path, const QByteArray& unhidden);
+    // Reads ahead the picture of the row after `shownRow`, in the way the
+    // user is going, so that it shows at once when asked for (read_ahead.cpp).
+    void readAheadFrom(int shownRow);
+
+    QByteArray lastShownPath_;
 };
 
 } // namespace vexilo

@@ -9,15 +9,22 @@
 #     once) summed over the processes. Measured in a folder holding only a
 #     bitmap (Vexilo started there, qimgv on that bitmap), and for Vexilo also
 #     in the folder of pictures below;
-#   - the first PNG's pixels on screen. Vexilo starts in a folder holding two
-#     200 x 150 PNGs, the first pure magenta and the second pure cyan, and its
-#     first file row is clicked the moment its window maps (PAUSE_MS later,
-#     default 0); qimgv is started on the magenta PNG. Both are timed from
-#     start to the first screen read showing at least half the picture's
-#     pixels;
-#   - memory of the process tree 1 s after the first PNG showed;
-#   - the next PNG: Down in Vexilo's file list, Right in qimgv, from the key
-#     to the cyan pixels.
+#   - the first picture's pixels on screen. Vexilo starts in a folder of
+#     200 x 150 PNGs, pure magenta and pure cyan in turn, and its first file
+#     row is clicked the moment its window maps (PAUSE_MS later, default 0);
+#     qimgv is started on the first, magenta PNG. Both are timed from start
+#     to the first screen read showing at least half the picture's pixels;
+#   - memory of the process tree 1 s after the first picture showed;
+#   - the next picture: Down in Vexilo's file list, Right in qimgv, from the
+#     key to the cyan pixels, pressed 1 s after the first showed (a person looks
+#     at a picture before going on);
+#   - memory of the process tree 1 s after the tenth picture, gone through
+#     by that key, each pressed 0.3 s after the one before showed;
+#   - the slowest key in the first 3 s, in runs of their own: from the first
+#     picture on, the key is pressed again 50 ms after each picture shows,
+#     until 3 s after start; the longest from a key to its picture.
+#   The folder holds 64 pictures, magenta and cyan in turn, each a file of
+#   its own.
 # The idle runs never click, so no page has been asked of Vexilo. Each run gets
 # a fresh HOME and XDG_RUNTIME_DIR: no settings, caches or browser profile
 # carry over from one run to the next, so every run is a first start for both
@@ -198,6 +205,7 @@ echo "Xvfb on $DISPLAY ($screen); pictures $size $format, zoom $zoom"
 # --- Fixtures --------------------------------------------------------------
 # 200 x 150, 8-bit RGB, no colour profile: first.png every pixel #FF00FF,
 # second.png every pixel #00FFFF; first.bmp the magenta one as a bitmap.
+# The two pictures are copied to p00 (magenta), p01 (cyan) ... p63 below.
 pictures=$work/pictures
 bitmaps=$work/bitmaps
 mkdir "$pictures" "$bitmaps"
@@ -256,8 +264,13 @@ fi
   printf '\xff\x00\xff%.0s' {1..30000}
 } >"$bitmaps/first.bmp"
 [ "$(stat -c %s "$bitmaps/first.bmp")" -eq 90054 ] || die "the bitmap fixture came out wrong"
-first_colour=ff00ff
-next_colour=00ffff
+picture_count=64
+colours=()
+for ((i = 0; i < picture_count; i++)); do
+  if ((i % 2)); then from=second colours+=(00ffff); else from=first colours+=(ff00ff); fi
+  cp "$pictures/$from.$ext" "$pictures/$(printf 'p%02d' "$i").$ext"
+done
+rm "$pictures/first.$ext" "$pictures/second.$ext"
 # Half a 200 x 150 picture: what a larger one shows of itself at 100 % is
 # more than that.
 min_pixels=$((200 * 150 / 2))
@@ -283,7 +296,9 @@ read_memory() {
 # window). MODE idle-bitmaps and idle-pictures: started in (or, qimgv, on the
 # bitmap of) that folder; sets MEM_PSS and MEM_RSS 3 s after start. MODE show:
 # sets PIX_US (start to the first PNG's pixels), SHOWN_PSS and SHOWN_RSS
-# (memory after it) and NEXT_US (key to the next PNG's pixels).
+# (memory after it), NEXT_US (key to the next PNG's pixels) and TEN_PSS
+# (memory after the tenth picture). MODE keys: sets PIX_US, SLOWEST_US (the
+# slowest key until 3 s after start) and KEYS (how many were pressed).
 run() {
   local program=$1 mode=$2 run_dir line start map_ns wid colour_ns folder
   run_dir=$(mktemp -d "$work/run.XXXXXX")
@@ -296,15 +311,18 @@ run() {
   elif [ "$mode" = idle-bitmaps ]; then
     command=("$qimgv" "$bitmaps/first.bmp")
   else
-    command=("$qimgv" "$pictures/first.$ext")
+    command=("$qimgv" "$pictures/p00.$ext")
   fi
 
   # The pointer out of the way, as at the first run.
   xdotool mousemove 0 0 || die "xdotool could not move the pointer"
   mkfifo "$run_dir/watch"
   exec {watch_fd}<>"$run_dir/watch"
-  if [ "$mode" = show ]; then
-    "$xwatch" "$timeout" "$first_colour" "$min_pixels" "$next_colour" "$min_pixels" >"$run_dir/watch" &
+  if [ "$mode" = show ] || [ "$mode" = keys ]; then
+    local -a watched=()
+    local c
+    for c in "${colours[@]}"; do watched+=("$c" "$min_pixels"); done
+    "$xwatch" "$timeout" "${watched[@]}" >"$run_dir/watch" &
   else
     "$xwatch" "$timeout" >"$run_dir/watch" &
   fi
@@ -332,7 +350,7 @@ run() {
   read -r _ map_ns wid _ <<<"$line"
   WIN_US=$((map_ns / 1000 - start))
 
-  if [ "$mode" != show ]; then
+  if [ "$mode" != show ] && [ "$mode" != keys ]; then
     sleep_until $((start + idle_after_us))
     kill -0 "$app_pid" 2>/dev/null || die "$program exited while idle: $(tail -5 "$run_dir/out.log")"
     read_memory "$app_pid"
@@ -344,32 +362,62 @@ run() {
       xdotool mousemove --sync $((X + click_x)) $((Y + click_y)) click 1 ||
         die "xdotool could not click"
     fi
-    await_colour "first PNG"
+    await_colour "first picture"
     PIX_US=$((COLOUR_US - start))
 
-    sleep_until $((COLOUR_US + settle_us))
-    read_memory "$app_pid"
-    SHOWN_PSS=$MEM_PSS
-    SHOWN_RSS=$MEM_RSS
+    if [ "$mode" = show ]; then
+      sleep_until $((COLOUR_US + settle_us))
+      read_memory "$app_pid"
+      SHOWN_PSS=$MEM_PSS
+      SHOWN_RSS=$MEM_RSS
+    fi
     # No window manager: keys go to the window under the pointer. Vexilo's
     # file list kept the focus after the click.
-    local key=Down
+    KEY=Down
     if [ "$program" = qimgv ]; then
-      key=Right
+      KEY=Right
       eval "$(xdotool getwindowgeometry --shell "$((wid))")"
       xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) || die "xdotool could not move the pointer"
     fi
-    now_us
-    local pressed=$NOW
-    xdotool key "$key" || die "xdotool could not press $key"
-    await_colour "next PNG"
-    NEXT_US=$((COLOUR_US - pressed))
+    if [ "$mode" = show ]; then
+      press_for_next
+      NEXT_US=$KEY_US
+      local shown
+      for ((shown = 2; shown < 10; shown++)); do
+        sleep_until $((COLOUR_US + 300000))
+        press_for_next
+      done
+      sleep_until $((COLOUR_US + settle_us))
+      read_memory "$app_pid"
+      TEN_PSS=$MEM_PSS
+    else
+      SLOWEST_US=0
+      KEYS=0
+      now_us
+      while ((NOW < start + 3000000)); do
+        sleep_until $((COLOUR_US + 50000))
+        press_for_next
+        ((KEY_US <= SLOWEST_US)) || SLOWEST_US=$KEY_US
+        KEYS=$((KEYS + 1))
+        now_us
+      done
+    fi
   fi
 
-  stop_app
+  # The watcher first: it may still be looking at the window.
   stop_watch
+  stop_app
   exec {watch_fd}>&-
   rm -rf "$run_dir"
+}
+
+# Presses KEY and waits for the next picture: KEY_US from the key to it.
+press_for_next() {
+  now_us
+  local pressed=$NOW
+  xdotool key "$KEY" || die "xdotool could not press $KEY"
+  await_colour "next picture"
+  KEY_US=$((COLOUR_US - pressed))
 }
 
 # Reads xwatch's next colour line into COLOUR_US (microseconds since the epoch).
@@ -414,9 +462,15 @@ for ((r = 1; r <= rounds; r++)); do
     add "$program" spss "$SHOWN_PSS"
     add "$program" srss "$SHOWN_RSS"
     add "$program" next "$NEXT_US"
-    printf 'round %d  %-6s window %s / %s s  %s  first PNG %s s  then %s MiB PSS (%s RSS)  next PNG %s ms\n' \
-      "$r" "$program" "$(seconds "$idle_win")" "$(seconds "$WIN_US")" "$line" "$(seconds "$PIX_US")" \
-      "$(mib "$SHOWN_PSS")" "$(mib "$SHOWN_RSS")" "$(ms "$NEXT_US")"
+    add "$program" tpss "$TEN_PSS"
+    show_line="first picture $(seconds "$PIX_US") s  then $(mib "$SHOWN_PSS") MiB PSS ($(mib "$SHOWN_RSS") RSS)"
+    show_line+="  next $(ms "$NEXT_US") ms  after 10 $(mib "$TEN_PSS") MiB PSS"
+    run "$program" keys
+    add "$program" win "$WIN_US"
+    add "$program" slow "$SLOWEST_US"
+    printf 'round %d  %-6s window %s / %s s  %s  %s  slowest of %d keys in 3 s %s ms\n' \
+      "$r" "$program" "$(seconds "$idle_win")" "$(seconds "$WIN_US")" "$line" "$show_line" "$KEYS" \
+      "$(ms "$SLOWEST_US")"
   done
 done
 
@@ -431,6 +485,7 @@ awk -v vw="$(m vexilo win)" -v qw="$(m qimgv win)" \
   -v vx="$(m vexilo pix)" -v qx="$(m qimgv pix)" \
   -v vsp="$(m vexilo spss)" -v qsp="$(m qimgv spss)" -v vsr="$(m vexilo srss)" -v qsr="$(m qimgv srss)" \
   -v vn="$(m vexilo next)" -v qn="$(m qimgv next)" -v pause="$click_after_us" \
+  -v vt="$(m vexilo tpss)" -v qt="$(m qimgv tpss)" -v vk="$(m vexilo slow)" -v qk="$(m qimgv slow)" \
   -v shown_limit="${SHOWN_PSS_LIMIT_MIB:-0}" 'BEGIN {
   f = "%-48s %8s %8s %6s  %-15s %s\n"
   printf f, "metric", "Vexilo", "qimgv", "ratio", "goal", "met"
@@ -440,15 +495,17 @@ awk -v vw="$(m vexilo win)" -v qw="$(m qimgv win)" \
   row("  the same as RSS (MiB)", vr / 1024, qr / 1024, "%.1f", "", -1)
   row("idle memory, pictures listed, PSS (MiB)", vpp / 1024, "", "%.1f", "", -1)
   row("  the same as RSS (MiB)", vpr / 1024, "", "%.1f", "", -1)
-  row(sprintf("start to first PNG, clicked %.1f s after map (s)", pause / 1e6), vx / 1e6, qx / 1e6, "%.3f", \
+  row(sprintf("start to first picture, clicked %.1f s after map (s)", pause / 1e6), vx / 1e6, qx / 1e6, "%.3f", \
       "<= 1 x qimgv", vx <= qx)
   if (shown_limit > 0)
-    row("memory after the first PNG, PSS (MiB)", vsp / 1024, qsp / 1024, "%.1f", \
+    row("memory after the first picture, PSS (MiB)", vsp / 1024, qsp / 1024, "%.1f", \
         sprintf("<= %.1f MiB", shown_limit), vsp / 1024 <= shown_limit)
   else
-    row("memory after the first PNG, PSS (MiB)", vsp / 1024, qsp / 1024, "%.1f", "reported", -1)
+    row("memory after the first picture, PSS (MiB)", vsp / 1024, qsp / 1024, "%.1f", "reported", -1)
   row("  the same as RSS (MiB)", vsr / 1024, qsr / 1024, "%.1f", "", -1)
   row("next picture, from the key (ms)", vn / 1e3, qn / 1e3, "%.1f", "<= 1.2 x qimgv", vn <= 1.2 * qn)
+  row("memory after 10 pictures, PSS (MiB)", vt / 1024, qt / 1024, "%.1f", "<= 1.25 x qimgv", vt <= 1.25 * qt)
+  row("slowest key in the first 3 s (ms)", vk / 1e3, qk / 1e3, "%.1f", "<= 2 x qimgv", vk <= 2 * qk)
   exit !all
 }
 function row(name, v, q, fmt, goal, met) {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 #include <csignal>
 #include <cstdint>
 #include <functional>
@@ -308,8 +309,8 @@ TEST(ReadHeaderState, FollowsLinkToPicture)
 // --- Remembered states, as the file list asks for them -------------------
 
 // Every row drawn asks again: the header is read once, and again only when
-// the file changes (its size or modification time) or the answers are
-// forgotten.
+// the file changes (its size, modification or change time) or the answers
+// are forgotten.
 TEST(RememberedHeaderStates, ReadsAFileAgainOnlyWhenItChanged)
 {
     namespace fs = std::filesystem;
@@ -340,10 +341,14 @@ TEST(RememberedHeaderStates, ReadsAFileAgainOnlyWhenItChanged)
     EXPECT_EQ(states.stateOf(path), HeaderState::Scrambled);
     EXPECT_FALSE(watch.opened());
 
-    // A change that keeps size and time shows only once the answers are
-    // forgotten, as the padlock does after changing files.
+    // A change that keeps size and modification time still moves the change
+    // time, once the file system's clock has ticked.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     toggleAndDate(past + std::chrono::nanoseconds(1));
-    EXPECT_EQ(states.stateOf(path), HeaderState::Scrambled);
+    EXPECT_EQ(states.stateOf(path), HeaderState::Plain);
+    EXPECT_TRUE(watch.opened());
+
+    // Forgotten, as the padlock does after changing files: read again.
     states.forget();
     EXPECT_EQ(states.stateOf(path), HeaderState::Plain);
     EXPECT_TRUE(watch.opened());

@@ -14,6 +14,7 @@ packages=(
   xvfb xauth x11-utils openbox xdotool
   desktop-file-utils appstream dpkg-dev file man-db lintian
   zsh fish
+  pcmanfm libfm-modules libgail-common libatk-adaptor at-spi2-core dbus python3-pyatspi gir1.2-atspi-2.0
 )
 
 missing=()

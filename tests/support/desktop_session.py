@@ -8,7 +8,8 @@ and every group is ended when the desktop closes, also on failure.
         desktop.start("vexilo", [program], env={...})
         window = desktop.wait_until("the window", lambda: desktop.application("vexilo"))
 
-Run with Debian's own Python (/usr/bin/python3), where pyatspi is."""
+One desktop a process: the AT-SPI bindings stay with the first bus they
+meet. Run with Debian's own Python (/usr/bin/python3), where they are."""
 import os
 import shutil
 import signal
@@ -99,27 +100,18 @@ class Desktop:
         self._groups.append((name, process))
         return process
 
+    def stop(self, process):
+        """Ends a program started here, with all it started."""
+        for index, (name, started) in enumerate(self._groups):
+            if started is process:
+                del self._groups[index]
+                _end(name, process)
+                return
+
     def close(self):
         """Ends every group started here, last first: politely, then for good;
         then removes the private folders."""
-        leftovers = []
-        for name, process in reversed(self._groups):
-            _end_group(process.pid, signal.SIGTERM)
-            try:
-                process.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                pass
-            # What the program itself started is in the group too.
-            deadline = time.monotonic() + 5
-            while _group_alive(process.pid) and time.monotonic() < deadline:
-                time.sleep(0.05)
-            if _group_alive(process.pid):
-                _end_group(process.pid, signal.SIGKILL)
-                leftovers.append(name)
-            try:
-                process.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                leftovers.append(name)
+        leftovers = [name for name, process in reversed(self._groups) if not _end(name, process)]
         self._groups.clear()
         shutil.rmtree(self.work, ignore_errors=True)
         if leftovers:
@@ -320,16 +312,39 @@ def centre(node):
 
 
 def do_action(node, wanted=("click", "press", "activate")):
-    """Runs the node's first action of those names, as a screen reader's
-    "activate" does; fails if it has none."""
+    """Runs the node's first action of those names (GTK says "click", Qt
+    "Press"), as a screen reader's "activate" does; fails if it has none."""
     count = _try(node.get_n_actions, 0)
-    names = [_try(lambda i=i: node.get_action_name(i), "") for i in range(count)]
+    names = [_try(lambda i=i: node.get_action_name(i), "") or "" for i in range(count)]
     for want in wanted:
-        if want in names:
-            if not node.do_action(names.index(want)):
-                raise Failure(f"{describe(node)}: its action {want!r} was refused")
-            return want
+        for index, action in enumerate(names):
+            if action.lower() == want:
+                if not node.do_action(index):
+                    raise Failure(f"{describe(node)}: its action {action!r} was refused")
+                return action
     raise Failure(f"{describe(node)} offers no action of {wanted}, only {names}")
+
+
+def _end(name, process):
+    """Ends the process group, politely and then for good; False if it had
+    to be killed."""
+    _end_group(process.pid, signal.SIGTERM)
+    try:
+        process.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        pass
+    # What the program itself started is in the group too.
+    deadline = time.monotonic() + 5
+    while _group_alive(process.pid) and time.monotonic() < deadline:
+        time.sleep(0.05)
+    polite = not _group_alive(process.pid)
+    if not polite:
+        _end_group(process.pid, signal.SIGKILL)
+    try:
+        process.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        polite = False
+    return polite
 
 
 def _end_group(pgid, sig):

@@ -1,15 +1,16 @@
 """A private desktop for tests that use programs as a person would, through
-what a screen reader sees: a virtual X server (with a window manager if
-asked), a D-Bus session bus and the accessibility (AT-SPI) bus, all in a
+what a screen reader sees: a virtual X server with a window manager, a D-Bus
+session bus and the accessibility (AT-SPI) bus, all in a
 private HOME. Every process started here runs in a process group of its own,
 and every group is ended when the desktop closes, also on failure.
 
     with Desktop() as desktop:
         desktop.start("vexilo", [program], env={...})
-        window = desktop.wait_until("the window", lambda: desktop.application("vexilo"))
+        app = desktop.wait_until("the window", lambda: desktop.application("Vexilo"))
 
 One desktop a process: the AT-SPI bindings stay with the first bus they
 meet. Run with Debian's own Python (/usr/bin/python3), where they are."""
+import importlib
 import os
 import shutil
 import signal
@@ -27,6 +28,7 @@ _OUTSIDE = ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BU
             "XDG_DATA_DIRS", "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE", "GTK_MODULES", "NO_AT_BRIDGE",
             "QT_QPA_PLATFORM", "QT_ACCESSIBILITY", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "SESSION_MANAGER")
 
+
 class Failure(Exception):
     """What the test found wrong, said for the person reading the log."""
 
@@ -40,7 +42,7 @@ def skip_unless_installed(*programs):
     try:
         import gi
         gi.require_version("Atspi", "2.0")
-        from gi.repository import Atspi  # noqa: F401
+        importlib.import_module("gi.repository.Atspi")
     except (ImportError, ValueError):
         print("SKIPPED: the AT-SPI bindings (python3-pyatspi) are not installed (scripts/setup.sh installs them)")
         sys.exit(SKIPPED)
@@ -51,9 +53,7 @@ def has_chinese(text):
 
 
 class Desktop:
-    def __init__(self, window_manager=True, screen="1280x1024x24"):
-        self._window_manager = window_manager
-        self._screen = screen
+    def __init__(self):
         self._groups = []      # (name, Popen), in the order started
         self.work = tempfile.mkdtemp(prefix="vexilo-desktop-")
         self.home = os.path.join(self.work, "home")
@@ -120,7 +120,7 @@ class Desktop:
     def _start_x(self):
         read, write = os.pipe()
         try:
-            xvfb = self.start("xvfb", ["Xvfb", "-displayfd", str(write), "-screen", "0", self._screen,
+            xvfb = self.start("xvfb", ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
                                        "-nolisten", "tcp"], pass_fds=(write,))
         finally:
             os.close(write)
@@ -129,11 +129,10 @@ class Desktop:
         if not number:
             raise Failure(f"Xvfb did not start (exit status {xvfb.poll()}):\n{self.log('xvfb')}")
         self.env["DISPLAY"] = f":{number}"
-        if self._window_manager:
-            self.start("openbox", ["openbox", "--sm-disable"])
-            self.wait_until("the window manager to run", lambda: subprocess.run(
-                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, capture_output=True,
-                text=True).stdout.count("window id"), timeout=20, dump=lambda: self.log("openbox"))
+        self.start("openbox", ["openbox", "--sm-disable"])
+        self.wait_until("the window manager to run", lambda: subprocess.run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, capture_output=True,
+            text=True).stdout.count("window id"), timeout=20, dump=lambda: self.log("openbox"))
 
     def _start_buses(self):
         read, write = os.pipe()

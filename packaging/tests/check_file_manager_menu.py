@@ -92,7 +92,7 @@ def main():
 
         # GTK 2 loads its screen reader bridge as modules; LANGUAGE picks the
         # actions' zh_CN names as a Chinese desktop would.
-        desktop.start("pcmanfm", ["pcmanfm", folder], env={
+        pcmanfm = desktop.start("pcmanfm", ["pcmanfm", folder], env={
             "PATH": os.path.join(prefix, "bin") + os.pathsep + desktop.env.get("PATH", "/usr/bin:/bin"),
             "XDG_DATA_DIRS": os.path.join(prefix, "share") + os.pathsep + "/usr/local/share:/usr/share",
             "GTK_MODULES": "gail:atk-bridge",
@@ -100,7 +100,8 @@ def main():
             "LC_ALL": "C.UTF-8"})
 
         app = desktop.wait_until("PCManFM on the accessibility bus", lambda: desktop.application("pcmanfm"),
-                                 timeout=60, dump=lambda: tree_text(desktop.desktop(), 1) + "\n" + desktop.logs_text())
+                                 timeout=60, dump=lambda: tree_text(desktop.desktop(), 1) + "\n" + desktop.logs_text(),
+                                 process=pcmanfm)
 
         def row():
             return find(app, lambda n: role_name(n) == "table cell" and name(n) == PICTURE

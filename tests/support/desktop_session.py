@@ -198,16 +198,19 @@ class Desktop:
                 return app
         return None
 
-    def wait_until(self, what, probe, timeout=30, dump=None):
+    def wait_until(self, what, probe, timeout=30, dump=None, process=None):
         """Polls `probe` until it returns something true, and returns that;
         after `timeout` seconds fails, saying what it waited for and what it
-        found instead."""
+        found instead. With a `process`, fails at once when that ends."""
         deadline = time.monotonic() + timeout
         while True:
             _pump()
             value = probe()
             if value:
                 return value
+            if process is not None and process.poll() is not None:
+                raise Failure(f"{process.args[0]} ended (status {process.returncode}) before {what}:\n"
+                              + self.logs_text())
             if time.monotonic() > deadline:
                 found = dump() if dump else ""
                 raise Failure(f"waited {timeout} s for {what} in vain" + (f"; found:\n{found}" if found else ""))

@@ -111,7 +111,7 @@ def walk_case(desktop, vexilo, path, label, preview):
         "QTWEBENGINE_DISABLE_SANDBOX": "1", "QTWEBENGINE_CHROMIUM_FLAGS": "--disable-gpu"})
     try:
         app = desktop.wait_until("vexilo on the accessibility bus", lambda: desktop.application("Vexilo"),
-                                 timeout=60, dump=desktop.logs_text)
+                                 timeout=45, dump=desktop.logs_text, process=process)
 
         def all_controls():
             return [c for w in children(app) for c in usable_controls(w)]
@@ -124,7 +124,8 @@ def walk_case(desktop, vexilo, path, label, preview):
             found = all_controls()
             return "missing: " + ", ".join(missing(found, preview)) + "\n" + listing(found)
         # The preview is laid out once the picture is read: wait for that.
-        controls = desktop.wait_until(f"the preview of {label}", preview_shown, timeout=60, dump=report)
+        controls = desktop.wait_until(f"the preview of {label}", preview_shown, timeout=45, dump=report,
+                                      process=process)
         faults = [f"{control}: not found" for control in missing(controls, ALWAYS)]
         from gi.repository import Atspi
         # The engine keeps windows of its own off the screen.

@@ -14,6 +14,9 @@ packages=(
   xvfb xauth x11-utils openbox xdotool
   desktop-file-utils appstream dpkg-dev file man-db lintian
   zsh fish
+  # A file manager and a screen reader's view of the desktop, for the tests
+  # over the accessibility bus; PCManFM's actions come with libfm-modules.
+  pcmanfm libfm-modules libgail-common libatk-adaptor at-spi2-core dbus python3-pyatspi gir1.2-atspi-2.0
 )
 
 missing=()

@@ -91,6 +91,9 @@ def check_shared_format(path):
     if value(keys, group, "Type", path) != "Action":
         fault(path, "Type is not Action")
     check_names(keys, group, "Name", action, path)
+    # PCManFM labels the menu entry with the Tooltip where there is one.
+    if "Tooltip" in keys.get_keys(group)[0]:
+        fault(path, "has a Tooltip, which PCManFM would show in place of the Name")
     profiles = [p for p in value(keys, group, "Profiles", path).split(";") if p]
     if not profiles:
         fault(path, "no profile")

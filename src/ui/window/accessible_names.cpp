@@ -16,6 +16,7 @@
 #include <QAccessibleWidget>
 #include <QFrame>
 #include <QLabel>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -40,6 +41,10 @@ QAccessibleInterface* roleOfOurOwn(const QString& className, QObject* object)
         return new QAccessibleWidget(widget, QAccessible::Pane);
     if (className == QLatin1String("vexilo::SunkenEdgePanel"))
         return new QAccessibleWidget(widget, QAccessible::TitleBar);
+    // A plain widget is a nameless client area to Qt; ours is the window
+    // that a screen reader announces.
+    if (className == QLatin1String("vexilo::TForm1"))
+        return new QAccessibleWidget(widget, QAccessible::Window);
     return nullptr;
 }
 
@@ -95,6 +100,9 @@ void TForm1::nameControlsForScreenReaders()
     namePicker(FilterComboBox1, QStringLiteral("文件类型"));
     PageControl1->setAccessibleName(QStringLiteral("预览"));
     ScrollBox1->setAccessibleName(QStringLiteral("图片预览"));
+    // Shown for a large bitmap; named as the picture page's are.
+    ScrollBox1->horizontalScrollBar()->setAccessibleName(QStringLiteral("水平滚动条"));
+    ScrollBox1->verticalScrollBar()->setAccessibleName(QStringLiteral("垂直滚动条"));
     Image1->setAccessibleName(QStringLiteral("图片"));
     wb2->setAccessibleName(QStringLiteral("网页预览"));
     wb2->picturePage()->setAccessibleName(QStringLiteral("图片网页预览"));

@@ -41,6 +41,9 @@
 # SIZE (the two pictures' size, default 200x150), FORMAT (png or jpeg, default
 # png) and ZOOM (100, the default, or page: Vexilo's "页面宽度" is clicked
 # instead of the first row, which shows the first picture fitted to the page).
+# HELD_KEYS (default 0, none): in runs of their own, that many keys pressed
+# 30 ms apart after the first picture, as when a key is held down, and the
+# most memory of the process tree meanwhile and 2 s after.
 # Pictures other than the 200 x 150 PNGs are made here, magenta and cyan with
 # a little noise (each channel within 6, so still found as that colour), as a
 # photo is not one flat colour; JPEGs by cjpeg (libjpeg-turbo-progs).
@@ -73,6 +76,7 @@ click_y=$((34 + 1 + 96 + 14 + 145 + 6))
 size=${SIZE:-200x150}
 format=${FORMAT:-png}
 zoom=${ZOOM:-100}
+held_keys=${HELD_KEYS:-0}
 [[ $size =~ ^[0-9]+x[0-9]+$ ]] || die "SIZE must be WIDTHxHEIGHT"
 [ "$format" = png ] || [ "$format" = jpeg ] || die "FORMAT must be png or jpeg"
 [ "$zoom" = 100 ] || [ "$zoom" = page ] || die "ZOOM must be 100 or page"
@@ -298,7 +302,8 @@ read_memory() {
 # sets PIX_US (start to the first PNG's pixels), SHOWN_PSS and SHOWN_RSS
 # (memory after it), NEXT_US (key to the next PNG's pixels) and TEN_PSS
 # (memory after the tenth picture). MODE keys: sets PIX_US, SLOWEST_US (the
-# slowest key until 3 s after start) and KEYS (how many were pressed).
+# slowest key until 3 s after start) and KEYS (how many were pressed). MODE
+# held: sets PIX_US and HELD_PSS (the most memory while keys are held).
 run() {
   local program=$1 mode=$2 run_dir line start map_ns wid colour_ns folder
   run_dir=$(mktemp -d "$work/run.XXXXXX")
@@ -318,7 +323,9 @@ run() {
   xdotool mousemove 0 0 || die "xdotool could not move the pointer"
   mkfifo "$run_dir/watch"
   exec {watch_fd}<>"$run_dir/watch"
-  if [ "$mode" = show ] || [ "$mode" = keys ]; then
+  if [ "$mode" = held ]; then
+    "$xwatch" "$timeout" "${colours[0]}" "$min_pixels" >"$run_dir/watch" &
+  elif [ "$mode" = show ] || [ "$mode" = keys ]; then
     local -a watched=()
     local c
     for c in "${colours[@]}"; do watched+=("$c" "$min_pixels"); done
@@ -350,7 +357,7 @@ run() {
   read -r _ map_ns wid _ <<<"$line"
   WIN_US=$((map_ns / 1000 - start))
 
-  if [ "$mode" != show ] && [ "$mode" != keys ]; then
+  if [ "${mode#idle-}" != "$mode" ]; then
     sleep_until $((start + idle_after_us))
     kill -0 "$app_pid" 2>/dev/null || die "$program exited while idle: $(tail -5 "$run_dir/out.log")"
     read_memory "$app_pid"
@@ -390,6 +397,8 @@ run() {
       sleep_until $((COLOUR_US + settle_us))
       read_memory "$app_pid"
       TEN_PSS=$MEM_PSS
+    elif [ "$mode" = held ]; then
+      hold_key
     else
       SLOWEST_US=0
       KEYS=0
@@ -409,6 +418,30 @@ run() {
   stop_app
   exec {watch_fd}>&-
   rm -rf "$run_dir"
+}
+
+# Presses KEY held_keys times, 30 ms apart (a key held down repeats about
+# that fast), without waiting for the pictures; HELD_PSS is the highest
+# memory of the process tree read meanwhile and for 2 s after.
+hold_key() {
+  local -a keys=()
+  local i
+  for ((i = 0; i < held_keys; i++)); do keys+=("$KEY"); done
+  xdotool key --delay 30 "${keys[@]}" &
+  local keys_pid=$! stop_at
+  HELD_PSS=0
+  while kill -0 "$keys_pid" 2>/dev/null; do
+    read_memory "$app_pid"
+    ((MEM_PSS <= HELD_PSS)) || HELD_PSS=$MEM_PSS
+  done
+  wait "$keys_pid" || die "xdotool could not press $KEY"
+  now_us
+  stop_at=$((NOW + 2000000))
+  while ((NOW < stop_at)); do
+    read_memory "$app_pid"
+    ((MEM_PSS <= HELD_PSS)) || HELD_PSS=$MEM_PSS
+    now_us
+  done
 }
 
 # Presses KEY and waits for the next picture: KEY_US from the key to it.
@@ -468,6 +501,11 @@ for ((r = 1; r <= rounds; r++)); do
     run "$program" keys
     add "$program" win "$WIN_US"
     add "$program" slow "$SLOWEST_US"
+    if ((held_keys)); then
+      run "$program" held
+      add "$program" held "$HELD_PSS"
+      show_line+="  $held_keys keys held: at most $(mib "$HELD_PSS") MiB PSS"
+    fi
     printf 'round %d  %-6s window %s / %s s  %s  %s  slowest of %d keys in 3 s %s ms\n' \
       "$r" "$program" "$(seconds "$idle_win")" "$(seconds "$WIN_US")" "$line" "$show_line" "$KEYS" \
       "$(ms "$SLOWEST_US")"
@@ -486,6 +524,8 @@ awk -v vw="$(m vexilo win)" -v qw="$(m qimgv win)" \
   -v vsp="$(m vexilo spss)" -v qsp="$(m qimgv spss)" -v vsr="$(m vexilo srss)" -v qsr="$(m qimgv srss)" \
   -v vn="$(m vexilo next)" -v qn="$(m qimgv next)" -v pause="$click_after_us" \
   -v vt="$(m vexilo tpss)" -v qt="$(m qimgv tpss)" -v vk="$(m vexilo slow)" -v qk="$(m qimgv slow)" \
+  -v held="$held_keys" -v vh="$( ((held_keys)) && m vexilo held || echo 0)" \
+  -v qh="$( ((held_keys)) && m qimgv held || echo 0)" \
   -v shown_limit="${SHOWN_PSS_LIMIT_MIB:-0}" 'BEGIN {
   f = "%-48s %8s %8s %6s  %-15s %s\n"
   printf f, "metric", "Vexilo", "qimgv", "ratio", "goal", "met"
@@ -506,6 +546,8 @@ awk -v vw="$(m vexilo win)" -v qw="$(m qimgv win)" \
   row("next picture, from the key (ms)", vn / 1e3, qn / 1e3, "%.1f", "<= 1.2 x qimgv", vn <= 1.2 * qn)
   row("memory after 10 pictures, PSS (MiB)", vt / 1024, qt / 1024, "%.1f", "<= 1.25 x qimgv", vt <= 1.25 * qt)
   row("slowest key in the first 3 s (ms)", vk / 1e3, qk / 1e3, "%.1f", "<= 2 x qimgv", vk <= 2 * qk)
+  if (held > 0)
+    row(sprintf("most memory, %d keys held, PSS (MiB)", held), vh / 1024, qh / 1024, "%.1f", "reported", -1)
   exit !all
 }
 function row(name, v, q, fmt, goal, met) {

@@ -528,28 +528,36 @@ Q_DECLARE_METATYPE(Change)
 
 void TestPicturePage::nextPictureIsReadAhead_data()
 {
+    QTest::addColumn<bool>("goingUp");
+    QTest::addColumn<bool>("readAheadFirst"); // else the change comes while it is read ahead
     QTest::addColumn<Change>("change");
     QTest::addColumn<bool>("showsAtOnce");
     QTest::addColumn<QColor>("topLeft"); // invalid: the broken mark
     const QColor red(220, 30, 30), yellow(240, 200, 20);
-    QTest::newRow("as it was") << Change([](const QString&, const QByteArray&) {}) << true << red;
+    const Change unchanged = [](const QString&, const QByteArray&) {};
     // Same inode, same size: only the file's times tell.
-    QTest::newRow("rewritten in place, same size")
-        << Change([](const QString& path, const QByteArray& other) { writeFile(path, other); }) << false << yellow;
-    QTest::newRow("hidden") << Change([](const QString& path, const QByteArray&) {
+    const Change rewritten = [](const QString& path, const QByteArray& other) { writeFile(path, other); };
+    QTest::newRow("as it was") << false << true << unchanged << true << red;
+    QTest::newRow("as it was, going up") << true << true << unchanged << true << red;
+    QTest::newRow("rewritten in place, same size") << false << true << rewritten << false << yellow;
+    QTest::newRow("rewritten while it is read ahead") << false << false << rewritten << false << yellow;
+    QTest::newRow("hidden") << false << true << Change([](const QString& path, const QByteArray&) {
         QVERIFY(toggleHeader(toFsPath(QFile::encodeName(path))).ok());
     }) << false << QColor();
-    QTest::newRow("another file renamed over it") << Change([](const QString& path, const QByteArray& other) {
+    QTest::newRow("another file renamed over it") << false << true << Change([](const QString& path, const QByteArray& other) {
         writeFile(path + QStringLiteral(".new"), other);
         QVERIFY(QFile::remove(path));
         QVERIFY(QFile::rename(path + QStringLiteral(".new"), path));
     }) << false << yellow;
 }
 
-// Going down a folder of photos, the next one is decoded while the user looks
-// at this one, so it shows with the key; a file changed since is read again.
+// Going down (or up) a folder of photos, the next one that way is decoded
+// while the user looks at this one, so it shows with the key; a file changed
+// since is read again.
 void TestPicturePage::nextPictureIsReadAhead()
 {
+    QFETCH(bool, goingUp);
+    QFETCH(bool, readAheadFirst);
     QFETCH(Change, change);
     QFETCH(bool, showsAtOnce);
     QFETCH(QColor, topLeft);
@@ -568,14 +576,29 @@ void TestPicturePage::nextPictureIsReadAhead()
     auto* loader = form_->wb2->findChild<PagePictureLoader*>();
     QVERIFY(loader);
     QSignalSpy readAhead(loader, &PagePictureLoader::readAheadDone);
-    QVERIFY(show(QStringLiteral("photo0.jpg")));
-    QVERIFY(readAhead.wait(kLoadTimeoutMs));
-    change(window_.path(QStringLiteral("photo1.jpg")), inverted);
+    if (goingUp) {
+        // From the last row up one: the way is up from there.
+        QVERIFY(show(QStringLiteral("photo2.jpg")));
+        QSignalSpy shown(form_->wb2, &WebBrowser::pictureShown);
+        QTest::keyClick(form_->ListBox1, Qt::Key_Up);
+        QVERIFY(shown.wait(kLoadTimeoutMs));
+    } else {
+        QVERIFY(show(QStringLiteral("photo0.jpg")));
+    }
+    // The next one is read ahead once the one shown is decoded; one read
+    // ahead before may have ended meanwhile.
+    readAhead.clear();
+    if (readAheadFirst)
+        QVERIFY(readAhead.wait(kLoadTimeoutMs));
+    else
+        QTest::qWait(20); // read, still decoding
+    const int next = goingUp ? 0 : 1;
+    change(window_.path(QStringLiteral("photo%1.jpg").arg(next)), inverted);
 
     const PicturePage& page = *form_->wb2->picturePage();
     QSignalSpy drawn(form_->wb2, &WebBrowser::pictureShown);
-    QTest::keyClick(form_->ListBox1, Qt::Key_Down);
-    QCOMPARE(form_->ListBox1->currentItem(), 1);
+    QTest::keyClick(form_->ListBox1, goingUp ? Qt::Key_Up : Qt::Key_Down);
+    QCOMPARE(form_->ListBox1->currentItem(), next);
     if (showsAtOnce)
         QCOMPARE(page.shows(), PicturePage::Shows::Picture);
     else if (page.shows() == PicturePage::Shows::Blank)

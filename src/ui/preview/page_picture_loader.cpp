@@ -298,6 +298,16 @@ void PagePictureLoader::decodeWhilePending()
         running_.reset();
         if (*stop)
             continue;
+        // A read ahead that a load took over may have read the file before
+        // the user changed it: it is read again for that load.
+        if (request.ticket == 0 && ticket != 0 && result.version
+            && versionNow(request.source.nativePath) != result.version) {
+            if (!pending_) {
+                pending_ = request;
+                pending_->ticket = ticket;
+            }
+            continue;
+        }
         // What the engine alone decodes is never drawn here: not kept.
         if (result.version && result.picture.kind != DecodedPagePicture::Kind::EngineOnly)
             keep(request, *result.version, result.picture);

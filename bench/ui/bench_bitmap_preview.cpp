@@ -7,6 +7,9 @@
 #include "ui/preview/picture_box.h"
 #include "ui/preview/scroll_box.h"
 
+#include "bench_support.h"
+#include "ui_bench_support.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QCheckBox>
@@ -21,17 +24,15 @@
 #include <cstdlib>
 #include <vector>
 
+using vexilo::bench::median;
+using vexilo::bench::setDefaultEnvironment;
+using vexilo::bench::settle;
+
 namespace {
 
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 constexpr int kRounds = 7;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 template <typename Action>
 double millisecondsFor(Action&& action)
@@ -40,24 +41,6 @@ double millisecondsFor(Action&& action)
     timer.start();
     action();
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-// Lets the window paint whatever the last step asked for, outside any timing.
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
-void setDefaultEnvironment()
-{
-    // Headless by default; the browser in the window also needs these as root.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
 }
 
 } // namespace

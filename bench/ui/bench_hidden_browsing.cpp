@@ -9,6 +9,9 @@
 #include "ui/preview/web_browser.h"
 
 #include <QAction>
+#include "bench_support.h"
+#include "ui_bench_support.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -22,6 +25,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+using vexilo::bench::median;
+using vexilo::bench::setDefaultEnvironment;
+using vexilo::bench::settle;
 
 namespace {
 
@@ -39,28 +46,6 @@ const Format kFormats[] = {
     {"JPEG", "jpg", {4000, 3000}},
     {"BMP", "bmp", {3000, 2000}},
 };
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
-void setDefaultEnvironment()
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-}
 
 // Noise, different for every picture, so none compresses to nothing.
 QByteArray encodedPicture(const Format& format, int seed)

@@ -84,13 +84,32 @@ std::string hexOf(const std::string& bytes)
     return hex.str();
 }
 
-// GLib's URI and the thumbnail name made from it, for each path, one
-// "URI NAME" line each; the Python with GLib's bindings does the work.
-std::vector<std::string> glibUrisAndNames(const std::vector<std::string>& paths)
+// The lines a Python script with GLib's bindings writes to the file named by
+// its second argument, given `input` in the file named by its first.
+std::vector<std::string> linesFromGlibScript(std::string_view script, const std::string& input)
 {
     test::ScratchFolder scratch;
-    const fs::path script = scratch / "glib_uri.py", input = scratch / "paths", output = scratch / "uris";
-    test::writeFile(script, R"(import hashlib, sys
+    const fs::path program = scratch / "glib.py", in = scratch / "in", out = scratch / "out";
+    test::writeFile(program, script);
+    test::writeFile(in, input);
+    const std::string command
+        = std::string(VEXILO_GLIB_PYTHON) + ' ' + program.string() + ' ' + in.string() + ' ' + out.string();
+    EXPECT_EQ(std::system(command.c_str()), 0) << command << " (scripts/setup.sh installs python3-gi)";
+    std::vector<std::string> results;
+    std::istringstream read(test::readFile(out));
+    for (std::string line; std::getline(read, line);)
+        results.push_back(line);
+    return results;
+}
+
+// GLib's URI and the thumbnail name made from it, for each path, one
+// "URI NAME" line each.
+std::vector<std::string> glibUrisAndNames(const std::vector<std::string>& paths)
+{
+    std::string lines;
+    for (const std::string& path : paths)
+        lines += hexOf(path) + '\n';
+    return linesFromGlibScript(R"(import hashlib, sys
 import gi
 gi.require_version("GLib", "2.0")
 from gi.repository import GLib
@@ -98,19 +117,8 @@ with open(sys.argv[1]) as paths, open(sys.argv[2], "w") as out:
     for line in paths:
         uri = GLib.filename_to_uri(bytes.fromhex(line.strip()), None)
         out.write(uri + " " + hashlib.md5(uri.encode("ascii")).hexdigest() + ".png\n")
-)");
-    std::string lines;
-    for (const std::string& path : paths)
-        lines += hexOf(path) + '\n';
-    test::writeFile(input, lines);
-    const std::string command = std::string(VEXILO_GLIB_PYTHON) + ' ' + script.string() + ' ' + input.string() + ' '
-        + output.string();
-    EXPECT_EQ(std::system(command.c_str()), 0) << command << " (scripts/setup.sh installs python3-gi)";
-    std::vector<std::string> results;
-    std::istringstream read(test::readFile(output));
-    for (std::string line; std::getline(read, line);)
-        results.push_back(line);
-    return results;
+)",
+                               lines);
 }
 
 TEST(ThumbnailNames, UrisAndNamesAreGlibsOwn)
@@ -145,9 +153,10 @@ TEST(ThumbnailNames, UrisAndNamesAreGlibsOwn)
 // when it was shown it through that path.
 std::vector<std::string> glibAbsoluteNames(const std::vector<std::pair<std::string, std::string>>& paths)
 {
-    test::ScratchFolder scratch;
-    const fs::path script = scratch / "glib_name.py", input = scratch / "paths", output = scratch / "names";
-    test::writeFile(script, R"(import os, sys
+    std::string lines;
+    for (const auto& [path, folder] : paths)
+        lines += hexOf(path) + ' ' + hexOf(folder) + '\n';
+    return linesFromGlibScript(R"(import os, sys
 import gi
 gi.require_version("GLib", "2.0")
 from gi.repository import GLib
@@ -155,19 +164,8 @@ with open(sys.argv[1]) as paths, open(sys.argv[2], "w") as out:
     for line in paths:
         path, folder = (os.fsdecode(bytes.fromhex(part)) for part in line.split())
         out.write(os.fsencode(GLib.canonicalize_filename(path, folder)).hex() + "\n")
-)");
-    std::string lines;
-    for (const auto& [path, folder] : paths)
-        lines += hexOf(path) + ' ' + hexOf(folder) + '\n';
-    test::writeFile(input, lines);
-    const std::string command = std::string(VEXILO_GLIB_PYTHON) + ' ' + script.string() + ' ' + input.string() + ' '
-        + output.string();
-    EXPECT_EQ(std::system(command.c_str()), 0) << command << " (scripts/setup.sh installs python3-gi)";
-    std::vector<std::string> results;
-    std::istringstream read(test::readFile(output));
-    for (std::string line; std::getline(read, line);)
-        results.push_back(line);
-    return results;
+)",
+                               lines);
 }
 
 TEST(ThumbnailNames, AbsoluteNamesAreGlibsOwn)

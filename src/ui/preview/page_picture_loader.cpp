@@ -17,8 +17,6 @@ namespace vexilo {
 
 namespace {
 
-// Larger files are not read for a page: the engine gives up on them too.
-constexpr qint64 kLargestFile = 512ll * 1024 * 1024;
 // Qt's limit on a decoded picture is one for the whole process, and the
 // bitmap view sets it on the window's thread while a page decodes here: both
 // set the bitmap view's, so neither widens the other's. A photo of a hundred
@@ -42,7 +40,7 @@ std::optional<PictureFile> readPictureFile(const QByteArray& nativePath)
     PseudoFileSystems pseudoFileSystems;
     FileResult<NativeFile> file
         = NativeFile::openExistingRegular(toFsPath(nativePath), NativeFile::Mode::Read, pseudoFileSystems);
-    if (!file || file->status().st_size > kLargestFile)
+    if (!file || file->status().st_size > kLargestPagePictureFile)
         return std::nullopt;
     PictureFile read{QByteArray(static_cast<qsizetype>(file->status().st_size), Qt::Uninitialized),
                      FileVersion::of(file->status())};

@@ -45,6 +45,10 @@ struct DecodedPagePicture {
     QByteArray animation; // the bytes of a picture with several frames, to play it
 };
 
+// The largest picture file a picture page reads: the engine gives up on
+// larger ones too. A picture read unhidden into memory is held to it as well.
+inline constexpr qint64 kLargestPagePictureFile = 512ll * 1024 * 1024;
+
 // Decodes `source` for a view of `view` logical pixels at `devicePixelRatio`
 // and the zoom settings given. A file is judged before it is opened, as
 // every preview does: what is no regular file is never opened and shows the

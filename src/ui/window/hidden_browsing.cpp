@@ -6,6 +6,7 @@
 
 #include "ui/app/handler_guard.h"
 #include "ui/listing/file_list_box.h"
+#include "ui/preview/page_picture_loader.h"
 #include "core/listing/native_path.h"
 #include "core/preview/preview_kind.h"
 #include "core/preview/unhidden_picture.h"
@@ -20,9 +21,6 @@
 namespace vexilo {
 
 namespace {
-
-// The picture page reads no larger file either.
-constexpr std::uint64_t kLargestShown = 512ull * 1024 * 1024;
 
 // Ctrl+H shows hidden files in file managers; here it shows hidden pictures.
 const QKeySequence kHiddenBrowsingKey(Qt::CTRL | Qt::Key_H);
@@ -94,7 +92,7 @@ bool TForm1::showHiddenAsItWas(const QByteArray& path)
         || !ListBox1->currentIsMarkedHidden())
         return false;
     // A file that changed since its mark was read shows as it is.
-    const FileResult<QByteArray> unhidden = readUnhidden(toFsPath(path), kLargestShown);
+    const FileResult<QByteArray> unhidden = readUnhidden(toFsPath(path), kLargestPagePictureFile);
     if (!unhidden)
         return false;
     showUnhidden(path, *unhidden);

@@ -48,9 +48,6 @@ namespace vexilo {
 
 namespace {
 
-// A peek holds the whole picture in memory: more than any picture.
-constexpr std::uint64_t kLargestPeek = 512ull * 1024 * 1024;
-
 // The padlock batch's busy state, left on every way out of the batch.
 class BusyState {
 public:
@@ -416,7 +413,7 @@ void TForm1::PeekHiddenPicture()
     if (current < 0)
         return;
     const QByteArray path = ListBox1->itemPath(current);
-    const FileResult<QByteArray> shown = readUnhidden(toFsPath(path), kLargestPeek);
+    const FileResult<QByteArray> shown = readUnhidden(toFsPath(path), kLargestPagePictureFile);
     if (!shown)
         throw IoError(shown.error());
     showUnhidden(path, *shown);

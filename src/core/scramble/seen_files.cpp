@@ -1,5 +1,6 @@
 #include "core/scramble/seen_files.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace vexilo {
@@ -32,34 +33,30 @@ void SeenFiles::grow(std::size_t slots)
     }
 }
 
+std::size_t SeenFiles::slotOf(FileIdentity identity) const noexcept
+{
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = FileIdentityHash()(identity) & mask;
+    while (!isEmpty(slots_[i]) && !(slots_[i] == identity))
+        i = (i + 1) & mask;
+    return i;
+}
+
 bool SeenFiles::insert(FileIdentity identity)
 {
     if ((size_ + 1) * 2 > slots_.size())
         grow(std::max<std::size_t>(16, slots_.size() * 2));
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = FileIdentityHash()(identity) & mask;; i = (i + 1) & mask) {
-        FileIdentity& slot = slots_[i];
-        if (isEmpty(slot)) {
-            slot = identity;
-            ++size_;
-            return true;
-        }
-        if (slot == identity)
-            return false;
-    }
+    FileIdentity& slot = slots_[slotOf(identity)];
+    if (!isEmpty(slot))
+        return false;
+    slot = identity;
+    ++size_;
+    return true;
 }
 
 bool SeenFiles::contains(FileIdentity identity) const noexcept
 {
-    if (slots_.empty())
-        return false;
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = FileIdentityHash()(identity) & mask;; i = (i + 1) & mask) {
-        if (isEmpty(slots_[i]))
-            return false;
-        if (slots_[i] == identity)
-            return true;
-    }
+    return !slots_.empty() && !isEmpty(slots_[slotOf(identity)]);
 }
 
 } // namespace vexilo

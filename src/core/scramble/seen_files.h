@@ -21,6 +21,9 @@ public:
 
 private:
     void grow(std::size_t slots);
+    // The slot holding the file, or the empty one where it would go; the
+    // table must have slots.
+    std::size_t slotOf(FileIdentity identity) const noexcept;
 
     std::vector<FileIdentity> slots_; // inode 0 marks an empty slot: no file has it
     std::size_t size_ = 0;

@@ -12,7 +12,7 @@ import sys
 
 sys.path.insert(0, sys.argv[1])
 from desktop_session import (Desktop, Failure, centre, describe, do_action, find, find_all, name,  # noqa: E402
-                             role_name, skip_unless_installed, states, tree_text)
+                             role_name, run_test, skip_unless_installed, states, tree_text)
 
 HIDE = "隐藏图片"
 PICTURE = "旅行 照片.jpg"
@@ -141,12 +141,4 @@ def main():
     print("PCManFM hides a picture from its menu")
 
 
-try:
-    main()
-except Failure as failure:
-    print(f"FAILED: {failure}")
-    sys.exit(1)
-except SystemExit:
-    raise
-except KeyboardInterrupt:
-    sys.exit(130)
+run_test(main)

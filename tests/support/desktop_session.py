@@ -48,6 +48,17 @@ def skip_unless_installed(*programs):
         sys.exit(SKIPPED)
 
 
+def run_test(main):
+    """Runs a test's main: a Failure is printed and ends it with status 1."""
+    try:
+        main()
+    except Failure as failure:
+        print(f"FAILED: {failure}")
+        sys.exit(1)
+    except KeyboardInterrupt:
+        sys.exit(130)
+
+
 def has_chinese(text):
     return any("\u4e00" <= c <= "\u9fff" or "\u3400" <= c <= "\u4dbf" for c in text or "")
 
@@ -117,17 +128,24 @@ class Desktop:
         if leftovers:
             print(f"note: had to kill what was left of: {', '.join(leftovers)}")
 
-    def _start_x(self):
+    def _start_telling(self, what, name, argv_of):
+        """Starts a program that writes one line to the descriptor it is
+        given once it is ready (argv_of makes its arguments from that
+        descriptor): the line."""
         read, write = os.pipe()
         try:
-            xvfb = self.start("xvfb", ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
-                                       "-nolisten", "tcp"], pass_fds=(write,))
+            process = self.start(name, argv_of(write), pass_fds=(write,))
         finally:
             os.close(write)
-        with os.fdopen(read) as display:
-            number = display.readline().strip()
-        if not number:
-            raise Failure(f"Xvfb did not start (exit status {xvfb.poll()}):\n{self.log('xvfb')}")
+        with os.fdopen(read) as told:
+            line = told.readline().strip()
+        if not line:
+            raise Failure(f"{what} did not start (exit status {process.poll()}):\n{self.log(name)}")
+        return line
+
+    def _start_x(self):
+        number = self._start_telling("Xvfb", "xvfb", lambda fd: [
+            "Xvfb", "-displayfd", str(fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"])
         self.env["DISPLAY"] = f":{number}"
         self.start("openbox", ["openbox", "--sm-disable"])
         self.wait_until("the window manager to run", lambda: subprocess.run(
@@ -135,17 +153,8 @@ class Desktop:
             text=True).stdout.count("window id"), timeout=20, dump=lambda: self.log("openbox"))
 
     def _start_buses(self):
-        read, write = os.pipe()
-        try:
-            bus = self.start("dbus", ["dbus-daemon", "--session", "--nofork", f"--print-address={write}"],
-                             pass_fds=(write,))
-        finally:
-            os.close(write)
-        with os.fdopen(read) as address:
-            line = address.readline().strip()
-        if not line:
-            raise Failure(f"the session bus did not start (exit status {bus.poll()}):\n{self.log('dbus')}")
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = line
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = self._start_telling("the session bus", "dbus", lambda fd: [
+            "dbus-daemon", "--session", "--nofork", f"--print-address={fd}"])
         # Asking the session bus where the accessibility bus is starts its
         # launcher (org.a11y.Bus), which GTK, Qt and the bindings ask too.
         self.wait_until("the accessibility bus", self._accessibility_bus_address, timeout=30,

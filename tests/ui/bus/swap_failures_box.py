@@ -11,7 +11,7 @@ import time
 
 sys.path.insert(0, sys.argv[1])
 from desktop_session import (Desktop, Failure, children, describe, description, do_action, find_all,  # noqa: E402
-                             name, role_name, skip_unless_installed, states, tree_text, walk)
+                             name, role_name, run_test, skip_unless_installed, states, tree_text, walk)
 
 PLAIN = b"\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00" + bytes(range(7, 107))
 
@@ -120,8 +120,4 @@ def main():
     print("vexilo-swap --notify-errors names every failed file with its reason in one box")
 
 
-try:
-    main()
-except Failure as failure:
-    print(f"FAILED: {failure}")
-    sys.exit(1)
+run_test(main)

@@ -9,6 +9,7 @@
 #include "core/fs/native_file.h"
 #include "core/fs/pseudo_file_systems.h"
 #include "core/listing/native_path.h"
+#include "core/listing/start_path.h"
 #include "core/text/path_text.h"
 #include "support/child_process.h"
 #include "support/file_bytes.h"
@@ -210,6 +211,45 @@ TEST(PathText, AbsoluteCleanPath)
     for (const auto& [in, out] : cases)
         EXPECT_EQ(absoluteCleanPath(in), out) << in.toStdString();
     EXPECT_EQ(absoluteCleanPath("x"), absoluteCleanPath(currentDirectoryBytes() + "/x"));
+}
+
+// ---- where the window starts ----
+
+// A file directly in the root folder starts there, as a file anywhere else
+// starts in its own folder. Seen in a child whose root is a scratch folder.
+TEST(StartPlace, AFileInTheRootFolderStartsThere)
+{
+    if (!test::runningAsRoot())
+        GTEST_SKIP() << "needs root to change a child's root folder";
+    ScratchFolder dir;
+    writeFile(dir / "name.jpg", "picture");
+    fs::create_directory(dir / "sub");
+    const std::tuple<QByteArray, QByteArray, QByteArray> cases[] = {
+        {"/name.jpg", "/", "name.jpg"},
+        {"//name.jpg", "/", "name.jpg"},
+        {"/sub/../name.jpg", "/", "name.jpg"},
+        {"name.jpg", "/", "name.jpg"}, // from the root folder
+        {"/", "/", ""},
+        {"/sub/..", "/", ""},
+        {"/sub", "/sub", ""},
+    };
+    enum { AllStartRight = 0, NoRootOfItsOwn = 1, FirstWrongCase = 10 };
+    const int code = test::runInChild([&] {
+        if (::chroot(dir.path().c_str()) != 0 || ::chdir("/") != 0)
+            return int(NoRootOfItsOwn);
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const auto& [path, folder, fileName] = cases[i];
+            const FileResult<StartPlace> place = startPlaceFor(path);
+            if (!place || place->folder != folder || place->fileName != fileName)
+                return FirstWrongCase + static_cast<int>(i);
+        }
+        return int(AllStartRight);
+    });
+    if (code == NoRootOfItsOwn)
+        GTEST_SKIP() << "a child cannot change its root folder here";
+    ASSERT_EQ(code, AllStartRight) << (code >= FirstWrongCase && code - FirstWrongCase < int(std::size(cases))
+                                           ? std::get<0>(cases[code - FirstWrongCase]).toStdString()
+                                           : "the child failed");
 }
 
 // ---- masks ----

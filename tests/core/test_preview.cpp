@@ -306,10 +306,21 @@ TEST(PicturePageLayout, WhereTheEngineDrawsIt)
         {view, {437, 100}, at100, QRect(8, 8, 437, 100), true, false, {445, 444}},
         {view, {200, 436}, at100, QRect(115, 8, 200, 436), false, true, {429, 460}},
         {view, {900, 700}, at100, QRect(8, 8, 900, 700), true, true, {908, 724}},
+        // At the exact edges: a page as tall (or wide) as its view has no bar.
+        {view, {100, 435}, at100, QRect(172, 8, 100, 435), false, false, view}, // 459 tall
+        {view, {437, 420}, at100, QRect(8, 8, 437, 420), true, false, {445, 444}}, // as tall as above the bar
+        {view, {437, 421}, at100, QRect(8, 8, 437, 421), true, true, {445, 445}},
+        {view, {421, 436}, at100, QRect(8, 8, 421, 436), false, true, {429, 460}}, // as wide as beside the bar
+        {view, {422, 436}, at100, QRect(8, 8, 422, 436), true, true, {430, 460}},
         {view, {300, 437}, pageWidth, QRect(8, 8, 413, 602), false, true, {429, 618}}, // 601.57
         // Too tall by a little at page width: the bar would make it fit, so
         // the engine shows none and cuts the picture off.
         {view, {428, 452}, pageWidth, QRect(8, 8, 428, 452), false, false, view},
+        // At the edge: 413 wide, as a bar would leave it, it is 443 tall, the
+        // page exactly as tall as the view: no bar, and the picture cut off.
+        // A pixel taller and the bar stays.
+        {view, {413, 443}, pageWidth, QRect(8, 8, 428, 459), false, false, view},
+        {view, {413, 444}, pageWidth, QRect(8, 8, 413, 444), false, true, {429, 460}},
         // Nothing drawn: no area.
         {view, {7, 5}, {false, 10, 10}, QRect(), false, false, view},
         {view, {0, 5}, at100, QRect(), false, false, view},
@@ -328,6 +339,10 @@ TEST(PicturePageLayout, BrokenPictureAsTheEngineDrawsIt)
         {view, {}, {false, 50, 50}, QRect(206, 8, 32, 32), false, false, view}, // never below its least size
         {view, {}, {false, 250, 250}, QRect(182, 8, 80, 80), false, false, view},
         {view, {}, {true, 100, 100}, QRect(8, 8, 428, 443), false, false, view}, // fills the body
+        // A view exactly as large as the page (8 + 32 wide, 8 + 32 + 16 tall): no bar.
+        {{40, 56}, {}, {false, 100, 100}, QRect(8, 8, 32, 32), false, false, {40, 56}},
+        // A pixel less: the vertical bar, and beside it the horizontal one.
+        {{40, 55}, {}, {false, 100, 100}, QRect(8, 8, 32, 32), true, true, {40, 56}},
     };
     for (const PageLayoutCase& c : cases)
         expectLayout(c, layBrokenPicturePage(c.view, c.zoom));

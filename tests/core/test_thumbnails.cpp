@@ -252,6 +252,30 @@ TEST(ResolvedPaths, AgreeWithRealpathBeforeAndAfterTheFolderIsRead)
     EXPECT_EQ(ResolvedPaths().resolve(scratch / "nowhere" / "a.png"), std::nullopt);
 }
 
+// A folder read for its many files tells nothing of the next folder: a link
+// there, among too few files to read that folder, still leads to its target.
+TEST(ResolvedPaths, AFolderReadIsNotTakenForTheNext)
+{
+    test::ScratchFolder scratch;
+    for (const char* folder : {"many", "few", "elsewhere"})
+        fs::create_directories(scratch / folder);
+    test::writeFile(scratch / "elsewhere" / "target.png", "x");
+    fs::create_symlink(scratch / "elsewhere" / "target.png", scratch / "few" / "link.png");
+    test::writeFile(scratch / "few" / "plain.png", "x");
+    std::vector<fs::path> batch;
+    for (int i = 0; i < 40; ++i) {
+        batch.push_back(scratch / "many" / ("f" + std::to_string(i) + ".bin"));
+        test::writeFile(batch.back(), "x");
+    }
+    batch.push_back(scratch / "few" / "plain.png");
+    batch.push_back(scratch / "few" / "link.png");
+    batch.push_back(scratch / "many" / "f0.bin");
+
+    ResolvedPaths resolved;
+    for (const fs::path& file : batch)
+        EXPECT_EQ(resolved.resolve(file), fs::canonical(file).string()) << file;
+}
+
 // --- Removing a file's thumbnails -------------------------------------------------
 
 using test::allExist;
@@ -455,6 +479,28 @@ TEST_F(BatchThumbnails, FilesInSeveralFoldersEachLoseTheirOwn)
     EXPECT_TRUE(result.thumbnailFailures.empty());
     for (std::size_t i = 0; i < names.size(); ++i)
         EXPECT_TRUE(noneExist(planted[i])) << names[i];
+}
+
+// More files of one folder than are asked about one by one, then a link in
+// another folder: the file it leads to loses its thumbnails too.
+TEST_F(BatchThumbnails, ALinkAfterManyFilesOfAnotherFolderLosesItsTargets)
+{
+    fs::create_directories(pictures_ / "many");
+    fs::create_directories(pictures_ / "few");
+    std::vector<fs::path> names;
+    for (int i = 0; i < 40; ++i)
+        names.push_back(picture("many/f" + std::to_string(i) + ".bin"));
+    const fs::path target = picture("target.png");
+    const fs::path link = pictures_ / "few" / "link.png";
+    fs::create_symlink(target, link);
+    names.push_back(link);
+    const std::vector<fs::path> ofTarget = cache_.plant(target), ofLink = cache_.plantNamed(link);
+
+    const BatchResult result = toggleFiles(names);
+    EXPECT_TRUE(result.endedNormally());
+    EXPECT_EQ(result.handled, names.size());
+    EXPECT_TRUE(noneExist(ofLink));
+    EXPECT_TRUE(noneExist(ofTarget));
 }
 
 // A name that reaches a file toggled already (a hard link, a link) still

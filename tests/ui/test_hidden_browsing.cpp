@@ -426,9 +426,11 @@ void TestHiddenBrowsing::modeOffBringsBackTheBrokenMark()
     shown = whatIsShown(bitmap);
     QVERIFY2(shown.isEmpty(), qPrintable(shown));
 
-    // Off: the next key shows the files as they are.
+    // Off: the picture shown goes back to its mark with the key itself.
     pressModeKey();
     QVERIFY(!form_->windowTitle().contains(kModeEntry));
+    QCOMPARE(form_->Image1->picture().size(), QSize(32, 32));
+    // And the next key shows the files as they are.
     next();
     next();
     QCOMPARE(form_->ListBox1->currentItem(), 2);
@@ -436,10 +438,20 @@ void TestHiddenBrowsing::modeOffBringsBackTheBrokenMark()
     first();
     QCOMPARE(form_->Image1->picture().size(), QSize(32, 32)); // the question mark
 
-    // On again, then a new window: it starts with the mode off.
+    // On again, and off again on a page's picture: its mark without a move.
     pressModeKey();
     shown = whatIsShown(bitmap);
     QVERIFY2(shown.isEmpty(), qPrintable(shown));
+    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("c_hidden.png")));
+    shown = whatIsShown(png);
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
+    pressModeKey();
+    QTRY_COMPARE_WITH_TIMEOUT(page.shows(), PicturePage::Shows::Broken, kLoadTimeoutMs);
+    QCOMPARE(form_->ListBox1->currentItem(), 2);
+
+    // On again, then a new window: it starts with the mode off.
+    pressModeKey();
+    QVERIFY(form_->windowTitle().contains(kModeEntry));
     form_.reset();
     form_ = makeForm(folder_->path());
     form_->ListBox1->setMask(QStringLiteral("*.*"));

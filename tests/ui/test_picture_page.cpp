@@ -131,6 +131,25 @@ std::function<bool(QRgb)> near(QColor colour)
     };
 }
 
+// Counts the paint events a widget gets while it lives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) : widget_(widget) { widget->installEventFilter(this); }
+    int count() const { return count_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == widget_ && event->type() == QEvent::Paint)
+            ++count_;
+        return false;
+    }
+
+private:
+    const QWidget* widget_;
+    int count_ = 0;
+};
+
 bool engineModuleLoaded()
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
@@ -388,6 +407,26 @@ void TestPicturePage::scrollsByKeysWheelAndBars()
     QCOMPARE(page.scrolled().y(), page.pageLayout().largestScroll().y());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
     QCOMPARE(page.scrolled().y(), 0);
+    // Space pages down and Shift+Space up, as Page Down and Page Up do: by
+    // seven eighths of what is in sight.
+    const int pageStep = page.pageLayout().viewport.height() * 7 / 8;
+    const int bottom = page.pageLayout().largestScroll().y();
+    QVERIFY(pageStep < bottom);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(page.scrolled().y(), pageStep);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space, Qt::ShiftModifier);
+    QCOMPARE(page.scrolled().y(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    QCOMPARE(page.scrolled().y(), pageStep);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space, Qt::ShiftModifier);
+    QCOMPARE(page.scrolled().y(), bottom - pageStep);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(page.scrolled().y(), bottom);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
+    QCOMPARE(page.scrolled().y(), bottom - pageStep);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+    QCOMPARE(page.scrolled(), QPoint(40, 0));
 
     // The wheel.
     const QPoint at(100, 100);
@@ -433,6 +472,10 @@ void TestPicturePage::animatedPictureMovesOn()
     QVERIFY(near(QColor(220, 30, 30))(first));
     QTRY_VERIFY_WITH_TIMEOUT(near(QColor(240, 200, 20))(grabbed(form_->wb2->picturePage()->viewport()).pixel(inFirstBlock)),
                              3000);
+    // And each new frame repaints the page by itself, as nothing else does
+    // meanwhile (a grab would): ten frames a second.
+    PaintCounter paints(form_->wb2->picturePage()->viewport());
+    QTRY_VERIFY_WITH_TIMEOUT(paints.count() >= 6, 3000);
 }
 
 void TestPicturePage::noEarlierDocumentShows_data()

@@ -337,6 +337,15 @@ void TestPicturePage::drawnAsTheEngineDrawsThePage_data()
                                                   << QPoint() << 600;
     QTest::newRow("JPEG, large, at page width") << encoded(blocksPicture(1600, 1200), "jpeg") << "jpg" << true << 100
                                                  << 100 << QPoint() << 600;
+    // At the edge of the view the page is shown in: a page exactly as tall
+    // as the view has no bar; nor has one fitted to its width whose picture,
+    // at the width a bar would leave, makes it exactly as tall as the view.
+    const QSize view = form_->wb2->size();
+    QTest::newRow("exactly as tall as the view")
+        << encoded(blocksPicture(100, view.height() - 8 - 16), "png") << "png" << false << 100 << 100 << QPoint() << 0;
+    QTest::newRow("page width, as tall as the view beside a bar")
+        << encoded(blocksPicture(view.width() - kPageScrollBarExtent - 16, view.height() - 16), "png") << "png" << true
+        << 100 << 100 << QPoint() << 0;
     QTest::newRow("GIF's first frame")
         << gifOf({blocksPicture(120, 80), blocksPicture(120, 80, true)}, 5000) << "gif" << false << 100 << 100
         << QPoint() << 0;

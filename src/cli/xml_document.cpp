@@ -158,9 +158,16 @@ private:
             throw NotWellFormed{pos_, "a space expected after <!DOCTYPE"};
         skipSpace();
         name();
+        skipToClose(start, "a document type declaration", true);
+    }
+
+    // Up to and past the '>' that closes the declaration begun at `start`,
+    // over quoted literals (and the internal subset of a document type).
+    void skipToClose(std::size_t start, std::string_view what, bool subsetAllowed)
+    {
         for (;;) {
             if (pos_ >= text_.size())
-                throw NotWellFormed{start, "a document type declaration that is not closed"};
+                throw NotWellFormed{start, std::string(what) + " that is not closed"};
             const char c = text_[pos_];
             if (c == '>') {
                 ++pos_;
@@ -168,8 +175,10 @@ private:
             }
             if (c == '"' || c == '\'')
                 skipLiteral();
-            else if (c == '[')
+            else if (c == '[' && subsetAllowed)
                 internalSubset();
+            else if (c == '<' || c == '[')
+                throw NotWellFormed{pos_, std::string("a '") + c + "' inside " + std::string(what)};
             else
                 ++pos_;
         }
@@ -215,21 +224,7 @@ private:
         const std::string keyword = name();
         if (keyword != "ELEMENT" && keyword != "ATTLIST" && keyword != "ENTITY" && keyword != "NOTATION")
             throw NotWellFormed{start, "an unknown declaration <!" + keyword};
-        for (;;) {
-            if (pos_ >= text_.size())
-                throw NotWellFormed{start, "a declaration that is not closed"};
-            const char c = text_[pos_];
-            if (c == '>') {
-                ++pos_;
-                return;
-            }
-            if (c == '<')
-                throw NotWellFormed{pos_, "a '<' inside a declaration"};
-            if (c == '"' || c == '\'')
-                skipLiteral();
-            else
-                ++pos_;
-        }
+        skipToClose(start, "a declaration", false);
     }
 
     std::string name()

@@ -67,6 +67,8 @@ INSTANTIATE_TEST_SUITE_P(Table, XmlMalformed, ::testing::Values(
     Malformed{"<!DOCTYPE a [<!FOO a>]><a/>", "unknown declaration"},
     Malformed{"<!DOCTYPE a [<!ELEMENT a ANY>", "not closed"},
     Malformed{"<!DOCTYPE a [ text ]><a/>", "text inside"},
+    Malformed{"<!DOCTYPE a <b>><a/>", "a '<' inside a document type declaration"},
+    Malformed{"<!DOCTYPE a [<!ELEMENT a <b>>]><a/>", "a '<' inside a declaration"},
     Malformed{"<!DOCTYPE a><!DOCTYPE a><a/>", "text before the root element"},
     Malformed{"<a/><!DOCTYPE a>", "more after the root element"},
     Malformed{"<a>\n\n</b>", "line 3:"}));

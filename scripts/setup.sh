@@ -17,6 +17,9 @@ packages=(
   # A file manager and a screen reader's view of the desktop, for the tests
   # over the accessibility bus; PCManFM's actions come with libfm-modules.
   pcmanfm libfm-modules libgail-common libatk-adaptor at-spi2-core dbus python3-pyatspi gir1.2-atspi-2.0
+  # GNOME Files with its Python extensions, and Thunar; the Thunar test makes
+  # a Chinese locale of its own from the locale sources.
+  nautilus python3-nautilus thunar locales
 )
 
 missing=()

@@ -9,7 +9,8 @@ _vexilo_swap()
     local prev=
     ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
     local options='--hide --unhide --status --cat --force -r --recursive -a --all
-        -n --dry-run -v --verbose --notify-errors -h --help -V --version'
+        -n --dry-run -v --verbose --notify-errors --add-thunar-actions
+        --remove-thunar-actions -h --help -V --version'
 
     local i options_ended=
     for ((i = 1; i < COMP_CWORD; i++)); do

@@ -26,6 +26,8 @@ complete -c vexilo-swap -s a -l all -d 'With -r, also take dot files and dot fol
 complete -c vexilo-swap -s n -l dry-run -d 'Print what would change, change nothing'
 complete -c vexilo-swap -s v -l verbose -d 'Name each file as it is changed'
 complete -c vexilo-swap -l notify-errors -d 'Also show the files not handled in a box'
+complete -c vexilo-swap -l add-thunar-actions -d "Add the hide, show-again and view actions to Thunar's menu"
+complete -c vexilo-swap -l remove-thunar-actions -d "Take the Vexilo actions out of Thunar's menu"
 complete -c vexilo-swap -s h -l help -d 'Print a summary of the options'
 complete -c vexilo-swap -s V -l version -d 'Print the version'
 complete -c vexilo-swap -n __vexilo_swap_option_word -f

@@ -22,10 +22,12 @@ cd "$work/album" || exit 1
 # Each case: a command line whose last word is being completed (an empty one
 # when the line ends with a space), then the offers, sorted, separated by "|".
 cases='vexilo-swap --h;--help|--hide
+vexilo-swap --a;--add-thunar-actions|--all
+vexilo-swap --rem;--remove-thunar-actions
 vexilo-swap --un;--unhide
 vexilo-swap --st;--status
 vexilo-swap --c;--cat
-vexilo-swap -;--all|--cat|--dry-run|--force|--help|--hide|--notify-errors|--recursive|--status|--unhide|--verbose|--version|-V|-a|-h|-n|-r|-v
+vexilo-swap -;--add-thunar-actions|--all|--cat|--dry-run|--force|--help|--hide|--notify-errors|--recursive|--remove-thunar-actions|--status|--unhide|--verbose|--version|-V|-a|-h|-n|-r|-v
 vexilo-swap --x;
 vexilo-swap ;--hidden.jpg|alpha.jpg|also folder|two words.png
 vexilo-swap a;alpha.jpg|also folder
@@ -41,7 +43,7 @@ vexilo-swap -r also --h;--help|--hide
 vexilo-swap -r also a;alpha.jpg|also folder
 vexilo-swap -- --h;--hidden.jpg
 vexilo-swap -- -r a;alpha.jpg|also folder
-vexilo-swap --;--all|--cat|--dry-run|--force|--help|--hide|--notify-errors|--recursive|--status|--unhide|--verbose|--version'
+vexilo-swap --;--add-thunar-actions|--all|--cat|--dry-run|--force|--help|--hide|--notify-errors|--recursive|--remove-thunar-actions|--status|--unhide|--verbose|--version'
 mapfile -t lines < <(cut -d';' -f1 <<<"$cases")
 
 # What the shell offers for each of "${lines[@]}": one offer a line, each set

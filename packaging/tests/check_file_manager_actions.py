@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The file manager actions: each file is read as its file manager reads it
 (GLib's key-file parser, which PCManFM, Caja and Nemo use; KDE's parser takes
-the same syntax) and checked against its format's rules, as no validator
+the same syntax; Thunar's actions, which vexilo-swap adds to a user's file,
+by an XML parser) and checked against its format's rules, as no validator
 knows these formats. Then the hide and show-again commands are run as the
 file manager would run them, on a scratch picture.
 Usage: check_file_manager_actions.py FOLDER BIN_DIR..."""
@@ -10,6 +11,7 @@ import shlex
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ElementTree
 
 try:
     import gi
@@ -148,6 +150,36 @@ def check_nemo(path):
                action == "peek")
 
 
+def check_thunar(path):
+    """Thunar's uca.xml: each action with its English and zh_CN names, its
+    command, and offered on pictures and other files (Thunar's nearest to
+    image/* and application/octet-stream)."""
+    try:
+        root = ElementTree.parse(path).getroot()
+    except ElementTree.ParseError as error:
+        fault(path, f"not well-formed XML: {error}")
+        return
+    found = []
+    for action in root.findall("action"):
+        unique_id = (action.findtext("unique-id") or "").strip()
+        name = unique_id.rpartition(".")[2]
+        if not unique_id.startswith("org.example.vexilo.") or name not in CHINESE:
+            fault(path, f"an action with unique-id {unique_id!r}")
+            continue
+        found.append(name)
+        names = {n.get("{http://www.w3.org/XML/1998/namespace}lang"): n.text for n in action.findall("name")}
+        if names.get("zh_CN") != CHINESE[name] or not (names.get(None) or "").isascii() or not names.get(None):
+            fault(path, f"{name}: names {names}")
+        one = name == "peek"
+        check_exec(action.findtext("command") or "", name, path, one)
+        if action.find("image-files") is None or action.find("other-files") is None:
+            fault(path, f"{name}: not offered on both pictures and other files")
+        if (action.findtext("patterns") or "").strip() != "*":
+            fault(path, f"{name}: patterns {action.findtext('patterns')!r}")
+    if root.tag != "actions" or sorted(found) != sorted(CHINESE):
+        fault(path, f"root <{root.tag}> with actions {found}")
+
+
 def run_commands(folder, bin_dirs):
     """Hide and show again a scratch JPEG by the shared format's Exec lines."""
     env = dict(os.environ, PATH=os.pathsep.join(bin_dirs + [os.environ.get("PATH", "")]))
@@ -179,6 +211,7 @@ def main():
             found[kind] += 1
     if found != {"actions": 3, "kio": 1, "nemo": 3}:
         fault(folder, f"files found: {found}")
+    check_thunar(os.path.join(folder, "thunar", "uca.xml"))
     if bin_dirs:
         run_commands(folder, bin_dirs)
     for line in faults:

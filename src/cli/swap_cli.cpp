@@ -4,6 +4,7 @@
 #include "core/scramble/scrambler.h"
 #include "core/scramble/thumbnails.h"
 #include "cli/swap_targets.h"
+#include "cli/thunar_actions.h"
 
 #include <cstdio>
 #include <ostream>
@@ -50,6 +51,11 @@ Options:
       --notify-errors  also show the files that could not be handled in a
                     box (run from a file manager, standard error is seen by
                     nobody); the box is the vexilo program's
+      --add-thunar-actions  add Vexilo's hide, show-again and view actions
+                    to Thunar's menu: to $XDG_CONFIG_HOME/Thunar/uca.xml (or
+                    ~/.config/Thunar/uca.xml), started from Thunar's defaults
+                    when there is none yet; takes no FILE
+      --remove-thunar-actions  take them out of that file again
   -h, --help        print this help and exit
   -V, --version     print the version and exit
 
@@ -75,6 +81,12 @@ Hiding keeps a picture from ordinary viewers and from that shared cache. It
 is not encryption: anyone who knows the trick can undo it. Other programs'
 own private caches are not touched.
 
+--add-thunar-actions and --remove-thunar-actions change those three actions
+only: every other byte of the file stays as it was. A file that is not
+well-formed XML with <actions> at its root is left as it is, and the reason
+said. The new text is written to a file beside the old one, which is then
+renamed over it. A running Thunar shows the change once it is started again.
+
 Printed paths escape a backslash as \\ and control characters as \n, \t or
 \ooo (octal), so every file stays on one line.
 
@@ -87,7 +99,8 @@ toggle; the file stays whole, and one more toggle restores it.
 
 Exit status:
   0  every file was handled
-  1  some file could not be handled; each is named on standard error
+  1  some file could not be handled; each is named on standard error (or the
+     Thunar actions file was left as it was, for the reason given)
   2  the command line was wrong
   141 (killed by SIGPIPE) when the reader of standard output went away early,
      as for cat
@@ -96,6 +109,11 @@ Exit status:
 struct UsageError {
     std::string message;
 };
+
+bool editsThunarActions(Action action)
+{
+    return action == Action::AddThunarActions || action == Action::RemoveThunarActions;
+}
 
 void applyShort(char letter, SwapOptions& o)
 {
@@ -123,6 +141,12 @@ void applyLong(std::string_view name, SwapOptions& o, int& actions)
         ++actions;
     } else if (name == "--cat") {
         o.action = Action::Cat;
+        ++actions;
+    } else if (name == "--add-thunar-actions") {
+        o.action = Action::AddThunarActions;
+        ++actions;
+    } else if (name == "--remove-thunar-actions") {
+        o.action = Action::RemoveThunarActions;
         ++actions;
     } else if (name == "--force") {
         o.force = true;
@@ -165,7 +189,12 @@ SwapOptions parseOrThrow(const std::vector<std::string>& args)
     if (o.help || o.version)
         return o;
     if (actions > 1)
-        throw UsageError{"--hide, --unhide, --status and --cat exclude each other"};
+        throw UsageError{"--hide, --unhide, --status, --cat and the Thunar actions options exclude each other"};
+    if (editsThunarActions(o.action)) {
+        if (!o.files.empty() || o.recursive || o.all || o.dryRun || o.verbose || o.force || o.notifyErrors)
+            throw UsageError{"--add-thunar-actions and --remove-thunar-actions take no FILE and no other option"};
+        return o;
+    }
     if (o.force && o.action != Action::Cat)
         throw UsageError{"--force goes with --cat only"};
     if (o.action == Action::Cat && (o.recursive || o.dryRun || o.verbose))
@@ -203,7 +232,9 @@ Selection selectionFor(Action action)
     case Action::Unhide: return Selection::ScrambledOnly;
     case Action::Toggle:
     case Action::Status:
-    case Action::Cat: break;
+    case Action::Cat:
+    case Action::AddThunarActions:
+    case Action::RemoveThunarActions: break;
     }
     return Selection::Any;
 }
@@ -245,6 +276,8 @@ private:
         case Action::Toggle:
         case Action::Hide:
         case Action::Unhide:
+        case Action::AddThunarActions:
+        case Action::RemoveThunarActions:
             break;
         }
         return change(path);
@@ -390,6 +423,9 @@ int runSwap(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         out << kProgram << ' ' << VEXILO_VERSION << '\n';
         return kExitOk;
     }
+    if (editsThunarActions(options.action))
+        return changeThunarActions(
+            options.action == Action::AddThunarActions ? ActionsChange::Add : ActionsChange::Remove, out, err);
     Run run(options, out, err);
     int status = run();
     if (options.notifyErrors && notify && !run.problems().empty())

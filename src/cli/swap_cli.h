@@ -10,7 +10,7 @@
 
 namespace vexilo::swap {
 
-enum class Action { Toggle, Hide, Unhide, Status, Cat };
+enum class Action { Toggle, Hide, Unhide, Status, Cat, AddThunarActions, RemoveThunarActions };
 
 struct SwapOptions {
     Action action = Action::Toggle;

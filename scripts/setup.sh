@@ -17,6 +17,9 @@ packages=(
   # A file manager and a screen reader's view of the desktop, for the tests
   # over the accessibility bus; PCManFM's actions come with libfm-modules.
   pcmanfm libfm-modules libgail-common libatk-adaptor at-spi2-core dbus python3-pyatspi gir1.2-atspi-2.0
+  # A folder mounted with a clock that never ticks, as a memory card's, for
+  # the preview's tests of files changed within one tick.
+  fuse3 python3-fusepy
 )
 
 missing=()

@@ -314,6 +314,11 @@ void WebBrowser::readAhead(const PagePictureSource& source, const PageZoom& zoom
     loader_->readAhead({0, source, size(), devicePixelRatioF(), zoom});
 }
 
+void WebBrowser::forgetFiles(std::span<const QByteArray> nativePaths)
+{
+    loader_->forget(nativePaths);
+}
+
 QUrl WebBrowser::holdPicture(const QByteArray& bytes)
 {
     // A new address each time, so no earlier picture is taken from a cache.

@@ -6,6 +6,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <span>
+
 class QLabel;
 
 namespace vexilo {
@@ -54,6 +56,10 @@ public:
     // asked for, for this view and `zoom`, so that showing it next costs no
     // decoding while the file stays as it is.
     void readAhead(const PagePictureSource& source, const PageZoom& zoom);
+
+    // The program changed or removed these files (native names): no picture
+    // read of them before is shown or kept.
+    void forgetFiles(std::span<const QByteArray> nativePaths);
 
     // Holds a picture's bytes in memory for a picture page: the address to
     // name them by in its text. Let go once another page is shown.

@@ -4,6 +4,7 @@
 #include "core/fs/pseudo_file_systems.h"
 #include "core/listing/native_path.h"
 #include "core/preview/engine_formats.h"
+#include "core/preview/unhidden_picture.h"
 #include "ui/preview/picture_allocation_limit.h"
 
 #include <QBuffer>
@@ -155,12 +156,32 @@ DecodedPagePicture decodeBytes(const QByteArray& bytes, QSize view, qreal device
 
 using Decoded = PagePictureSchedule::Decoded;
 
+Decoded decode(const PagePictureLoader::Request& request, const std::atomic<bool>& stop);
+
+// A hidden file as it read before it was hidden; one that is not hidden (any
+// more) shows as it is. Never kept: no version.
+Decoded decodeUnhidden(const PagePictureLoader::Request& request, const std::atomic<bool>& stop)
+{
+    const FileResult<QByteArray> unhidden = readUnhidden(toFsPath(request.source.nativePath), kLargestPagePictureFile);
+    if (!unhidden) {
+        PagePictureLoader::Request asItIs = request;
+        asItIs.source = PagePictureSource::file(request.source.nativePath);
+        return {decode(asItIs, stop).picture, {}};
+    }
+    Decoded decoded{decodeBytes(*unhidden, request.view, request.devicePixelRatio, request.zoom, stop), {}};
+    if (decoded.picture.kind == DecodedPagePicture::Kind::EngineOnly)
+        decoded.picture.unhidden = *unhidden;
+    return decoded;
+}
+
 Decoded decode(const PagePictureLoader::Request& request, const std::atomic<bool>& stop)
 {
     limitPictureAllocations();
     const PagePictureSource& source = request.source;
     if (source.nativePath.isEmpty())
         return {decodeBytes(source.bytes, request.view, request.devicePixelRatio, request.zoom, stop), {}};
+    if (source.unhide)
+        return decodeUnhidden(request, stop);
     const std::optional<PictureFile> file = readPictureFile(source.nativePath);
     if (!file)
         return {};

@@ -9,15 +9,20 @@
 
 namespace vexilo {
 
-// The picture of a picture page: a file named by its native bytes, or a
-// picture's bytes held in memory (nothing of it goes through a file).
+// The picture of a picture page: a file named by its native bytes, a hidden
+// file read and swapped back in memory, or a picture's bytes held in memory
+// (nothing of it goes through a file).
 struct PagePictureSource {
     QByteArray nativePath; // empty for bytes in memory
     QByteArray bytes;
+    bool unhide = false; // the file is read as it was before it was hidden
 
     static PagePictureSource file(const QByteArray& nativePath) { return {nativePath, {}}; }
+    static PagePictureSource hiddenFile(const QByteArray& nativePath) { return {nativePath, {}, true}; }
     static PagePictureSource inMemory(const QByteArray& bytes) { return {{}, bytes}; }
     bool isFile() const { return !nativePath.isEmpty(); }
+    // A file read as it is: the one kind kept, read ahead and taken over.
+    bool isPlainFile() const { return isFile() && !unhide; }
 };
 
 // What the picture page shows of its picture, decoded as the engine would.
@@ -34,6 +39,9 @@ struct DecodedPagePicture {
     QImage frame;
     QSize natural; // as shown, turned
     QByteArray animation; // the bytes of a picture with several frames, to play it
+    // A hidden file's bytes swapped back, when only the engine's page shows
+    // them: it finds them in memory.
+    QByteArray unhidden;
 };
 
 // One ask for a picture page's picture: for the view of `view` logical

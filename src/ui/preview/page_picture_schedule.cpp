@@ -19,7 +19,7 @@ bool isPictureToKeep(const std::optional<ContentVersion>& version, const Decoded
 
 bool sameAsk(const PagePictureRequest& a, const PagePictureRequest& b)
 {
-    return a.source.isFile() && a.source.nativePath == b.source.nativePath && a.view == b.view
+    return a.source.isPlainFile() && b.source.isPlainFile() && a.source.nativePath == b.source.nativePath && a.view == b.view
         && qFuzzyCompare(a.devicePixelRatio, b.devicePixelRatio) && a.zoom == b.zoom;
 }
 
@@ -71,7 +71,7 @@ void PagePictureSchedule::stopEarlierLoad()
 
 bool PagePictureSchedule::readAhead(Request request)
 {
-    if (!request.source.isFile())
+    if (!request.source.isPlainFile())
         return false;
     request.ticket = 0;
     if (keptFor(request) || (running_ && !*running_->stop && sameAsk(running_->request, request))

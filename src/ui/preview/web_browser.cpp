@@ -301,6 +301,8 @@ void WebBrowser::showDecoded(quint64 ticket, const DecodedPagePicture& picture)
     if (ticket != ticket_)
         return; // the user has moved on
     if (picture.kind == DecodedPagePicture::Kind::EngineOnly) {
+        if (!picture.unhidden.isEmpty())
+            holdAt(heldAddress_, picture.unhidden);
         const EnginePage shown = fallback_;
         loadDocumentText(shown.html, shown.baseUrl, shown.picture);
         return;
@@ -322,11 +324,16 @@ void WebBrowser::forgetFiles(std::span<const QByteArray> nativePaths)
 QUrl WebBrowser::holdPicture(const QByteArray& bytes)
 {
     // A new address each time, so no earlier picture is taken from a cache.
-    heldAddress_ = QUrl(QString::fromLatin1(kMemoryScheme) + QStringLiteral(":/%1").arg(++held_));
+    holdAt(QUrl(QString::fromLatin1(kMemoryScheme) + QStringLiteral(":/%1").arg(++held_)), bytes);
+    return heldAddress_;
+}
+
+void WebBrowser::holdAt(const QUrl& address, const QByteArray& bytes)
+{
+    heldAddress_ = address;
     heldBytes_ = bytes;
     if (engine_)
         engine_->holdPicture(heldAddress_, heldBytes_);
-    return heldAddress_;
 }
 
 // A picture held in memory (a peek) goes once another page is shown.

@@ -62,7 +62,9 @@ public:
     void forgetFiles(std::span<const QByteArray> nativePaths);
 
     // Holds a picture's bytes in memory for a picture page: the address to
-    // name them by in its text. Let go once another page is shown.
+    // name them by in its text. Let go once another page is shown. A hidden
+    // file's page (PagePictureSource::hiddenFile) holds nothing at first: its
+    // bytes come with its picture, when only the engine shows it.
     QUrl holdPicture(const QByteArray& bytes);
 
     bool hasEngine() const { return engine_ != nullptr; }
@@ -105,6 +107,7 @@ private:
     void showDecoded(quint64 ticket, const DecodedPagePicture& picture);
     void setFocusTarget(QWidget* target);
     void letHeldPictureGo(const QUrl& unless);
+    void holdAt(const QUrl& address, const QByteArray& bytes);
 
     WebEngine* engine_ = nullptr; // owned through its view, a child of this
     QLabel* failure_ = nullptr; // the explanation, once the engine failed

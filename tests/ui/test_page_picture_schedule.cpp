@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <map>
+#include <vector>
 
 using namespace vexilo;
 
@@ -73,7 +74,10 @@ private:
 };
 
 // Runs the schedule's jobs as the loader's threads would, one step at a
-// time, and writes down what happens: "read:a1" a decode read the file,
+// time ("start" and "finish" a decode, the newest first; "look" and "seen"
+// for a file's version; "run" all until idle, the oldest first), and
+// writes down what happens ("can-start" or "must-wait": whether a decode
+// may start now): "read:a1" a decode read the file,
 // "look:a" the file's version was read, "2:a1" ticket 2 was shown a1,
 // "ahead" a read ahead was kept, "stopped" the decode under way was told
 // to stop.
@@ -83,6 +87,7 @@ public:
     {
         disk_.write("a");
         disk_.write("b");
+        disk_.write("c");
     }
 
     QString play(const QString& script)
@@ -122,14 +127,18 @@ private:
             startCheck();
         } else if (verb == QLatin1String("seen")) {
             finishCheck();
+        } else if (verb == QLatin1String("next")) {
+            events_ << (schedule_.hasDecode() ? QStringLiteral("can-start") : QStringLiteral("must-wait"));
         } else if (verb == QLatin1String("run")) {
             runUntilIdle();
         } else {
             QFAIL(qPrintable(QStringLiteral("no step ") + step));
         }
-        if (decoding_ && *decoding_->job.stop && !stopSeen_) {
-            stopSeen_ = true;
-            events_ << QStringLiteral("stopped");
+        for (Decoding& decoding : decodings_) {
+            if (*decoding.job.stop && !decoding.stopSeen) {
+                decoding.stopSeen = true;
+                events_ << QStringLiteral("stopped");
+            }
         }
     }
 
@@ -145,17 +154,18 @@ private:
         std::optional<PagePictureSchedule::Decode> job = schedule_.nextDecode();
         QVERIFY2(job, "no decode to start");
         const QByteArray name = job->request.source.nativePath;
-        decoding_ = Decoding{*job, disk_.decodeNow(name, job->request.zoom)};
-        stopSeen_ = false;
-        const QByteArray shows = decoding_->read.picture.animation;
+        decodings_.push_back(Decoding{*job, disk_.decodeNow(name, job->request.zoom)});
+        const QByteArray shows = decodings_.back().read.picture.animation;
         events_ << QStringLiteral("read:") + QString::fromUtf8(shows.isEmpty() ? QByteArray("-") : shows);
     }
-    void finishDecode()
+    // The newest decode under way, or the oldest.
+    void finishDecode(bool newest = true)
     {
-        QVERIFY2(decoding_, "no decode under way");
-        Decoding done = std::move(*decoding_);
-        decoding_.reset();
-        record(schedule_.decodeFinished(done.job.job, std::move(done.read)));
+        QVERIFY2(!decodings_.empty(), "no decode under way");
+        const auto done = newest ? decodings_.end() - 1 : decodings_.begin();
+        Decoding finished = std::move(*done);
+        decodings_.erase(done);
+        record(schedule_.decodeFinished(finished.job.job, std::move(finished.read)));
     }
     void startCheck()
     {
@@ -177,8 +187,8 @@ private:
         for (;;) {
             if (checking_)
                 finishCheck();
-            else if (decoding_)
-                finishDecode();
+            else if (!decodings_.empty())
+                finishDecode(false);
             else if (schedule_.hasCheck())
                 startCheck();
             else if (schedule_.hasDecode())
@@ -203,6 +213,7 @@ private:
     struct Decoding {
         PagePictureSchedule::Decode job;
         PagePictureSchedule::Decoded read;
+        bool stopSeen = false;
     };
     struct Checking {
         quint64 job;
@@ -212,9 +223,8 @@ private:
     FakeDisk disk_;
     PagePictureSchedule schedule_;
     quint64 ticket_ = 0;
-    std::optional<Decoding> decoding_;
+    std::vector<Decoding> decodings_; // oldest first
     std::optional<Checking> checking_;
-    bool stopSeen_ = false;
     QStringList events_;
 };
 
@@ -263,6 +273,10 @@ void TestPagePictureSchedule::decides_data()
         "read:a1 1:a1 read:b1 look:a 2:a1 ahead");
     // Work nobody waits for any more.
     row("a decode nobody waits for stops", "load:a start load:b run", "read:a1 stopped read:b1 2:b1");
+    row("the next decode starts while a stopped one finishes", "load:a start load:b next start finish",
+        "read:a1 stopped can-start read:b1 2:b1");
+    row("one stopped decode finishes aside at a time", "load:a start load:b start load:c next run",
+        "read:a1 stopped read:b1 stopped must-wait read:c1 3:c1");
     row("a read ahead stops for a load", "ahead:b start load:a run", "read:b1 stopped read:a1 1:a1");
     row("a look for an earlier load is dropped", "load:a run load:a load:b run", "read:a1 1:a1 read:b1 3:b1");
     row("a look under way for an earlier load shows nothing", "load:a run load:a look load:b run",

@@ -159,6 +159,7 @@ private slots:
     void animatedPictureMovesOn();
     void noEarlierDocumentShows_data();
     void noEarlierDocumentShows();
+    void quickClicksShowOnlyTheLastDocument();
     void keysAreNotHeldByADecode();
     void nextPictureIsReadAhead_data();
     void nextPictureIsReadAhead();
@@ -494,6 +495,39 @@ void TestPicturePage::noEarlierDocumentShows()
         }
         QVERIFY2(shownFor >= 0, step.name);
     }
+}
+
+// A page clicked and, while it still loads, a picture only the engine's page
+// shows (page text): the first page's load, finishing late, never shows it;
+// the blank page stays until the page text is there.
+void TestPicturePage::quickClicksShowOnlyTheLastDocument()
+{
+    const QColor green(30, 160, 40);
+    writeFile(window_.path(QStringLiteral("a.html")), "<body style=\"background:#1ea028\"></body>");
+    // The start of an AVIF file, which only the engine decodes.
+    writeFile(window_.path(QStringLiteral("b.png")), QByteArray::fromHex("0000001c6674797061766966") + QByteArray(64, '\0'));
+    writeFile(window_.path(QStringLiteral("c.html")), "<body></body>");
+    window_.open(QStringLiteral("*.*"));
+    QVERIFY(show(QStringLiteral("c.html"))); // the engine is there and idle
+    QSignalSpy loaded(form_->wb2, &WebBrowser::loadFinished);
+    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("a.html")));
+    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("b.png")));
+    QElapsedTimer clock;
+    clock.start();
+    int lastShown = -1;
+    while (clock.elapsed() < kLoadTimeoutMs) {
+        const QImage now = grabbed(form_->wb2);
+        QVERIFY2(pixelsOf(now, near(green)) < 20,
+                 qPrintable(QStringLiteral("the first page shows after %1 ms").arg(clock.elapsed())));
+        if (lastShown < 0 && !form_->wb2->showsPicturePage())
+            lastShown = static_cast<int>(clock.elapsed());
+        if (lastShown >= 0 && clock.elapsed() > lastShown + 500)
+            break;
+        QTest::qWait(5);
+    }
+    QVERIFY(lastShown >= 0);
+    QVERIFY(!loaded.isEmpty());
+    QVERIFY(form_->Memo1->toPlainText().contains(QStringLiteral("b.png")));
 }
 
 // Over a folder of large photos, each key's list change shows while the

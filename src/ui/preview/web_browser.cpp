@@ -245,8 +245,8 @@ WebEngine* WebBrowser::engineForNewDocument(const QUrl& expected)
 void WebBrowser::engineLoadFinished(bool ok)
 {
     // Only the document asked for last may come out from under the blank
-    // page; one that failed stays blank.
-    if (covering_ && ok && (expected_.isEmpty() || sameFile(url(), expected_))) {
+    // page, not a late load of the one before; one that failed stays blank.
+    if (covering_ && ok && engine_->showsPageAskedFor() && (expected_.isEmpty() || sameFile(url(), expected_))) {
         covering_ = false;
         page_->hide();
     }

@@ -1,5 +1,6 @@
 // The picture loader's threads around its schedule: the window's thread is
-// never held by a file system that stops answering.
+// never held by a file system that stops answering, and a decode nobody
+// waits for any more holds up no other.
 #include "ui/preview/page_picture_loader.h"
 #include "core/fs/native_file.h"
 #include "core/fs/pseudo_file_systems.h"
@@ -85,6 +86,7 @@ class TestPagePictureLoader : public QObject {
 
 private slots:
     void loadsAreAnsweredWhileALookStalls();
+    void aDecodeNobodyWaitsForHoldsNothingUp();
 
 private:
     QTemporaryDir folder_;
@@ -121,6 +123,33 @@ void TestPagePictureLoader::loadsAreAnsweredWhileALookStalls()
     clock.stall(false);
     QTest::qWait(300);
     QVERIFY(decoded.isEmpty());
+}
+
+// A photo that takes long to decode is asked for, then a small picture: the
+// small one comes long before the photo could have been decoded whole.
+void TestPagePictureLoader::aDecodeNobodyWaitsForHoldsNothingUp()
+{
+    const QString large = folder_.filePath(QStringLiteral("large.jpg")), small = folder_.filePath(QStringLiteral("small.jpg"));
+    writeFile(large, jpegOf({8000, 6000}));
+    writeFile(small, jpegOf({200, 100}));
+    qint64 wholeDecode = 0;
+    {
+        PagePictureLoader alone;
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(alone.load(requestFor(1, large), kLong));
+        wholeDecode = timer.elapsed();
+    }
+    PagePictureLoader loader;
+    QVERIFY(!loader.load(requestFor(1, large), std::chrono::milliseconds(0)));
+    QTest::qWait(static_cast<int>(wholeDecode / 5)); // read, and decoding
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(loader.load(requestFor(2, small), kLong));
+    QVERIFY2(timer.elapsed() < wholeDecode / 2,
+             qPrintable(QStringLiteral("the small picture came after %1 ms; the photo decodes in %2 ms")
+                            .arg(timer.elapsed())
+                            .arg(wholeDecode)));
 }
 
 QTEST_MAIN(TestPagePictureLoader)

@@ -18,6 +18,8 @@ namespace vexilo {
 
 namespace {
 
+// The live decode's thread and one for a stopped decode still finishing.
+constexpr int kDecoders = 2;
 // Enough of the start of a file to know its format.
 constexpr qsizetype kSignatureBytes = 16;
 
@@ -207,9 +209,9 @@ PagePictureLoader::PagePictureLoader(std::unique_ptr<FileClock> clock, QObject* 
     , clock_(std::move(clock))
 {
     qRegisterMetaType<DecodedPagePicture>();
-    // One thread decodes; the other reads files' versions, so a kept
-    // picture is checked while a read ahead of the next file goes on.
-    pool_.setMaxThreadCount(2);
+    // Decoders, and one thread that reads files' versions, so a kept picture
+    // is checked while a read ahead of the next file goes on.
+    pool_.setMaxThreadCount(kDecoders + 1);
 }
 
 PagePictureLoader::~PagePictureLoader()
@@ -250,8 +252,8 @@ void PagePictureLoader::forget(std::span<const QByteArray> nativePaths)
 
 void PagePictureLoader::startWork()
 {
-    if (!decoding_ && schedule_.hasDecode()) {
-        decoding_ = true;
+    if (decoders_ < kDecoders && schedule_.hasDecode()) {
+        ++decoders_;
         pool_.start([this] { decodeWhilePending(); });
     }
     if (!checking_ && schedule_.hasCheck()) {
@@ -270,7 +272,7 @@ void PagePictureLoader::decodeWhilePending()
         deliver(schedule_.decodeFinished(job->job, std::move(result)));
         startWork();
     }
-    decoding_ = false;
+    --decoders_;
 }
 
 void PagePictureLoader::checkWhilePending()

@@ -39,8 +39,8 @@ public:
 };
 
 // Decodes picture pages' pictures off the window's thread, as a
-// PagePictureSchedule decides: one decode at a time on one thread, and on
-// another the looks at files' versions that showing a picture read before
+// PagePictureSchedule decides: one decode at a time (and one stopped, still
+// finishing aside), and on another thread the looks at files' versions that showing a picture read before
 // its request waits for. The window's thread only books requests and waits
 // for the lock, which no file system call is made under: a file system that
 // stops answering holds the picture, never the window. Results arrive for
@@ -89,7 +89,7 @@ private:
     std::mutex mutex_;
     std::condition_variable finished_;
     PagePictureSchedule schedule_;
-    bool decoding_ = false;
+    int decoders_ = 0; // threads decoding: the live decode's and one stopped
     bool checking_ = false;
     quint64 awaited_ = 0; // the ticket the window's thread waits for, if any
     std::optional<DecodedPagePicture> ready_; // that ticket's picture, once decoded

@@ -44,8 +44,7 @@ void PagePictureSchedule::load(Request request)
         running_->takenOver = true;
         return;
     }
-    if (running_)
-        *running_->stop = true;
+    stopRunning();
     pending_ = std::move(request);
 }
 
@@ -66,7 +65,23 @@ void PagePictureSchedule::stopEarlierLoad()
 {
     // A read ahead goes on: it is for the next file.
     if (running_ && running_->request.ticket != 0)
-        *running_->stop = true;
+        stopRunning();
+}
+
+void PagePictureSchedule::stopRunning()
+{
+    if (!running_)
+        return;
+    *running_->stop = true;
+    setStoppedAside();
+}
+
+void PagePictureSchedule::setStoppedAside()
+{
+    if (running_ && *running_->stop && !stoppedAside_) {
+        stoppedAside_ = running_->job;
+        running_.reset();
+    }
 }
 
 bool PagePictureSchedule::readAhead(Request request)
@@ -91,8 +106,9 @@ void PagePictureSchedule::forget(std::span<const QByteArray> nativePaths)
     for (Pending& check : checks_)
         check.forgotten = check.forgotten || named(check.request);
     if (running_ && !*running_->stop && named(running_->request)) {
-        *running_->stop = true;
-        decodeAgain(running_->request);
+        const Request again = running_->request;
+        stopRunning();
+        decodeAgain(again);
     }
 }
 
@@ -132,6 +148,11 @@ std::optional<PagePictureSchedule::Check> PagePictureSchedule::nextCheck()
 
 std::optional<PagePictureSchedule::Delivery> PagePictureSchedule::decodeFinished(quint64 job, Decoded result)
 {
+    if (stoppedAside_ == job) {
+        stoppedAside_.reset();
+        setStoppedAside();
+        return std::nullopt;
+    }
     if (!running_ || running_->job != job)
         return std::nullopt;
     Running done = std::move(*running_);
@@ -174,8 +195,7 @@ void PagePictureSchedule::decodeAgain(const Request& request)
         running_->takenOver = true;
         return;
     }
-    if (running_)
-        *running_->stop = true;
+    stopRunning();
     pending_ = request;
 }
 

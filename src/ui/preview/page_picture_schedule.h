@@ -20,8 +20,11 @@ namespace vexilo {
 // A picture read before a request was made is shown for it only once the
 // file is known to be the same version still: a kept picture, and a decode
 // that a later load took over, are each checked against the file first.
-// Decodes run one at a time; a newer load replaces one not yet started and
-// stops one that is no longer wanted.
+// One decode runs at a time; a newer load replaces one not yet started and
+// stops one that is no longer wanted. A decoder may take long to notice (a
+// JPEG decodes to its end), so one stopped decode may finish meanwhile
+// while the next runs: memory stays bounded, and the picture landed on is
+// not held up by one the user has moved past.
 class PagePictureSchedule {
 public:
     using Request = PagePictureRequest;
@@ -98,6 +101,9 @@ private:
     void dropKept(const Request& request);
     // Stops the decode under way when it serves an earlier load.
     void stopEarlierLoad();
+    // Stops the decode under way; it finishes aside when there is room.
+    void stopRunning();
+    void setStoppedAside();
     // Whether a check not yet started serves `request`: it then reads the
     // file after this request, so it serves this load too.
     bool retargetCheck(const Request& request);
@@ -109,7 +115,8 @@ private:
     quint64 jobs_ = 0;
     std::optional<Request> pending_; // the newest load not yet started
     std::optional<Request> ahead_; // the read ahead not yet started
-    std::optional<Running> running_;
+    std::optional<Running> running_; // live, or stopped with no room aside yet
+    std::optional<quint64> stoppedAside_; // a stopped decode still finishing: dropped
     std::deque<Pending> checks_;
     std::deque<Kept> kept_; // newest last
 };

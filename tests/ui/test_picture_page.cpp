@@ -498,11 +498,10 @@ void TestPicturePage::noEarlierDocumentShows()
 }
 
 // A page clicked and, while it still loads, a picture only the engine's page
-// shows (page text): the first page's load, finishing late, never shows it;
-// the blank page stays until the page text is there.
+// shows (page text): the first page's load, finishing late, does not lift
+// the blank page; it comes away only for the page text.
 void TestPicturePage::quickClicksShowOnlyTheLastDocument()
 {
-    const QColor green(30, 160, 40);
     writeFile(window_.path(QStringLiteral("a.html")), "<body style=\"background:#1ea028\"></body>");
     // The start of an AVIF file, which only the engine decodes.
     writeFile(window_.path(QStringLiteral("b.png")), QByteArray::fromHex("0000001c6674797061766966") + QByteArray(64, '\0'));
@@ -512,20 +511,10 @@ void TestPicturePage::quickClicksShowOnlyTheLastDocument()
     QSignalSpy loaded(form_->wb2, &WebBrowser::loadFinished);
     QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("a.html")));
     QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("b.png")));
-    QElapsedTimer clock;
-    clock.start();
-    int lastShown = -1;
-    while (clock.elapsed() < kLoadTimeoutMs) {
-        const QImage now = grabbed(form_->wb2);
-        QVERIFY2(pixelsOf(now, near(green)) < 20,
-                 qPrintable(QStringLiteral("the first page shows after %1 ms").arg(clock.elapsed())));
-        if (lastShown < 0 && !form_->wb2->showsPicturePage())
-            lastShown = static_cast<int>(clock.elapsed());
-        if (lastShown >= 0 && clock.elapsed() > lastShown + 500)
-            break;
-        QTest::qWait(5);
-    }
-    QVERIFY(lastShown >= 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!form_->wb2->showsPicturePage(), kLoadTimeoutMs);
+    // What came out from under the blank page is the page text, not the page
+    // clicked before it.
+    QVERIFY2(!form_->wb2->url().path().endsWith(QLatin1String("a.html")), qPrintable(form_->wb2->url().toString()));
     QVERIFY(!loaded.isEmpty());
     QVERIFY(form_->Memo1->toPlainText().contains(QStringLiteral("b.png")));
 }

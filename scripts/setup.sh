@@ -20,6 +20,9 @@ packages=(
   # GNOME Files with its Python extensions, and Thunar; the Thunar test makes
   # a Chinese locale of its own from the locale sources.
   nautilus python3-nautilus thunar locales
+  # A folder mounted with a clock that never ticks, as a memory card's, for
+  # the preview's tests of files changed within one tick.
+  fuse3 python3-fusepy
 )
 
 missing=()

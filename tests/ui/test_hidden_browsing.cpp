@@ -14,6 +14,7 @@
 #include "ui/preview/picture_box.h"
 #include "ui/preview/picture_page.h"
 #include "ui/preview/web_browser.h"
+#include "support/frozen_clock_mount.h"
 #include "support/ui_support.h"
 
 #include <QAction>
@@ -23,6 +24,8 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTest>
@@ -190,6 +193,7 @@ private slots:
     void modeShowsEveryHiddenPictureAndKeepsItsFile();
     void modeWritesNothingAnywhere();
     void modeOffBringsBackTheBrokenMark();
+    void slowShareHoldsOnlyThePreview();
 
 private:
     QString path(const QString& name) const { return folder_->filePath(name); }
@@ -466,6 +470,51 @@ void TestHiddenBrowsing::modeOffBringsBackTheBrokenMark()
     QVERIFY(seen->opened);
     QVERIFY(seen->entries.contains(kModeEntry));
     QVERIFY(!seen->modeCheckedAsShown);
+}
+
+// On a share where every read takes half a second, hidden pictures are read
+// off the window's thread: keys in the list are answered at once, the page
+// stands blank meanwhile, and only the picture landed on shows.
+void TestHiddenBrowsing::slowShareHoldsOnlyThePreview()
+{
+    const QString underneath = path(QStringLiteral("underneath")), share = path(QStringLiteral("share"));
+    QVERIFY(QDir().mkpath(underneath) && QDir().mkpath(share));
+    const Fixture& png = kFolder[2];
+    const Fixture& jpeg = kFolder[3];
+    QVERIFY(png.hidden && jpeg.hidden && !isBitmap(png) && !isBitmap(jpeg));
+    for (const Fixture* fixture : {&png, &jpeg})
+        writeFile(underneath + u'/' + QString::fromLatin1(fixture->name), swappedHeader(pictureBytes(*fixture)));
+    const FrozenClockMount mount(underneath, share);
+    if (!mount.whyNot().isEmpty())
+        QSKIP(qPrintable(mount.whyNot()));
+    form_ = makeForm(share);
+    form_->ListBox1->setMask(QStringLiteral("*.*"));
+    QCOMPARE(form_->ListBox1->count(), 2);
+    form_->SpinEdit3->setValue(50);
+    pressModeKey();
+    first();
+    // Every mark read while the share still answers.
+    QTRY_VERIFY(form_->ListBox1->currentIsMarkedHidden());
+    next();
+    QTRY_VERIFY(form_->ListBox1->currentIsMarkedHidden());
+    first();
+    QTRY_COMPARE_WITH_TIMEOUT(whatIsShown(png), QString(), kLoadTimeoutMs);
+
+    writeFile(underneath + QStringLiteral("/.slow"), {});
+    QSignalSpy shown(form_->wb2, &WebBrowser::pictureShown);
+    QElapsedTimer clock;
+    clock.start();
+    next();
+    first();
+    next();
+    QVERIFY2(clock.elapsed() < 300, qPrintable(QStringLiteral("three keys took %1 ms").arg(clock.elapsed())));
+    QCOMPARE(form_->wb2->picturePage()->shows(), PicturePage::Shows::Blank);
+    QVERIFY(shown.wait(kLoadTimeoutMs));
+    QCOMPARE(whatIsShown(jpeg), QString());
+    QTest::qWait(1500); // what was asked before has had its time to arrive
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(whatIsShown(jpeg), QString());
+    form_.reset(); // nothing left reading the share as it goes
 }
 
 int main(int argc, char** argv)

@@ -6,11 +6,13 @@
 #include "core/listing/native_path.h"
 #include "core/scramble/batch.h"
 #include "ui/controls/spin_edit.h"
+#include "ui/listing/directory_list_box.h"
 #include "ui/listing/file_list_box.h"
 #include "ui/preview/page_picture_loader.h"
 #include "ui/preview/picture_page.h"
 #include "ui/preview/web_browser.h"
 #include "ui/preview/web_engine.h"
+#include "support/frozen_clock_mount.h"
 #include "support/picture_bytes.h"
 #include "support/shared_window.h"
 #include "support/ui_support.h"
@@ -23,6 +25,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleOptionSlider>
@@ -175,9 +178,13 @@ private slots:
     void animatedPictureMovesOn();
     void noEarlierDocumentShows_data();
     void noEarlierDocumentShows();
+    void quickClicksShowOnlyTheLastDocument();
     void keysAreNotHeldByADecode();
     void nextPictureIsReadAhead_data();
     void nextPictureIsReadAhead();
+    void hiddenWhileItDecodes_data();
+    void hiddenWhileItDecodes();
+    void hiddenWithinOneTickOfACoarseClock();
 
 private:
     void setZoom(bool pageWidth, int horizontal, int vertical);
@@ -542,6 +549,28 @@ void TestPicturePage::noEarlierDocumentShows()
     }
 }
 
+// A page clicked and, while it still loads, a picture only the engine's page
+// shows (page text): the first page's load, finishing late, does not lift
+// the blank page; it comes away only for the page text.
+void TestPicturePage::quickClicksShowOnlyTheLastDocument()
+{
+    writeFile(window_.path(QStringLiteral("a.html")), "<body style=\"background:#1ea028\"></body>");
+    // The start of an AVIF file, which only the engine decodes.
+    writeFile(window_.path(QStringLiteral("b.png")), QByteArray::fromHex("0000001c6674797061766966") + QByteArray(64, '\0'));
+    writeFile(window_.path(QStringLiteral("c.html")), "<body></body>");
+    window_.open(QStringLiteral("*.*"));
+    QVERIFY(show(QStringLiteral("c.html"))); // the engine is there and idle
+    QSignalSpy loaded(form_->wb2, &WebBrowser::loadFinished);
+    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("a.html")));
+    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("b.png")));
+    QTRY_VERIFY_WITH_TIMEOUT(!form_->wb2->showsPicturePage(), kLoadTimeoutMs);
+    // What came out from under the blank page is the page text, not the page
+    // clicked before it.
+    QVERIFY2(!form_->wb2->url().path().endsWith(QLatin1String("a.html")), qPrintable(form_->wb2->url().toString()));
+    QVERIFY(!loaded.isEmpty());
+    QVERIFY(form_->Memo1->toPlainText().contains(QStringLiteral("b.png")));
+}
+
 // Over a folder of large photos, each key's list change shows while the
 // photo before it is still decoding; only the last photo asked for shows.
 void TestPicturePage::keysAreNotHeldByADecode()
@@ -664,6 +693,75 @@ void TestPicturePage::nextPictureIsReadAhead()
     const QPoint inside = page.pageLayout().picture.topLeft() + QPoint(20, 20);
     const QColor seen = grabbed(form_->wb2->picturePage()).pixelColor(inside);
     QVERIFY2(near(topLeft)(seen.rgb()), qPrintable(seen.name()));
+}
+
+// Who hides the photo shown while it still decodes, and how the preview is
+// asked again.
+using Hide = std::function<void(TForm1& form, const QString& path)>;
+Q_DECLARE_METATYPE(Hide)
+
+void TestPicturePage::hiddenWhileItDecodes_data()
+{
+    QTest::addColumn<Hide>("hide");
+    QTest::newRow("the padlock") << Hide([](TForm1& form, const QString&) { form.SpeedButton4Click(); });
+    QTest::newRow("another program, then F5") << Hide([](TForm1& form, const QString& path) {
+        QVERIFY(toggleHeader(toFsPath(QFile::encodeName(path))).ok());
+        form.RereadFolder();
+    });
+}
+
+// A large photo is clicked and hidden a moment later, while its picture is
+// still being decoded: the broken mark shows, never the picture.
+void TestPicturePage::hiddenWhileItDecodes()
+{
+    QFETCH(Hide, hide);
+    const QString path = window_.path(QStringLiteral("photo.jpg"));
+    writeFile(path, encoded(blocksPicture(6000, 4000), "jpeg"));
+    window_.open();
+    const PicturePage& page = *form_->wb2->picturePage();
+    QList<PicturePage::Shows> shown;
+    const QMetaObject::Connection watch = connect(form_->wb2, &WebBrowser::pictureShown, this,
+                                                  [&] { shown << page.shows(); });
+    const auto unwatch = qScopeGuard([&] { disconnect(watch); });
+    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("photo.jpg")));
+    QCOMPARE(page.shows(), PicturePage::Shows::Blank); // still decoding
+    QTest::qWait(20); // read, and decoding
+    hide(*form_, path);
+    QVERIFY(form_->ListBox1->currentIsMarkedHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), kLoadTimeoutMs);
+    // Whatever was decoded before has had its time to arrive.
+    QTest::qWait(1500);
+    QCOMPARE(shown, QList<PicturePage::Shows>{PicturePage::Shows::Broken});
+    QCOMPARE(page.shows(), PicturePage::Shows::Broken);
+}
+
+// On a memory card the file system's clock ticks once in two seconds; here
+// it never ticks. A photo is shown (and so kept), then another machine hides
+// it on the share underneath: the size and every time stay as they were. F5
+// shows the broken mark, not the kept picture.
+void TestPicturePage::hiddenWithinOneTickOfACoarseClock()
+{
+    const QString underneath = window_.path(QStringLiteral("underneath"));
+    const QString card = window_.path(QStringLiteral("card"));
+    QVERIFY(QDir().mkpath(underneath) && QDir().mkpath(card));
+    writeFile(underneath + QStringLiteral("/photo.jpg"), encoded(blocksPicture(1200, 900), "jpeg"));
+    const FrozenClockMount mount(underneath, card);
+    if (!mount.whyNot().isEmpty())
+        QSKIP(qPrintable(mount.whyNot()));
+    form_->DirectoryListBox1->setDirectory(QFile::encodeName(card));
+    form_->ListBox1->setMask(QStringLiteral("*.*"));
+    QVERIFY(show(QStringLiteral("photo.jpg")));
+    const PicturePage& page = *form_->wb2->picturePage();
+    QCOMPARE(page.shows(), PicturePage::Shows::Picture);
+
+    QVERIFY(toggleHeader(toFsPath(QFile::encodeName(underneath + QStringLiteral("/photo.jpg")))).ok());
+    QSignalSpy drawn(form_->wb2, &WebBrowser::pictureShown);
+    form_->RereadFolder();
+    if (drawn.isEmpty())
+        QVERIFY(drawn.wait(kLoadTimeoutMs));
+    QCOMPARE(page.shows(), PicturePage::Shows::Broken);
+    // Out of the mount before it goes.
+    window_.open();
 }
 
 QTEST_MAIN(TestPicturePage)

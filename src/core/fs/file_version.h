@@ -1,11 +1,16 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <ctime>
+#include <optional>
+#include <span>
 #include <sys/stat.h>
 #include <sys/types.h>
 
 namespace vexilo {
+
+class NativeFile;
 
 // What a stat says of which contents a file has: the same inode with the same
 // size and the same modification and change times, to the nanosecond. Any
@@ -32,5 +37,28 @@ struct FileVersion {
 struct FileVersionHash {
     std::size_t operator()(const FileVersion& version) const noexcept;
 };
+
+// How many leading bytes a ContentVersion holds: the part of a file that
+// hiding it always rewrites.
+inline constexpr std::size_t kVersionHeadBytes = 64;
+
+// A FileVersion and the file's first bytes, read through one descriptor. On
+// a file system whose clock ticks once a second or two (FAT, exFAT, many
+// network shares) a rewrite within one tick keeps every time and the size;
+// one that touches the first bytes, as hiding and unhiding do, is still seen.
+// A rewrite within one tick that keeps the first bytes goes unseen.
+struct ContentVersion {
+    FileVersion file;
+    std::array<unsigned char, kVersionHeadBytes> head{};
+    std::size_t headBytes = 0;
+
+    // `status` and the file's bytes from its start (only the first few count).
+    static ContentVersion of(const struct stat& status, std::span<const unsigned char> fromStart) noexcept;
+    bool operator==(const ContentVersion&) const = default;
+};
+
+// The version of the open file: the status it was opened with and one small
+// read through its descriptor. Nothing when the read fails.
+std::optional<ContentVersion> contentVersionOf(NativeFile& file);
 
 } // namespace vexilo

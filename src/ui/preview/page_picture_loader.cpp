@@ -4,7 +4,8 @@
 #include "core/fs/pseudo_file_systems.h"
 #include "core/listing/native_path.h"
 #include "core/preview/engine_formats.h"
-#include "ui/preview/picture_box.h"
+#include "core/preview/unhidden_picture.h"
+#include "ui/preview/picture_allocation_limit.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -17,20 +18,14 @@ namespace vexilo {
 
 namespace {
 
-// Qt's limit on a decoded picture is one for the whole process, and the
-// bitmap view sets it on the window's thread while a page decodes here: both
-// set the bitmap view's, so neither widens the other's. A photo of a hundred
-// megapixels, decoded whole, still fits.
-constexpr int kLargestPictureMb = PictureBox::kAllocationLimitMb;
+// The live decode's thread and one for a stopped decode still finishing.
+constexpr int kDecoders = 2;
 // Enough of the start of a file to know its format.
 constexpr qsizetype kSignatureBytes = 16;
 
-// The last few pictures decoded are kept for another load of the same.
-constexpr std::size_t kKeptPictures = 2;
-
 struct PictureFile {
     QByteArray bytes;
-    FileVersion version; // as it was before the bytes were read
+    ContentVersion version; // its status as it was opened, and its first bytes as read
 };
 
 // The whole file, read through the one descriptor opened on the file judged;
@@ -42,26 +37,30 @@ std::optional<PictureFile> readPictureFile(const QByteArray& nativePath)
         = NativeFile::openExistingRegular(toFsPath(nativePath), NativeFile::Mode::Read, pseudoFileSystems);
     if (!file || file->status().st_size > kLargestPagePictureFile)
         return std::nullopt;
-    PictureFile read{QByteArray(static_cast<qsizetype>(file->status().st_size), Qt::Uninitialized),
-                     FileVersion::of(file->status())};
-    const FileResult<std::size_t> count = file->readAt(
-        0, {reinterpret_cast<unsigned char*>(read.bytes.data()), static_cast<std::size_t>(read.bytes.size())});
+    QByteArray bytes(static_cast<qsizetype>(file->status().st_size), Qt::Uninitialized);
+    const std::span<unsigned char> buffer(reinterpret_cast<unsigned char*>(bytes.data()),
+                                          static_cast<std::size_t>(bytes.size()));
+    const FileResult<std::size_t> count = file->readAt(0, buffer);
     if (!count)
         return std::nullopt;
-    read.bytes.truncate(static_cast<qsizetype>(*count));
-    return read;
+    bytes.truncate(static_cast<qsizetype>(*count));
+    return PictureFile{bytes, ContentVersion::of(file->status(), buffer.first(*count))};
 }
 
-// The version of the file the name leads to now, judged as a load judges
-// it; nothing for what is no regular file.
-std::optional<FileVersion> versionNow(const QByteArray& nativePath)
-{
-    PseudoFileSystems pseudoFileSystems;
-    const FileResult<struct stat> status = judgeRegularFile(toFsPath(nativePath), pseudoFileSystems);
-    if (!status)
-        return std::nullopt;
-    return FileVersion::of(*status);
-}
+// The file system's own clock: the file opened as a load opens it, and its
+// first bytes read.
+class SystemFileClock final : public FileClock {
+public:
+    std::optional<ContentVersion> versionNow(const QByteArray& nativePath) override
+    {
+        PseudoFileSystems pseudoFileSystems;
+        FileResult<NativeFile> file
+            = NativeFile::openExistingRegular(toFsPath(nativePath), NativeFile::Mode::Read, pseudoFileSystems);
+        if (!file)
+            return std::nullopt;
+        return contentVersionOf(*file);
+    }
+};
 
 // A picture's bytes as a device that stops giving them once told to: the
 // decoder then gives up at its next read, so a picture nobody waits for any
@@ -84,12 +83,6 @@ protected:
 private:
     const std::atomic<bool>& stop_;
 };
-
-bool sameAsk(const PagePictureLoader::Request& a, const PagePictureLoader::Request& b)
-{
-    return !a.source.nativePath.isEmpty() && a.source.nativePath == b.source.nativePath && a.view == b.view
-        && qFuzzyCompare(a.devicePixelRatio, b.devicePixelRatio) && a.zoom == b.zoom;
-}
 
 bool turnsQuarter(const QImageReader& reader)
 {
@@ -163,17 +156,34 @@ DecodedPagePicture decodeBytes(const QByteArray& bytes, QSize view, qreal device
     return decoded;
 }
 
-struct Decoded {
-    DecodedPagePicture picture;
-    std::optional<FileVersion> version; // of the file decoded, when it was one
-};
+using Decoded = PagePictureSchedule::Decoded;
+
+Decoded decode(const PagePictureLoader::Request& request, const std::atomic<bool>& stop);
+
+// A hidden file as it read before it was hidden; one that is not hidden (any
+// more) shows as it is. Never kept: no version.
+Decoded decodeUnhidden(const PagePictureLoader::Request& request, const std::atomic<bool>& stop)
+{
+    const FileResult<QByteArray> unhidden = readUnhidden(toFsPath(request.source.nativePath), kLargestPagePictureFile);
+    if (!unhidden) {
+        PagePictureLoader::Request asItIs = request;
+        asItIs.source = PagePictureSource::file(request.source.nativePath);
+        return {decode(asItIs, stop).picture, {}};
+    }
+    Decoded decoded{decodeBytes(*unhidden, request.view, request.devicePixelRatio, request.zoom, stop), {}};
+    if (decoded.picture.kind == DecodedPagePicture::Kind::EngineOnly)
+        decoded.picture.unhidden = *unhidden;
+    return decoded;
+}
 
 Decoded decode(const PagePictureLoader::Request& request, const std::atomic<bool>& stop)
 {
-    QImageReader::setAllocationLimit(kLargestPictureMb);
+    limitPictureAllocations();
     const PagePictureSource& source = request.source;
     if (source.nativePath.isEmpty())
         return {decodeBytes(source.bytes, request.view, request.devicePixelRatio, request.zoom, stop), {}};
+    if (source.unhide)
+        return decodeUnhidden(request, stop);
     const std::optional<PictureFile> file = readPictureFile(source.nativePath);
     if (!file)
         return {};
@@ -190,20 +200,25 @@ DecodedPagePicture decodePagePicture(const PagePictureSource& source, QSize view
 }
 
 PagePictureLoader::PagePictureLoader(QObject* parent)
+    : PagePictureLoader(std::make_unique<SystemFileClock>(), parent)
+{
+}
+
+PagePictureLoader::PagePictureLoader(std::unique_ptr<FileClock> clock, QObject* parent)
     : QObject(parent)
+    , clock_(std::move(clock))
 {
     qRegisterMetaType<DecodedPagePicture>();
-    pool_.setMaxThreadCount(1);
+    // Decoders, and one thread that reads files' versions, so a kept picture
+    // is checked while a read ahead of the next file goes on.
+    pool_.setMaxThreadCount(kDecoders + 1);
 }
 
 PagePictureLoader::~PagePictureLoader()
 {
     {
         const std::lock_guard lock(mutex_);
-        pending_.reset();
-        ahead_.reset();
-        if (running_)
-            *running_->stop = true;
+        schedule_.stopAll();
     }
     pool_.waitForDone();
 }
@@ -214,25 +229,8 @@ std::optional<DecodedPagePicture> PagePictureLoader::load(Request request, std::
     const quint64 ticket = request.ticket;
     awaited_ = ticket;
     ready_.reset();
-    if (std::optional<DecodedPagePicture> kept = keptFor(request)) {
-        pending_.reset(); // whatever was asked before is no longer wanted
-        if (running_ && running_->request.ticket != 0)
-            *running_->stop = true;
-        awaited_ = 0;
-        return kept;
-    }
-    if (ahead_ && sameAsk(*ahead_, request))
-        ahead_.reset(); // asked for now
-    if (running_ && sameAsk(running_->request, request)) {
-        // Under way already (read ahead): it is this load's once done.
-        running_->request.ticket = ticket;
-        pending_.reset();
-    } else {
-        if (running_)
-            *running_->stop = true;
-        pending_ = std::move(request);
-        startWorker();
-    }
+    schedule_.load(std::move(request));
+    startWork();
     finished_.wait_for(lock, wait, [this] { return ready_.has_value(); });
     awaited_ = 0;
     return std::exchange(ready_, std::nullopt);
@@ -240,88 +238,71 @@ std::optional<DecodedPagePicture> PagePictureLoader::load(Request request, std::
 
 void PagePictureLoader::readAhead(Request request)
 {
-    if (request.source.nativePath.isEmpty())
-        return;
-    request.ticket = 0;
     const std::lock_guard lock(mutex_);
-    if (keptFor(request) || (running_ && sameAsk(running_->request, request))
-        || (pending_ && sameAsk(*pending_, request)))
-        return;
-    ahead_ = std::move(request);
-    startWorker();
+    if (schedule_.readAhead(std::move(request)))
+        startWork();
 }
 
-void PagePictureLoader::startWorker()
+void PagePictureLoader::forget(std::span<const QByteArray> nativePaths)
 {
-    if (working_)
-        return;
-    working_ = true;
-    pool_.start([this] { decodeWhilePending(); });
+    const std::lock_guard lock(mutex_);
+    schedule_.forget(nativePaths);
+    startWork();
 }
 
-std::optional<DecodedPagePicture> PagePictureLoader::keptFor(const Request& request)
+void PagePictureLoader::startWork()
 {
-    const auto kept = std::find_if(kept_.begin(), kept_.end(),
-                                   [&](const Kept& candidate) { return sameAsk(candidate.request, request); });
-    if (kept == kept_.end())
-        return std::nullopt;
-    if (versionNow(request.source.nativePath) != kept->version) {
-        kept_.erase(kept);
-        return std::nullopt;
+    if (decoders_ < kDecoders && schedule_.hasDecode()) {
+        ++decoders_;
+        pool_.start([this] { decodeWhilePending(); });
     }
-    return kept->picture;
-}
-
-void PagePictureLoader::keep(const Request& request, const FileVersion& version, const DecodedPagePicture& picture)
-{
-    std::erase_if(kept_, [&](const Kept& kept) { return sameAsk(kept.request, request); });
-    kept_.push_back({request, version, picture});
-    while (kept_.size() > kKeptPictures)
-        kept_.pop_front();
+    if (!checking_ && schedule_.hasCheck()) {
+        checking_ = true;
+        pool_.start([this] { checkWhilePending(); });
+    }
 }
 
 void PagePictureLoader::decodeWhilePending()
 {
     std::unique_lock lock(mutex_);
-    while (pending_ || ahead_) {
-        std::optional<Request>& next = pending_ ? pending_ : ahead_;
-        running_ = Running{std::move(*next), std::make_shared<std::atomic<bool>>(false)};
-        next.reset();
-        const Request request = running_->request;
-        const std::shared_ptr<std::atomic<bool>> stop = running_->stop;
+    while (std::optional<PagePictureSchedule::Decode> job = schedule_.nextDecode()) {
         lock.unlock();
-        Decoded result = decode(request, *stop);
+        Decoded result = decode(job->request, *job->stop);
         lock.lock();
-        const quint64 ticket = running_->request.ticket;
-        running_.reset();
-        if (*stop)
-            continue;
-        // A read ahead that a load took over may have read the file before
-        // the user changed it: it is read again for that load.
-        if (request.ticket == 0 && ticket != 0 && result.version
-            && versionNow(request.source.nativePath) != result.version) {
-            if (!pending_) {
-                pending_ = request;
-                pending_->ticket = ticket;
-            }
-            continue;
-        }
-        // What the engine alone decodes is never drawn here: not kept.
-        if (result.version && result.picture.kind != DecodedPagePicture::Kind::EngineOnly)
-            keep(request, *result.version, result.picture);
-        if (ticket == 0) {
-            QMetaObject::invokeMethod(this, &PagePictureLoader::readAheadDone, Qt::QueuedConnection);
-        } else if (awaited_ == ticket) {
-            ready_ = std::move(result.picture);
-            finished_.notify_all();
-        } else {
-            QMetaObject::invokeMethod(
-                this,
-                [this, ticket, picture = std::move(result.picture)] { emit decoded(ticket, picture); },
-                Qt::QueuedConnection);
-        }
+        deliver(schedule_.decodeFinished(job->job, std::move(result)));
+        startWork();
     }
-    working_ = false;
+    --decoders_;
+}
+
+void PagePictureLoader::checkWhilePending()
+{
+    std::unique_lock lock(mutex_);
+    while (std::optional<PagePictureSchedule::Check> job = schedule_.nextCheck()) {
+        lock.unlock();
+        const std::optional<ContentVersion> now = clock_->versionNow(job->nativePath);
+        lock.lock();
+        deliver(schedule_.checkFinished(job->job, now));
+        startWork();
+    }
+    checking_ = false;
+}
+
+void PagePictureLoader::deliver(std::optional<PagePictureSchedule::Delivery> delivery)
+{
+    if (!delivery)
+        return;
+    if (delivery->ticket == 0) {
+        QMetaObject::invokeMethod(this, &PagePictureLoader::readAheadDone, Qt::QueuedConnection);
+    } else if (awaited_ == delivery->ticket) {
+        ready_ = std::move(delivery->picture);
+        finished_.notify_all();
+    } else {
+        QMetaObject::invokeMethod(
+            this,
+            [this, ticket = delivery->ticket, picture = std::move(delivery->picture)] { emit decoded(ticket, picture); },
+            Qt::QueuedConnection);
+    }
 }
 
 } // namespace vexilo

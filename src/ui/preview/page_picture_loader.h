@@ -1,49 +1,22 @@
 #pragma once
 
 #include "core/fs/file_version.h"
-#include "core/preview/page_picture.h"
+#include "ui/preview/page_picture_request.h"
+#include "ui/preview/page_picture_schedule.h"
 
 #include <QByteArray>
-#include <QImage>
 #include <QObject>
 #include <QSize>
 #include <QThreadPool>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 
 namespace vexilo {
-
-// The picture of a picture page: a file named by its native bytes, or a
-// picture's bytes held in memory (nothing of it goes through a file).
-struct PagePictureSource {
-    QByteArray nativePath; // empty for bytes in memory
-    QByteArray bytes;
-
-    static PagePictureSource file(const QByteArray& nativePath) { return {nativePath, {}}; }
-    static PagePictureSource inMemory(const QByteArray& bytes) { return {{}, bytes}; }
-};
-
-// What the picture page shows of its picture, decoded as the engine would.
-struct DecodedPagePicture {
-    enum class Kind {
-        Picture, // drawn by the program
-        Broken, // shows the broken-picture mark, as the page does
-        EngineOnly, // a picture only the engine's page can show
-    };
-    Kind kind = Kind::Broken;
-    // The first frame: turned as its EXIF data says, colours in sRGB, in
-    // device pixels. Scaled down to where it is drawn when that is smaller
-    // than the picture; drawn larger when painted.
-    QImage frame;
-    QSize natural; // as shown, turned
-    QByteArray animation; // the bytes of a picture with several frames, to play it
-};
 
 // The largest picture file a picture page reads: the engine gives up on
 // larger ones too. A picture read unhidden into memory is held to it as well.
@@ -56,27 +29,35 @@ inline constexpr qint64 kLargestPagePictureFile = 512ll * 1024 * 1024;
 DecodedPagePicture decodePagePicture(const PagePictureSource& source, QSize view, qreal devicePixelRatio,
                                      const PageZoom& zoom);
 
-// Decodes picture pages' pictures off the window's thread, one at a time:
-// a newer request replaces one not yet started and stops one under way, so
-// memory stays bounded however fast requests come. Results arrive in order of
-// their tickets; one whose ticket is no longer wanted is for the receiver to
-// drop.
+// Where a picture's file stands now.
+class FileClock {
+public:
+    virtual ~FileClock() = default;
+    // The version of the regular file the name leads to now, judged as a
+    // load judges it; nothing for what is no regular file or cannot be read.
+    virtual std::optional<ContentVersion> versionNow(const QByteArray& nativePath) = 0;
+};
+
+// Decodes picture pages' pictures off the window's thread, as a
+// PagePictureSchedule decides: one decode at a time (and one stopped, still
+// finishing aside), and on another thread the looks at files' versions that showing a picture read before
+// its request waits for. The window's thread only books requests and waits
+// for the lock, which no file system call is made under: a file system that
+// stops answering holds the picture, never the window. Results arrive for
+// the newest load only.
 // The picture likely to be asked for next can be read ahead when nothing else
 // is asked for. The last few files decoded are kept, each for the view and
-// zoom it was decoded for and only while the file stays the same version: a
-// load of one of them costs a stat.
+// zoom it was decoded for and only while the file stays the same version
+// (ContentVersion): a load of one of them costs an open and a read of the
+// file's first bytes.
 class PagePictureLoader : public QObject {
     Q_OBJECT
 public:
-    struct Request {
-        quint64 ticket = 0;
-        PagePictureSource source;
-        QSize view;
-        qreal devicePixelRatio = 1;
-        PageZoom zoom;
-    };
+    using Request = PagePictureRequest;
 
     explicit PagePictureLoader(QObject* parent = nullptr);
+    // Reads files' versions from `clock` instead of the file system.
+    PagePictureLoader(std::unique_ptr<FileClock> clock, QObject* parent);
     ~PagePictureLoader() override;
 
     // Starts decoding; the picture when it is kept or ready within `wait` (a
@@ -87,6 +68,9 @@ public:
     // keeps it for a load of the same. Replaces an earlier read ahead not
     // yet started. Pictures held in memory are not read ahead.
     void readAhead(Request request);
+    // The program changed or removed these files: nothing read of them
+    // before is shown or kept.
+    void forget(std::span<const QByteArray> nativePaths);
 
 signals:
     void decoded(quint64 ticket, const vexilo::DecodedPagePicture& picture);
@@ -94,35 +78,21 @@ signals:
     void readAheadDone();
 
 private:
-    struct Kept {
-        Request request;
-        FileVersion version;
-        DecodedPagePicture picture;
-    };
-    // A job under way: stopped when `stop` is set, and handed to `ticket`
-    // (none for a read ahead nobody asked for yet).
-    struct Running {
-        Request request;
-        std::shared_ptr<std::atomic<bool>> stop;
-    };
-
+    // Hands out what the schedule has for a thread not yet at work.
+    void startWork();
     void decodeWhilePending();
-    void startWorker();
-    std::optional<DecodedPagePicture> keptFor(const Request& request);
-    void keep(const Request& request, const FileVersion& version, const DecodedPagePicture& picture);
+    void checkWhilePending();
+    void deliver(std::optional<PagePictureSchedule::Delivery> delivery);
 
+    std::unique_ptr<FileClock> clock_;
     QThreadPool pool_;
     std::mutex mutex_;
     std::condition_variable finished_;
-    std::optional<Request> pending_; // the newest request not yet started
-    std::optional<Request> ahead_; // the read ahead not yet started
-    std::optional<Running> running_;
-    bool working_ = false;
+    PagePictureSchedule schedule_;
+    int decoders_ = 0; // threads decoding: the live decode's and one stopped
+    bool checking_ = false;
     quint64 awaited_ = 0; // the ticket the window's thread waits for, if any
     std::optional<DecodedPagePicture> ready_; // that ticket's picture, once decoded
-    std::deque<Kept> kept_; // newest last
 };
 
 } // namespace vexilo
-
-Q_DECLARE_METATYPE(vexilo::DecodedPagePicture)

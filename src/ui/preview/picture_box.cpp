@@ -4,6 +4,7 @@
 #include "core/fs/pseudo_file_systems.h"
 #include "core/listing/native_path.h"
 #include "core/preview/bitmap_guard.h"
+#include "ui/preview/picture_allocation_limit.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -74,7 +75,7 @@ bool PictureBox::decodeBitmap(QIODevice& device, std::span<const unsigned char> 
 {
     if (!bitmapFitsInFile(header, size))
         return false;
-    QImageReader::setAllocationLimit(kAllocationLimitMb);
+    limitPictureAllocations();
     QImageReader reader(&device, "bmp");
     reader.setDecideFormatFromContent(false); // the extension decides, as for every .bmp
     QImage image;

@@ -245,8 +245,8 @@ WebEngine* WebBrowser::engineForNewDocument(const QUrl& expected)
 void WebBrowser::engineLoadFinished(bool ok)
 {
     // Only the document asked for last may come out from under the blank
-    // page; one that failed stays blank.
-    if (covering_ && ok && (expected_.isEmpty() || sameFile(url(), expected_))) {
+    // page, not a late load of the one before; one that failed stays blank.
+    if (covering_ && ok && engine_->showsPageAskedFor() && (expected_.isEmpty() || sameFile(url(), expected_))) {
         covering_ = false;
         page_->hide();
     }
@@ -301,6 +301,8 @@ void WebBrowser::showDecoded(quint64 ticket, const DecodedPagePicture& picture)
     if (ticket != ticket_)
         return; // the user has moved on
     if (picture.kind == DecodedPagePicture::Kind::EngineOnly) {
+        if (!picture.unhidden.isEmpty())
+            holdAt(heldAddress_, picture.unhidden);
         const EnginePage shown = fallback_;
         loadDocumentText(shown.html, shown.baseUrl, shown.picture);
         return;
@@ -314,14 +316,24 @@ void WebBrowser::readAhead(const PagePictureSource& source, const PageZoom& zoom
     loader_->readAhead({0, source, size(), devicePixelRatioF(), zoom});
 }
 
+void WebBrowser::forgetFiles(std::span<const QByteArray> nativePaths)
+{
+    loader_->forget(nativePaths);
+}
+
 QUrl WebBrowser::holdPicture(const QByteArray& bytes)
 {
     // A new address each time, so no earlier picture is taken from a cache.
-    heldAddress_ = QUrl(QString::fromLatin1(kMemoryScheme) + QStringLiteral(":/%1").arg(++held_));
+    holdAt(QUrl(QString::fromLatin1(kMemoryScheme) + QStringLiteral(":/%1").arg(++held_)), bytes);
+    return heldAddress_;
+}
+
+void WebBrowser::holdAt(const QUrl& address, const QByteArray& bytes)
+{
+    heldAddress_ = address;
     heldBytes_ = bytes;
     if (engine_)
         engine_->holdPicture(heldAddress_, heldBytes_);
-    return heldAddress_;
 }
 
 // A picture held in memory (a peek) goes once another page is shown.

@@ -6,6 +6,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <span>
+
 class QLabel;
 
 namespace vexilo {
@@ -55,8 +57,14 @@ public:
     // decoding while the file stays as it is.
     void readAhead(const PagePictureSource& source, const PageZoom& zoom);
 
+    // The program changed or removed these files (native names): no picture
+    // read of them before is shown or kept.
+    void forgetFiles(std::span<const QByteArray> nativePaths);
+
     // Holds a picture's bytes in memory for a picture page: the address to
-    // name them by in its text. Let go once another page is shown.
+    // name them by in its text. Let go once another page is shown. A hidden
+    // file's page (PagePictureSource::hiddenFile) holds nothing at first: its
+    // bytes come with its picture, when only the engine shows it.
     QUrl holdPicture(const QByteArray& bytes);
 
     bool hasEngine() const { return engine_ != nullptr; }
@@ -99,6 +107,7 @@ private:
     void showDecoded(quint64 ticket, const DecodedPagePicture& picture);
     void setFocusTarget(QWidget* target);
     void letHeldPictureGo(const QUrl& unless);
+    void holdAt(const QUrl& address, const QByteArray& bytes);
 
     WebEngine* engine_ = nullptr; // owned through its view, a child of this
     QLabel* failure_ = nullptr; // the explanation, once the engine failed

@@ -27,6 +27,9 @@ public:
     // may read is `picture` (none when empty).
     virtual void showOwnPage(const QString& html, const QUrl& baseUrl, const QUrl& picture) = 0;
     virtual QUrl url() const = 0;
+    // Whether the view holds the page asked for last: false while it still
+    // shows the other page, whose own late loads it reports meanwhile.
+    virtual bool showsPageAskedFor() const = 0;
     // Keeps a picture's bytes in memory under `address` (of kMemoryScheme),
     // where the program's own pages can show them, until the next call:
     // nothing goes through a file, and no size limit of page text applies.

@@ -7,6 +7,7 @@
 #include "ui/app/handler_guard.h"
 #include "ui/listing/file_list_box.h"
 #include "ui/preview/page_picture_loader.h"
+#include "ui/preview/web_browser.h"
 #include "core/listing/native_path.h"
 #include "core/preview/preview_kind.h"
 #include "core/preview/unhidden_picture.h"
@@ -91,7 +92,15 @@ bool TForm1::showHiddenAsItWas(const QByteArray& path)
     if (!HiddenBrowsing->isChecked() || previewKindFor(displayText(path)) == PreviewKind::Browser
         || !ListBox1->currentIsMarkedHidden())
         return false;
-    // A file that changed since its mark was read shows as it is.
+    if (previewKindFor(displayText(path)) == PreviewKind::WebPicture) {
+        // Read and swapped back off the window's thread, as any picture
+        // page's picture is; a file that changed since its mark was read
+        // shows as it is.
+        PageControl1->setCurrentWidget(TabSheet1);
+        showPicturePage(wb2->holdPicture({}), PagePictureSource::hiddenFile(path));
+        return true;
+    }
+    // A bitmap is read on the window's thread, as every bitmap is.
     const FileResult<QByteArray> unhidden = readUnhidden(toFsPath(path), kLargestPagePictureFile);
     if (!unhidden)
         return false;

@@ -309,15 +309,22 @@ void TForm1::SpeedButton4Click()
 {
     if (ListBox1->currentItem() < 0)
         return;
+    std::vector<QByteArray> names;
     std::vector<std::filesystem::path> files;
-    for (const int index : ListBox1->selectedItemIndexes())
-        files.push_back(toFsPath(ListBox1->itemPath(index)));
+    for (const int index : ListBox1->selectedItemIndexes()) {
+        names.push_back(ListBox1->itemPath(index));
+        files.push_back(toFsPath(names.back()));
+    }
 
     BatchResult result;
     {
         const BusyState busy(this, Panel2);
-        // Whatever the ending, the padlocks beside the files are drawn afresh.
-        const auto redrawMarks = qScopeGuard([this] { ListBox1->forgetHeaderStates(); });
+        // Whatever the ending, the padlocks beside the files are drawn afresh,
+        // and nothing the preview read of them before is shown again.
+        const auto forgetWhatWasRead = qScopeGuard([&] {
+            ListBox1->forgetHeaderStates();
+            wb2->forgetFiles(names);
+        });
         result = toggleFiles(files);
     }
     warnThumbnailsLeft(this, result.thumbnailFailures);
@@ -356,6 +363,7 @@ void TForm1::SpeedButton3Click()
     if (CheckBox3->isChecked() && !confirmDelete(displayText(path)))
         return;
     const FileResult<void> deleted = deleteFile(toFsPath(path));
+    wb2->forgetFiles(std::span(&path, 1));
 
     int index = ListBox1->currentItem();
     ListBox1->reread();

@@ -250,6 +250,7 @@ public:
     }
 
     QUrl url() const override { return QWebEngineView::url(); }
+    bool showsPageAskedFor() const override { return pending_ == nullptr; }
     void holdPicture(const QUrl& address, const QByteArray& bytes) override { memoryPictures->hold(address, bytes); }
 
 private:

@@ -1,0 +1,226 @@
+#include "ui/preview/page_picture_schedule.h"
+
+#include <algorithm>
+
+namespace vexilo {
+
+namespace {
+
+// The last few pictures decoded are kept for another load of the same.
+constexpr std::size_t kKeptPictures = 2;
+
+bool isPictureToKeep(const std::optional<ContentVersion>& version, const DecodedPagePicture& picture)
+{
+    // What the engine alone decodes is never drawn here: not kept.
+    return version && picture.kind != DecodedPagePicture::Kind::EngineOnly;
+}
+
+} // namespace
+
+bool sameAsk(const PagePictureRequest& a, const PagePictureRequest& b)
+{
+    return a.source.isPlainFile() && b.source.isPlainFile() && a.source.nativePath == b.source.nativePath && a.view == b.view
+        && qFuzzyCompare(a.devicePixelRatio, b.devicePixelRatio) && a.zoom == b.zoom;
+}
+
+void PagePictureSchedule::load(Request request)
+{
+    wanted_ = request.ticket;
+    pending_.reset();
+    if (retargetCheck(request)) {
+        stopEarlierLoad();
+        return;
+    }
+    if (const Kept* kept = keptFor(request)) {
+        checks_.push_back({++jobs_, std::move(request), kept->version, kept->picture});
+        stopEarlierLoad();
+        return;
+    }
+    if (ahead_ && sameAsk(*ahead_, request))
+        ahead_.reset(); // asked for now
+    if (running_ && !*running_->stop && sameAsk(running_->request, request)) {
+        // It read the file before this load: checked again once decoded.
+        running_->request.ticket = request.ticket;
+        running_->takenOver = true;
+        return;
+    }
+    stopRunning();
+    pending_ = std::move(request);
+}
+
+bool PagePictureSchedule::retargetCheck(const Request& request)
+{
+    const auto serving = std::find_if(checks_.begin(), checks_.end(), [&](const Pending& check) {
+        return !check.started && sameAsk(check.request, request);
+    });
+    const bool served = serving != checks_.end();
+    if (served)
+        serving->request.ticket = request.ticket;
+    // Those of earlier loads not yet started are no longer wanted.
+    std::erase_if(checks_, [&](const Pending& check) { return !check.started && check.request.ticket != request.ticket; });
+    return served;
+}
+
+void PagePictureSchedule::stopEarlierLoad()
+{
+    // A read ahead goes on: it is for the next file.
+    if (running_ && running_->request.ticket != 0)
+        stopRunning();
+}
+
+void PagePictureSchedule::stopRunning()
+{
+    if (!running_)
+        return;
+    *running_->stop = true;
+    setStoppedAside();
+}
+
+void PagePictureSchedule::setStoppedAside()
+{
+    if (running_ && *running_->stop && !stoppedAside_) {
+        stoppedAside_ = running_->job;
+        running_.reset();
+    }
+}
+
+bool PagePictureSchedule::readAhead(Request request)
+{
+    if (!request.source.isPlainFile())
+        return false;
+    request.ticket = 0;
+    if (keptFor(request) || (running_ && !*running_->stop && sameAsk(running_->request, request))
+        || (pending_ && sameAsk(*pending_, request)))
+        return false;
+    ahead_ = std::move(request);
+    return true;
+}
+
+void PagePictureSchedule::forget(std::span<const QByteArray> nativePaths)
+{
+    const auto named = [&](const Request& request) {
+        return request.source.isFile()
+            && std::find(nativePaths.begin(), nativePaths.end(), request.source.nativePath) != nativePaths.end();
+    };
+    std::erase_if(kept_, [&](const Kept& kept) { return named(kept.request); });
+    for (Pending& check : checks_)
+        check.forgotten = check.forgotten || named(check.request);
+    if (running_ && !*running_->stop && named(running_->request)) {
+        const Request again = running_->request;
+        stopRunning();
+        decodeAgain(again);
+    }
+}
+
+void PagePictureSchedule::stopAll()
+{
+    wanted_ = 0;
+    pending_.reset();
+    ahead_.reset();
+    std::erase_if(checks_, [](const Pending& check) { return !check.started; });
+    if (running_)
+        *running_->stop = true;
+}
+
+std::optional<PagePictureSchedule::Decode> PagePictureSchedule::nextDecode()
+{
+    if (!hasDecode())
+        return std::nullopt;
+    std::optional<Request>& next = pending_ ? pending_ : ahead_;
+    running_ = Running{++jobs_, std::move(*next), std::make_shared<std::atomic<bool>>(false)};
+    next.reset();
+    return Decode{running_->job, running_->request, running_->stop};
+}
+
+bool PagePictureSchedule::hasCheck() const
+{
+    return std::any_of(checks_.begin(), checks_.end(), [](const Pending& check) { return !check.started; });
+}
+
+std::optional<PagePictureSchedule::Check> PagePictureSchedule::nextCheck()
+{
+    const auto next = std::find_if(checks_.begin(), checks_.end(), [](const Pending& check) { return !check.started; });
+    if (next == checks_.end())
+        return std::nullopt;
+    next->started = true;
+    return Check{next->job, next->request.source.nativePath};
+}
+
+std::optional<PagePictureSchedule::Delivery> PagePictureSchedule::decodeFinished(quint64 job, Decoded result)
+{
+    if (stoppedAside_ == job) {
+        stoppedAside_.reset();
+        setStoppedAside();
+        return std::nullopt;
+    }
+    if (!running_ || running_->job != job)
+        return std::nullopt;
+    Running done = std::move(*running_);
+    running_.reset();
+    if (*done.stop)
+        return std::nullopt;
+    if (done.takenOver) {
+        checks_.push_back({++jobs_, std::move(done.request), std::move(result.version), std::move(result.picture)});
+        return std::nullopt;
+    }
+    if (isPictureToKeep(result.version, result.picture))
+        keep(done.request, *result.version, result.picture);
+    return deliver(done.request.ticket, std::move(result.picture));
+}
+
+std::optional<PagePictureSchedule::Delivery>
+PagePictureSchedule::checkFinished(quint64 job, const std::optional<ContentVersion>& now)
+{
+    const auto found = std::find_if(checks_.begin(), checks_.end(), [&](const Pending& check) { return check.job == job; });
+    if (found == checks_.end())
+        return std::nullopt;
+    Pending check = std::move(*found);
+    checks_.erase(found);
+    if (!check.forgotten && now == check.version) {
+        if (isPictureToKeep(check.version, check.picture))
+            keep(check.request, *check.version, check.picture);
+        return deliver(check.request.ticket, std::move(check.picture));
+    }
+    std::erase_if(kept_, [&](const Kept& kept) { return sameAsk(kept.request, check.request) && kept.version == check.version; });
+    decodeAgain(check.request);
+    return std::nullopt;
+}
+
+void PagePictureSchedule::decodeAgain(const Request& request)
+{
+    if (request.ticket == 0 || request.ticket != wanted_ || pending_)
+        return;
+    if (running_ && !*running_->stop && sameAsk(running_->request, request)) {
+        running_->request.ticket = request.ticket;
+        running_->takenOver = true;
+        return;
+    }
+    stopRunning();
+    pending_ = request;
+}
+
+std::optional<PagePictureSchedule::Delivery> PagePictureSchedule::deliver(quint64 ticket,
+                                                                           DecodedPagePicture picture) const
+{
+    if (ticket == 0)
+        return Delivery{};
+    if (ticket != wanted_)
+        return std::nullopt; // the user has moved on
+    return Delivery{ticket, std::move(picture)};
+}
+
+const PagePictureSchedule::Kept* PagePictureSchedule::keptFor(const Request& request) const
+{
+    const auto kept = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& candidate) { return sameAsk(candidate.request, request); });
+    return kept == kept_.end() ? nullptr : &*kept;
+}
+
+void PagePictureSchedule::keep(const Request& request, const ContentVersion& version, const DecodedPagePicture& picture)
+{
+    std::erase_if(kept_, [&](const Kept& kept) { return sameAsk(kept.request, request); });
+    kept_.push_back({request, version, picture});
+    while (kept_.size() > kKeptPictures)
+        kept_.pop_front();
+}
+
+} // namespace vexilo

@@ -1,0 +1,156 @@
+// The picture loader's threads around its schedule: the window's thread is
+// never held by a file system that stops answering, and a decode nobody
+// waits for any more holds up no other.
+#include "ui/preview/page_picture_loader.h"
+#include "core/fs/native_file.h"
+#include "core/fs/pseudo_file_systems.h"
+#include "core/listing/native_path.h"
+#include "support/ui_support.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <condition_variable>
+#include <mutex>
+
+using namespace vexilo;
+using namespace vexilo::test;
+
+namespace {
+
+constexpr std::chrono::milliseconds kLong{20000};
+
+QByteArray jpegOf(QSize size)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(QColor(40, 60, 210));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "jpeg", 95);
+    return bytes;
+}
+
+// The file system's versions; while it is stalled each look waits until it
+// is let go (three seconds at most, so that a window held by it shows as
+// slow rather than hanging the test), as on a network mount that stopped
+// answering.
+class StallingClock final : public FileClock {
+public:
+    std::optional<ContentVersion> versionNow(const QByteArray& nativePath) override
+    {
+        {
+            std::unique_lock lock(mutex_);
+            ++looks_;
+            changed_.notify_all();
+            changed_.wait_for(lock, std::chrono::seconds(3), [this] { return !stalled_; });
+        }
+        PseudoFileSystems pseudoFileSystems;
+        FileResult<NativeFile> file
+            = NativeFile::openExistingRegular(toFsPath(nativePath), NativeFile::Mode::Read, pseudoFileSystems);
+        return file ? contentVersionOf(*file) : std::nullopt;
+    }
+    void stall(bool on)
+    {
+        const std::lock_guard lock(mutex_);
+        stalled_ = on;
+        changed_.notify_all();
+    }
+    bool waitForLooks(int count)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, kLong, [&] { return looks_ >= count; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool stalled_ = false;
+    int looks_ = 0;
+};
+
+PagePictureRequest requestFor(quint64 ticket, const QString& path)
+{
+    return {ticket, PagePictureSource::file(QFile::encodeName(path)), {800, 600}, 1, {}};
+}
+
+} // namespace
+
+class TestPagePictureLoader : public QObject {
+    Q_OBJECT
+
+private slots:
+    void loadsAreAnsweredWhileALookStalls();
+    void aDecodeNobodyWaitsForHoldsNothingUp();
+
+private:
+    QTemporaryDir folder_;
+};
+
+// A kept picture is looked at before it is shown; while that look hangs, the
+// window's thread still books loads within its wait, and another picture is
+// decoded and shown.
+void TestPagePictureLoader::loadsAreAnsweredWhileALookStalls()
+{
+    const QString a = folder_.filePath(QStringLiteral("a.jpg")), b = folder_.filePath(QStringLiteral("b.jpg"));
+    writeFile(a, jpegOf({300, 200}));
+    writeFile(b, jpegOf({200, 300}));
+    auto owned = std::make_unique<StallingClock>();
+    StallingClock& clock = *owned;
+    PagePictureLoader loader(std::move(owned), nullptr);
+    QSignalSpy decoded(&loader, &PagePictureLoader::decoded);
+    std::optional<DecodedPagePicture> first = loader.load(requestFor(1, a), kLong);
+    QVERIFY(first && first->kind == DecodedPagePicture::Kind::Picture);
+
+    clock.stall(true);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!loader.load(requestFor(2, a), std::chrono::milliseconds(8))); // kept, but its look hangs
+    QVERIFY(clock.waitForLooks(1));
+    const std::optional<DecodedPagePicture> other = loader.load(requestFor(3, b), std::chrono::milliseconds(8));
+    QVERIFY2(timer.elapsed() < 100, qPrintable(QStringLiteral("two loads took %1 ms").arg(timer.elapsed())));
+    if (!other)
+        QVERIFY(decoded.wait(static_cast<int>(kLong.count())));
+    const DecodedPagePicture shown = other ? *other : decoded.takeFirst().at(1).value<DecodedPagePicture>();
+    QCOMPARE(shown.natural, QSize(200, 300));
+
+    // Once the look comes back, the picture of the load since left is not shown.
+    clock.stall(false);
+    QTest::qWait(300);
+    QVERIFY(decoded.isEmpty());
+}
+
+// A photo that takes long to decode is asked for, then a small picture: the
+// small one comes long before the photo could have been decoded whole.
+void TestPagePictureLoader::aDecodeNobodyWaitsForHoldsNothingUp()
+{
+    const QString large = folder_.filePath(QStringLiteral("large.jpg")), small = folder_.filePath(QStringLiteral("small.jpg"));
+    writeFile(large, jpegOf({8000, 6000}));
+    writeFile(small, jpegOf({200, 100}));
+    qint64 wholeDecode = 0;
+    {
+        PagePictureLoader alone;
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(alone.load(requestFor(1, large), kLong));
+        wholeDecode = timer.elapsed();
+    }
+    PagePictureLoader loader;
+    QVERIFY(!loader.load(requestFor(1, large), std::chrono::milliseconds(0)));
+    QTest::qWait(static_cast<int>(wholeDecode / 5)); // read, and decoding
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(loader.load(requestFor(2, small), kLong));
+    QVERIFY2(timer.elapsed() < wholeDecode / 2,
+             qPrintable(QStringLiteral("the small picture came after %1 ms; the photo decodes in %2 ms")
+                            .arg(timer.elapsed())
+                            .arg(wholeDecode)));
+}
+
+QTEST_MAIN(TestPagePictureLoader)
+#include "test_page_picture_loader.moc"

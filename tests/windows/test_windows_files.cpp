@@ -131,12 +131,16 @@ TEST(WindowsSameFile, ToggledOnceWhateverNamesLeadToIt)
     std::wstring forward = file;
     std::replace(forward.begin(), forward.end(), L'\\', L'/');
     std::wstring otherCase = dir / L"PICTURE.PNG";
-    const std::vector<fs::path> names{file, dir / L"hard link.png", forward, otherCase, longName(file)};
+    // Another file of the same size and bytes is another file all the same.
+    const std::wstring twin = dir / L"twin.png";
+    writeBytes(twin, pngBytes());
+    const std::vector<fs::path> names{file, dir / L"hard link.png", forward, twin, otherCase, longName(file)};
 
     const BatchResult result = toggleFiles(names);
     EXPECT_TRUE(result.endedNormally());
     EXPECT_EQ(result.handled, names.size());
     EXPECT_EQ(readBytes(file), swappedHeader(pngBytes()));
+    EXPECT_EQ(readBytes(twin), swappedHeader(pngBytes()));
 }
 
 TEST(WindowsSameFile, APartialBatchStopsAtTheFirstFailureAndKeepsTheRest)

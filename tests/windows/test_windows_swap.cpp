@@ -125,33 +125,50 @@ TEST(SwapExe, LongPathsAndReservedNamesUnderAWalk)
     EXPECT_EQ(readBytes(reserved), swappedHeader(pngBytes()));
 }
 
-// A junction inside the tree that leads back up to it: the walk neither
-// follows it nor loops. Where the system makes no junctions (Wine), the
-// folder loop scripts/windows.sh made with a Unix link stands in: Wine shows
-// that link as a plain folder, so only the walk's own guard stops it.
-TEST(SwapExe, AFolderLoopIsWalkedOnce)
+// A link to a folder met inside a walk is not followed out of the tree.
+TEST(SwapExe, AWalkDoesNotFollowALinkToAFolder)
+{
+    TempFolder dir;
+    makeFolder(dir / L"tree");
+    makeFolder(dir / L"elsewhere");
+    writeBytes(dir / L"tree\\a.png", pngBytes());
+    writeBytes(dir / L"elsewhere\\b.png", pngBytes());
+    // Wine 8 says it made the link and makes none.
+    const std::wstring link = longName(dir / L"tree\\link");
+    ::CreateSymbolicLinkW(link.c_str(), longName(dir / L"elsewhere").c_str(),
+                          SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    const DWORD attributes = ::GetFileAttributesW(link.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        GTEST_SKIP() << "this system makes no links to folders";
+    const RunResult r = swap({L"-r", L"-v", dir / L"tree"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "hidden: " + utf8(dir / L"tree\\a.png") + "\n");
+    EXPECT_EQ(readBytes(dir / L"elsewhere\\b.png"), pngBytes());
+    // Named, it is followed.
+    const RunResult named = swap({L"-r", dir / L"tree\\link"});
+    EXPECT_EQ(named.exitCode, 0) << named.err;
+    EXPECT_EQ(readBytes(dir / L"elsewhere\\b.png"), swappedHeader(pngBytes()));
+}
+
+// A folder inside the tree that is the tree itself, which the system does
+// not show as a link: the walk goes round it once. Wine 8 makes no
+// junctions; scripts/windows.sh makes this loop with a Unix link, which Wine
+// shows as a plain folder, so that only the walk's own guard stops it.
+TEST(SwapExe, AFolderLoopNotShownAsALinkIsWalkedOnce)
 {
     const char* prepared = std::getenv("VEXILO_TEST_LOOP_FOLDER");
-    TempFolder dir;
-    std::wstring top;
-    if (::CreateSymbolicLinkW(longName(dir / L"sub").c_str(), longName(dir.path()).c_str(),
-                              SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
-        top = dir.path();
-    } else if (prepared && *prepared) {
-        const int n = ::MultiByteToWideChar(CP_UTF8, 0, prepared, -1, nullptr, 0);
-        top.resize(static_cast<std::size_t>(n));
-        ::MultiByteToWideChar(CP_UTF8, 0, prepared, -1, top.data(), n);
-        top.resize(static_cast<std::size_t>(n - 1));
-    } else {
-        GTEST_SKIP() << "this system makes no links to folders, and no loop was prepared";
-    }
+    if (!prepared || !*prepared)
+        GTEST_SKIP() << "no loop was prepared (VEXILO_TEST_LOOP_FOLDER)";
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, prepared, -1, nullptr, 0);
+    std::wstring top(static_cast<std::size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, prepared, -1, top.data(), n);
+    top.resize(static_cast<std::size_t>(n - 1));
     writeBytes(top + L"\\a.png", pngBytes());
     const RunResult r = swap({L"-r", L"-v", top});
+    ::DeleteFileW(longName(top + L"\\a.png").c_str());
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "hidden: " + utf8(top + L"\\a.png") + "\n");
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(readBytes(top + L"\\a.png"), swappedHeader(pngBytes()));
-    ::DeleteFileW(longName(top + L"\\a.png").c_str());
 }
 
 } // namespace

@@ -63,6 +63,29 @@ TEST(WindowsNames, AwkwardNamesAreTheirFilesAndNeverDevices)
     }
 }
 
+// Windows' thumbnail cache keys a thumbnail by the file's name, volume and
+// modification time: a toggle must move that time, so that Explorer does not
+// go on showing the thumbnail of the plain picture.
+TEST(WindowsNames, AToggleMovesTheModificationTime)
+{
+    TempFolder dir;
+    const std::wstring file = dir / L"picture.png";
+    writeBytes(file, pngBytes());
+    FILETIME old{};
+    old.dwHighDateTime = 0x01D00000; // in 2014
+    {
+        HANDLE h = ::CreateFileW(longName(file).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        ASSERT_TRUE(::SetFileTime(h, nullptr, nullptr, &old));
+        ::CloseHandle(h);
+    }
+    ASSERT_TRUE(toggleHeader(fs::path(file)).ok());
+    WIN32_FILE_ATTRIBUTE_DATA after{};
+    ASSERT_TRUE(::GetFileAttributesExW(longName(file).c_str(), GetFileExInfoStandard, &after));
+    EXPECT_GT(::CompareFileTime(&after.ftLastWriteTime, &old), 0);
+}
+
 TEST(WindowsNames, RelativeNamesAndForwardSlashesReachTheSameFiles)
 {
     TempFolder dir;

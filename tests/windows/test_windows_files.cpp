@@ -101,11 +101,7 @@ TEST(WindowsNames, RelativeNamesAndForwardSlashesReachTheSameFiles)
 TEST(WindowsNames, PathsLongerThan260CharactersWork)
 {
     TempFolder dir;
-    std::wstring folder = dir.path();
-    for (int level = 0; level < 6; ++level) {
-        folder += L"\\" + std::wstring(60, static_cast<wchar_t>(L'a' + level));
-        makeFolder(folder);
-    }
+    const std::wstring folder = makeDeepFolder(dir.path(), 6, 60, L'a');
     const std::wstring file = folder + L"\\picture.png";
     ASSERT_GT(file.size(), 300u);
     writeBytes(file, pngBytes());

@@ -109,11 +109,7 @@ TEST(SwapExe, ReadOnlyAndHeldFilesAreNamedWithTheirReasons)
 TEST(SwapExe, LongPathsAndReservedNamesUnderAWalk)
 {
     TempFolder dir;
-    std::wstring folder = dir.path();
-    for (int level = 0; level < 5; ++level) {
-        folder += L"\\" + std::wstring(70, static_cast<wchar_t>(L'k' + level));
-        makeFolder(folder);
-    }
+    const std::wstring folder = makeDeepFolder(dir.path(), 5, 70, L'k');
     const std::wstring deep = folder + L"\\aux.png", reserved = dir / L"con.jpg";
     writeBytes(deep, pngBytes());
     writeBytes(reserved, pngBytes());

@@ -156,6 +156,16 @@ void makeFolder(const std::wstring& absolute)
         fail("mkdir " + utf8(absolute));
 }
 
+std::wstring makeDeepFolder(const std::wstring& base, int levels, std::size_t width, wchar_t first)
+{
+    std::wstring folder = base;
+    for (int level = 0; level < levels; ++level) {
+        folder += L"\\" + std::wstring(width, static_cast<wchar_t>(first + level));
+        makeFolder(folder);
+    }
+    return folder;
+}
+
 void setReadOnly(const std::wstring& absolute, bool readOnly)
 {
     if (!::SetFileAttributesW(longName(absolute).c_str(), readOnly ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL))

@@ -36,6 +36,9 @@ private:
 void writeBytes(const std::wstring& absolute, const Bytes& bytes);
 Bytes readBytes(const std::wstring& absolute);
 void makeFolder(const std::wstring& absolute);
+// Folders inside each other under `base`, `levels` deep, each named by
+// `width` times one letter (from `first` on); the deepest one.
+std::wstring makeDeepFolder(const std::wstring& base, int levels, std::size_t width, wchar_t first);
 void setReadOnly(const std::wstring& absolute, bool readOnly);
 
 // The same bytes with the first 64 swapped in pairs, written out by hand.

@@ -3,6 +3,7 @@
 // reached by several names, and the reasons Windows gives.
 
 #include "core/fs/delete_file.h"
+#include "core/fs/drives_win32.h"
 #include "core/fs/folder_reader.h"
 #include "core/fs/windows_error.h"
 #include "core/scramble/batch.h"
@@ -293,6 +294,32 @@ TEST(WindowsDelete, RemovesTheFileNamedAndNeverAFolder)
     EXPECT_TRUE(deleteFile(fs::path(dir / L"gone.jpg")).ok());
     EXPECT_FALSE(deleteFile(fs::path(dir / L"folder")).ok());
     EXPECT_NE(::GetFileAttributesW(longName(dir / L"folder").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(WindowsDrives, EachLetterOfTheMaskWithARootIsADriveInLetterOrder)
+{
+    // B: has no root; the rest keep the kind asked of them.
+    const auto kindOf = [](const std::wstring& root) -> std::optional<Drive::Kind> {
+        if (root == L"B:\\")
+            return std::nullopt;
+        return root == L"Z:\\" ? Drive::Kind::Network : Drive::Kind::Fixed;
+    };
+    const unsigned long mask = (1ul << 0) | (1ul << 1) | (1ul << 2) | (1ul << 25);
+    const std::vector<Drive> expected{
+        {L"A:\\", Drive::Kind::Fixed}, {L"C:\\", Drive::Kind::Fixed}, {L"Z:\\", Drive::Kind::Network}};
+    EXPECT_EQ(drivesOfMask(mask, kindOf), expected);
+}
+
+TEST(WindowsDrives, TheSystemDriveIsAFixedOne)
+{
+    wchar_t windows[MAX_PATH];
+    ASSERT_GT(::GetWindowsDirectoryW(windows, MAX_PATH), 2u);
+    const std::wstring systemRoot{windows[0], L':', L'\\'};
+    const std::vector<Drive> drives = logicalDrives();
+    EXPECT_NE(std::find(drives.begin(), drives.end(), Drive{systemRoot, Drive::Kind::Fixed}), drives.end())
+        << utf8(systemRoot);
+    EXPECT_TRUE(std::is_sorted(drives.begin(), drives.end(),
+                               [](const Drive& a, const Drive& b) { return a.root < b.root; }));
 }
 
 } // namespace

@@ -16,6 +16,13 @@ add_compile_definitions(_WIN32_WINNT=0x0A00 UNICODE _UNICODE WIN32_LEAN_AND_MEAN
 add_subdirectory(src/core)
 add_subdirectory(src/cli)
 
+# The floor vexilo-swap.exe is measured against under Wine: bench/cli/windows.sh.
+if(VEXILO_BUILD_BENCH)
+  add_executable(vexilo_bench_bare_swap_win32 bench/cli/bare_swap_win32.cpp)
+  target_link_options(vexilo_bench_bare_swap_win32 PRIVATE -municode)
+  set_target_properties(vexilo_bench_bare_swap_win32 PROPERTIES OUTPUT_NAME bare_swap_win32)
+endif()
+
 if(VEXILO_BUILD_TESTS)
   enable_testing()
   add_subdirectory(tests/windows)

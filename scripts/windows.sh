@@ -24,24 +24,14 @@ cmake --build "$build"
 
 [ "${1:-}" = test ] || exit 0
 
-# A Wine prefix of its own each run, with nothing the desktop would show
-# (no display, no Mono or Gecko installer), removed afterwards with its
-# wineserver.
-scratch=$(mktemp -d)
-export WINEPREFIX=$scratch/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
-unset DISPLAY WAYLAND_DISPLAY
-finish() {
-  wineserver -k 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap finish EXIT
-timeout 300 wineboot -i >/dev/null 2>&1
+source scripts/fresh-wine-prefix.sh
 
 # Wine 8 makes no junctions or links to folders; a loop through a Unix link,
 # which Wine shows as a plain folder, stands in for one in the walk's test.
 mkdir -p "$scratch/loop/top"
 ln -s "$scratch/loop/top" "$scratch/loop/top/up"
-export VEXILO_TEST_LOOP_FOLDER="Z:${scratch//\//\\}\\loop\\top"
+VEXILO_TEST_LOOP_FOLDER="$(windowsName "$scratch/loop/top")"
+export VEXILO_TEST_LOOP_FOLDER
 
 # Each test program under a time limit, so that a hung Wine cannot hold CI.
 status=0

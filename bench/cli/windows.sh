@@ -38,9 +38,15 @@ timed() {
   echo "$EPOCHREALTIME - $start" | bc
 }
 
-# Wine's first start of a program is slower: one of each before counting.
+# The first and last file's first four bytes.
+heads() { head -c 4 "$folder/f00000.png"; head -c 4 "$folder/$(printf 'f%05d.png' $((files - 1)))"; }
+
+# Wine's first start of a program is slower: one of each before counting,
+# which also shows that each toggles every file.
 wine "$build/bin/vexilo-swap.exe" -r "$target"
+[ "$(heads)" = $'P\x89GNP\x89GN' ] || { echo "vexilo-swap.exe did not toggle the files" >&2; exit 2; }
 wine "$build/bin/bare_swap_win32.exe" "$target"
+[ "$(heads)" = $'\x89PNG\x89PNG' ] || { echo "bare_swap_win32.exe did not toggle the files" >&2; exit 2; }
 
 ours=() bare=()
 for ((round = 0; round < rounds; ++round)); do

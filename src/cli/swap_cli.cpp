@@ -22,7 +22,7 @@ namespace {
 
 constexpr std::string_view kProgram = "vexilo-swap";
 
-constexpr std::string_view kHelp = R"(Usage: vexilo-swap [OPTION]... FILE...
+constexpr std::string_view kHelpOptions = R"(Usage: vexilo-swap [OPTION]... FILE...
 Hide pictures from ordinary viewers, or show them again, by swapping the first
 64 bytes of each FILE in pairs, in place. Swapping twice gives the file back
 exactly; nothing else in it is touched and no file is ever created.
@@ -58,7 +58,27 @@ Options:
       --remove-thunar-actions  take them out of that file again
   -h, --help        print this help and exit
   -V, --version     print the version and exit
+)";
 
+#ifdef _WIN32
+constexpr std::string_view kHelpFiles = R"(
+Pictures are recognised by their first bytes: JPEG, PNG, GIF, BMP, WebP and
+TIFF. With --hide or --unhide any other file is left alone, and said so on
+standard error. Only files on a disk, or links to them, are read or changed:
+each name is first opened with no access at all and asked what it is, and
+only a file is then opened again for reading or writing; folders, devices
+and pipes are refused. Names are taken whole (as "\\?\" paths), so long
+paths work and names such as con.jpg or nul are files like any other. Links
+and junctions to folders are followed only when named on the command line.
+An empty file is never written.
+
+Windows keeps the thumbnails Explorer shows in a cache of its own, which is
+not touched. Hiding keeps a picture from ordinary viewers; it is not
+encryption: anyone who knows the trick can undo it.
+
+)";
+#else
+constexpr std::string_view kHelpFiles = R"(
 Pictures are recognised by their first bytes: JPEG, PNG, GIF, BMP, WebP and
 TIFF. With --hide or --unhide any other file is left alone, and said so on
 standard error. Only regular files, or links to them, are read or changed:
@@ -90,7 +110,10 @@ renamed over it. A running Thunar shows the change once it is started again.
 Printed paths escape a backslash as \\ and control characters as \n, \t or
 \ooo (octal), so every file stays on one line.
 
-If a write fails part way (a full disk, a file-size limit), the bytes already
+)";
+#endif
+
+constexpr std::string_view kHelpEnd = R"(If a write fails part way (a full disk, a file-size limit), the bytes already
 written are put back, so a header is never left half swapped; if even that
 fails, the message says the file's first bytes may be mixed.
 
@@ -102,9 +125,12 @@ Exit status:
   1  some file could not be handled; each is named on standard error (or the
      Thunar actions file was left as it was, for the reason given)
   2  the command line was wrong
-  141 (killed by SIGPIPE) when the reader of standard output went away early,
+)";
+#ifndef _WIN32
+constexpr std::string_view kHelpSignal = R"(  141 (killed by SIGPIPE) when the reader of standard output went away early,
      as for cat
 )";
+#endif
 
 struct UsageError {
     std::string message;
@@ -294,7 +320,7 @@ private:
         }
         std::string name(stateName(*state));
         name.resize(9, ' ');
-        out_ << name << ' ' << printablePath(path.native()) << '\n';
+        out_ << name << ' ' << printablePath(pathText(path)) << '\n';
         return Visit::Done;
     }
 
@@ -315,9 +341,9 @@ private:
         switch (outcome.kind) {
         case SwapOutcome::Kind::Changed:
             if (options_.dryRun)
-                out_ << "would " << verbFor(outcome.before, false) << ": " << printablePath(path.native()) << '\n';
+                out_ << "would " << verbFor(outcome.before, false) << ": " << printablePath(pathText(path)) << '\n';
             else if (options_.verbose)
-                out_ << verbFor(outcome.before, true) << ": " << printablePath(path.native()) << '\n';
+                out_ << verbFor(outcome.before, true) << ": " << printablePath(pathText(path)) << '\n';
             clearThumbnails(path);
             break;
         case SwapOutcome::Kind::AlreadyDone:
@@ -329,7 +355,7 @@ private:
         case SwapOutcome::Kind::NotWanted:
             if (options_.verbose)
                 out_ << "already " << (options_.action == Action::Hide ? "hidden" : "plain") << ": "
-                     << printablePath(path.native()) << '\n';
+                     << printablePath(pathText(path)) << '\n';
             break;
         case SwapOutcome::Kind::Unknown:
             note(path, "skipped: " + make_error_code(FileRefusal::UnknownFormat).message());
@@ -356,19 +382,19 @@ private:
         if (options_.dryRun || options_.verbose)
             for (const fs::path& thumbnail : sweep.thumbnails)
                 out_ << (options_.dryRun ? "would remove thumbnail: " : "removed thumbnail: ")
-                     << printablePath(thumbnail.native()) << '\n';
+                     << printablePath(pathText(thumbnail)) << '\n';
         for (const ThumbnailFailure& failure : sweep.failures) {
             problems_.push_back({failure.path, failure.error});
             if (failure.step == ThumbnailFailure::Step::ReadFolder)
                 note(failure.path, "thumbnail folder not read: " + failure.error.message());
             else
-                note(path, "thumbnail not removed: " + printablePath(failure.path.native()) + ": " + failure.error.message());
+                note(path, "thumbnail not removed: " + printablePath(pathText(failure.path)) + ": " + failure.error.message());
         }
     }
 
     void note(const fs::path& path, std::string_view what)
     {
-        err_ << kProgram << ": " << printablePath(path.native()) << ": " << what << '\n';
+        err_ << kProgram << ": " << printablePath(pathText(path)) << ": " << what << '\n';
     }
 
     // A path the walk did not hand over. A folder is refused so only when it
@@ -416,7 +442,10 @@ int runSwap(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
     const SwapOptions& options = *parsed.options;
     if (options.help) {
-        out << kHelp;
+        out << kHelpOptions << kHelpFiles << kHelpEnd;
+#ifndef _WIN32
+        out << kHelpSignal;
+#endif
         return kExitOk;
     }
     if (options.version) {
@@ -444,10 +473,18 @@ std::vector<std::string> failureArguments(const std::vector<Problem>& problems)
     for (const Problem& problem : problems) {
         const bool refusal = problem.reason.category() == fileRefusalCategory();
         arguments.push_back((refusal ? "R" : "E") + std::to_string(problem.reason.value()));
-        arguments.push_back(problem.path.native());
+        arguments.push_back(pathText(problem.path));
     }
     return arguments;
 }
+
+// On Windows the backslash is the separator, and no name holds a control
+// character to be told apart from an escape.
+#ifdef _WIN32
+constexpr bool kEscapeBackslash = false;
+#else
+constexpr bool kEscapeBackslash = true;
+#endif
 
 std::string printablePath(const std::string& path)
 {
@@ -455,7 +492,7 @@ std::string printablePath(const std::string& path)
     shown.reserve(path.size());
     for (const char c : path) {
         const auto byte = static_cast<unsigned char>(c);
-        if (c == '\\') {
+        if (c == '\\' && kEscapeBackslash) {
             shown += "\\\\";
         } else if (c == '\n') {
             shown += "\\n";

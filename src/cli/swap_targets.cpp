@@ -2,14 +2,10 @@
 
 #include "core/fs/folder_reader.h"
 #include "core/fs/file_error.h"
-#include "core/fs/file_rules.h"
 #include "core/fs/pseudo_file_systems.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <dirent.h>
 #include <optional>
-#include <sys/stat.h>
 #include <vector>
 
 namespace vexilo::swap {
@@ -32,25 +28,24 @@ FileError folderNotRead(const FileError& error)
 enum class EntryKind { Regular, Folder, LinkToFolder, Refused };
 
 struct Entry {
-    std::string name;
+    fs::path::string_type name;
     EntryKind kind = EntryKind::Refused;
     // With Refused: why, as an error code about the entry.
     std::error_code reason = {};
 };
 
-Entry classify(int folderFd, const dirent& entry)
+Entry classify(const FolderReader& reader, const FolderEntry& entry)
 {
-    const EntryType type = entryType(folderFd, entry);
-    Entry e{entry.d_name, EntryKind::Refused, {}};
-    if (type.error != 0)
-        e.reason = type.isLink && type.error == ENOENT ? make_error_code(FileRefusal::BrokenLink)
-                                                       : std::error_code(type.error, std::generic_category());
+    const EntryType type = reader.typeOf(entry);
+    Entry e{fs::path::string_type(FolderReader::nameOf(entry)), EntryKind::Refused, {}};
+    if (const std::error_code failure = type.failure())
+        e.reason = failure;
     else if (type.isRegular())
         e.kind = EntryKind::Regular;
     else if (type.isFolder())
         e.kind = type.isLink ? EntryKind::LinkToFolder : EntryKind::Folder;
     else
-        e.reason = make_error_code(refusalForType(type.type));
+        e.reason = make_error_code(type.refusal());
     return e;
 }
 
@@ -74,44 +69,59 @@ public:
     }
 
 private:
+    struct Listing {
+        std::vector<Entry> entries;
+        std::optional<FileIdentity> folder;
+    };
+
+    bool isAncestor(const FileIdentity& folder) const
+    {
+        return std::find(ancestors_.begin(), ancestors_.end(), folder) != ancestors_.end();
+    }
+
     // The folder's entries, sorted by name; none when the folder is not to be
-    // walked (it cannot be read, or is a kernel file system). The folder is
-    // closed again on return: one descriptor per level is enough, and it is
-    // not needed while recursing.
-    std::optional<std::vector<Entry>> entriesOf(const fs::path& folder, bool named)
+    // walked (it cannot be read, is a kernel file system, or is one of the
+    // folders being walked already: a loop through a link the system did not
+    // show as one, such as a bind mount, or a Unix link seen through Wine).
+    // The folder is closed again on return: one descriptor per level is
+    // enough, and it is not needed while recursing.
+    std::optional<Listing> entriesOf(const fs::path& folder, bool named)
     {
         FileResult<FolderReader> reader = FolderReader::open(folder);
         if (!reader) {
             refuse_(folderNotRead(reader.error()));
             return std::nullopt;
         }
-        const int fd = reader->descriptor();
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && pseudo_.contains(fd, st.st_dev)) {
+        if (reader->onPseudoFileSystem(pseudo_)) {
             if (named)
                 refuse_(refusal(FileRefusal::PseudoFileSystem, folder));
             return std::nullopt;
         }
+        Listing listing{{}, reader->identity()};
+        if (listing.folder && isAncestor(*listing.folder))
+            return std::nullopt;
 
-        std::vector<Entry> entries;
-        const FileResult<void> read = reader->forEachEntry([&](const dirent& entry) {
-            if (options_.includeHidden || !isHiddenName(entry.d_name))
-                entries.push_back(classify(fd, entry));
+        const FileResult<void> read = reader->forEachEntry([&](const FolderEntry& entry) {
+            if (options_.includeHidden || !FolderReader::isHidden(entry))
+                listing.entries.push_back(classify(*reader, entry));
         });
         if (!read) {
             refuse_(folderNotRead(read.error()));
             return std::nullopt;
         }
-        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
-        return entries;
+        std::sort(listing.entries.begin(), listing.entries.end(),
+                  [](const Entry& a, const Entry& b) { return a.name < b.name; });
+        return listing;
     }
 
     void walk(const fs::path& folder, bool named)
     {
-        const std::optional<std::vector<Entry>> entries = entriesOf(folder, named);
-        if (!entries)
+        const std::optional<Listing> listing = entriesOf(folder, named);
+        if (!listing)
             return;
-        for (const Entry& entry : *entries) {
+        if (listing->folder)
+            ancestors_.push_back(*listing->folder);
+        for (const Entry& entry : listing->entries) {
             const fs::path path = folder / entry.name;
             switch (entry.kind) {
             case EntryKind::Regular:
@@ -129,12 +139,15 @@ private:
                 break;
             }
         }
+        if (listing->folder)
+            ancestors_.pop_back();
     }
 
     const WalkOptions& options_;
     PseudoFileSystems& pseudo_;
     const FileVisitor& visit_;
     const RefusalVisitor& refuse_;
+    std::vector<FileIdentity> ancestors_; // the folders being walked, outermost first
 };
 
 } // namespace
@@ -145,7 +158,7 @@ void forEachTarget(const std::vector<std::string>& paths, const WalkOptions& opt
     Walker walker(options, pseudoFileSystems, visit, refuse);
     // One path at a time, made where it is used: a batch names thousands.
     for (const std::string& path : paths)
-        walker.named(fs::path(path));
+        walker.named(pathFromText(path));
 }
 
 } // namespace vexilo::swap

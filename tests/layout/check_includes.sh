@@ -41,8 +41,8 @@ echo "$mutual" | while read -r one other; do
 done
 [ -z "$mutual" ] || status=1
 
-found=$(grep -rn -E '\b(opendir|fdopendir|readdir|readdir_r|scandir|directory_iterator|recursive_directory_iterator|QDirIterator|entryList|entryInfoList)\b' \
-  "$src" 2>/dev/null | grep -v "^$src/core/fs/folder_reader\.")
+found=$(grep -rn -E '\b(opendir|fdopendir|readdir|readdir_r|scandir|directory_iterator|recursive_directory_iterator|QDirIterator|entryList|entryInfoList|FindFirstFileW?|FindFirstFileExW?|FindNextFileW?)\b' \
+  "$src" 2>/dev/null | grep -v -E "^$src/core/fs/folder_reader(_win32)?\.")
 [ -z "$found" ] || complain "folders are read only through src/core/fs/folder_reader.h" "$found"
 
 found=$(grep -rn -E '#include *"(files|scrambler|preview|commands|app|swap)/' "$src" 2>/dev/null)

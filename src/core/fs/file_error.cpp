@@ -2,7 +2,9 @@
 
 #include "core/fs/refusal_wording.h"
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 namespace vexilo {
 
@@ -27,6 +29,7 @@ const std::error_category& fileRefusalCategory() noexcept
     return category;
 }
 
+#ifndef _WIN32
 FileRefusal refusalForType(unsigned int mode) noexcept
 {
     if (S_ISFIFO(mode))
@@ -37,6 +40,7 @@ FileRefusal refusalForType(unsigned int mode) noexcept
         return FileRefusal::Device;
     return FileRefusal::NotRegular;
 }
+#endif
 
 std::error_code make_error_code(FileRefusal refusal) noexcept
 {
@@ -55,7 +59,26 @@ std::string FileError::reason() const
 
 std::string FileError::message() const
 {
-    return path.string() + ": " + reason();
+    return pathText(path) + ": " + reason();
+}
+
+std::string pathText(const std::filesystem::path& path)
+{
+#ifdef _WIN32
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+#else
+    return path.native();
+#endif
+}
+
+std::filesystem::path pathFromText(std::string_view text)
+{
+#ifdef _WIN32
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+#else
+    return std::filesystem::path(text);
+#endif
 }
 
 FileError systemError(int error, std::filesystem::path path, FileStep step)

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <type_traits>
 #include <utility>
@@ -28,9 +29,17 @@ enum class FileRefusal {
 
 const std::error_category& fileRefusalCategory() noexcept;
 
+#ifndef _WIN32
 // Why a file of this type (st_mode's S_IFMT bits) is no regular file.
 FileRefusal refusalForType(unsigned int mode) noexcept;
+#endif
 std::error_code make_error_code(FileRefusal refusal) noexcept;
+
+// A path as text for people: its native bytes on Linux, UTF-8 on Windows.
+std::string pathText(const std::filesystem::path& path);
+// The path a command-line or message text names: bytes on Linux, UTF-8 on
+// Windows.
+std::filesystem::path pathFromText(std::string_view text);
 
 } // namespace vexilo
 
@@ -103,5 +112,10 @@ private:
 
 // The system's reason for the errno value `error` about `path`.
 FileError systemError(int error, std::filesystem::path path, FileStep step);
+#ifdef _WIN32
+// The system's reason for the Windows error code `error` (GetLastError())
+// about `path`; core/fs/windows_error.h words it.
+FileError windowsError(unsigned long error, std::filesystem::path path, FileStep step);
+#endif
 
 } // namespace vexilo

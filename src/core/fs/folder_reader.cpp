@@ -1,5 +1,7 @@
 #include "core/fs/folder_reader.h"
 
+#include "core/fs/pseudo_file_systems.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -24,6 +26,29 @@ EntryType entryType(int folderFd, const dirent& entry) noexcept
     else
         found.type = st.st_mode & S_IFMT;
     return found;
+}
+
+std::error_code EntryType::failure() const noexcept
+{
+    if (error == 0)
+        return {};
+    if (isLink && error == ENOENT)
+        return make_error_code(FileRefusal::BrokenLink);
+    return {error, std::generic_category()};
+}
+
+std::optional<FileIdentity> FolderReader::identity() const
+{
+    struct stat st {};
+    if (::fstat(descriptor(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity{st.st_dev, st.st_ino};
+}
+
+bool FolderReader::onPseudoFileSystem(PseudoFileSystems& pseudoFileSystems) const
+{
+    struct stat st {};
+    return ::fstat(descriptor(), &st) == 0 && pseudoFileSystems.contains(descriptor(), st.st_dev);
 }
 
 FileResult<FolderReader> FolderReader::open(const std::filesystem::path& folder)

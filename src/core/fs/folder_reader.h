@@ -1,15 +1,27 @@
 #pragma once
 
+#ifdef _WIN32
+#include "core/fs/folder_reader_win32.h"
+#else
+
 #include "core/fs/dir_handle.h"
 #include "core/fs/file_error.h"
+#include "core/fs/file_rules.h"
+#include "core/fs/native_file.h"
 
 #include <cerrno>
 #include <dirent.h>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <sys/stat.h>
 
 namespace vexilo {
+
+class PseudoFileSystems;
+
+// What a folder read hands over for each entry.
+using FolderEntry = dirent;
 
 // What a folder entry leads to, links followed: the S_IFMT bits of its type,
 // or the errno value of the stat that failed (ENOENT behind a link: a broken
@@ -21,6 +33,11 @@ struct EntryType {
 
     bool isRegular() const noexcept { return error == 0 && type == S_IFREG; }
     bool isFolder() const noexcept { return error == 0 && type == S_IFDIR; }
+    // Why it cannot be looked at: the stat's reason, or a broken link; none
+    // when it could.
+    std::error_code failure() const noexcept;
+    // Why it is no regular file, when it could be looked at.
+    FileRefusal refusal() const noexcept { return refusalForType(type); }
 };
 
 // The entry's own type says most; links, and file systems that give no type,
@@ -36,6 +53,16 @@ public:
     static FileResult<FolderReader> open(const std::filesystem::path& folder);
 
     int descriptor() const noexcept { return ::dirfd(dir_.get()); }
+
+    // The entry's name as the folder holds it.
+    static std::string_view nameOf(const dirent& entry) noexcept { return entry.d_name; }
+    EntryType typeOf(const dirent& entry) const noexcept { return entryType(descriptor(), entry); }
+    // Hidden entries are the dot files.
+    static bool isHidden(const dirent& entry) noexcept { return isHiddenName(entry.d_name); }
+    // Which folder this is; none when that cannot be asked.
+    std::optional<FileIdentity> identity() const;
+    // True when the folder lies on a kernel file system (pseudo_file_systems.h).
+    bool onPseudoFileSystem(PseudoFileSystems& pseudoFileSystems) const;
 
     // Calls take(entry) for every entry but "." and "..", in the folder's own
     // order; the system's reason when reading fails part way.
@@ -66,3 +93,5 @@ private:
 };
 
 } // namespace vexilo
+
+#endif

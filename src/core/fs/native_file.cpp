@@ -104,6 +104,14 @@ FileResult<struct stat> judgeRegularFile(const std::filesystem::path& path, Pseu
     return judged->status;
 }
 
+FileResult<void> checkWritable(const std::filesystem::path& path)
+{
+    // Asked with our effective ids, as open() would.
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        return systemError(errno, path, FileStep::Open);
+    return {};
+}
+
 FileResult<NativeFile> NativeFile::openExistingRegular(const std::filesystem::path& path, Mode mode,
                                                        PseudoFileSystems& pseudoFileSystems)
 {

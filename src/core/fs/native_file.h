@@ -6,16 +6,27 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
+#ifdef _WIN32
+#include <cstdint>
+#else
 #include <sys/stat.h>
+#endif
 
 namespace vexilo {
 
-// Which file an open descriptor reaches, whatever name led to it.
+// Which file an open descriptor reaches, whatever name led to it. On Windows
+// the volume's serial number and the file's index on it.
 struct FileIdentity {
+#ifdef _WIN32
+    std::uint32_t device = 0;
+    std::uint64_t inode = 0;
+#else
     dev_t device = 0;
     ino_t inode = 0;
+#endif
     bool operator==(const FileIdentity&) const = default;
 };
 
@@ -29,6 +40,7 @@ struct FileIdentityHash {
 
 class PseudoFileSystems;
 
+#ifndef _WIN32
 // What a name leads to, judged without opening it: an O_PATH descriptor
 // reaches the inode without calling on its driver, so no FIFO, device or
 // kernel file is ever opened for this. The file's status when it is a
@@ -36,6 +48,17 @@ class PseudoFileSystems;
 // openExistingRegular gives (missing, EISDIR, a FileRefusal). Symbolic links
 // are followed, as an open would.
 FileResult<struct stat> judgeRegularFile(const std::filesystem::path& path, PseudoFileSystems& pseudoFileSystems);
+#endif
+
+#ifdef _WIN32
+// Which file or folder the name leads to (links followed), asked without
+// opening it for reading; none when it cannot be reached.
+std::optional<FileIdentity> identityOf(const std::filesystem::path& path);
+#endif
+
+// Whether we may write the file the name leads to, asked without opening it
+// for writing (a dry run); the system's reason when not.
+FileResult<void> checkWritable(const std::filesystem::path& path);
 
 // An open descriptor on a regular file, which closes itself. Opening never
 // creates a file, never blocks and never takes a controlling terminal.
@@ -53,6 +76,14 @@ public:
     // does). Without /proc nothing is opened (FileRefusal::ProcNotMounted).
     // Costs two opens, an fstat and a close (and an fstatfs for a device the
     // batch has not met before).
+    //
+    // On Windows the name is first made a "\\?\" path, so that long paths
+    // work and reserved names (con.jpg, nul, names ending in a dot) are
+    // files like any other; names in the device namespace are refused
+    // unopened. It is opened with no access at all, the handle asked what it
+    // is (GetFileType, then its information), and only a file on a disk is
+    // reopened (ReOpenFile) for reading or writing. Links and junctions are
+    // followed to the file they lead to.
     static FileResult<NativeFile> openExistingRegular(const std::filesystem::path& path, Mode mode,
                                                       PseudoFileSystems& pseudoFileSystems);
 
@@ -62,10 +93,16 @@ public:
     NativeFile& operator=(const NativeFile&) = delete;
     ~NativeFile();
 
+#ifdef _WIN32
+    std::uint64_t size() const noexcept { return size_; }
+    FileIdentity identity() const noexcept { return identity_; }
+#else
     // What the judging fstat saw.
     const struct stat& status() const noexcept { return status_; }
+    std::uint64_t size() const noexcept { return static_cast<std::uint64_t>(status_.st_size); }
     FileIdentity identity() const noexcept { return {status_.st_dev, status_.st_ino}; }
     int descriptor() const noexcept { return fd_; }
+#endif
     // The path it was opened by, for error messages.
     std::filesystem::path path() const { return path_; }
 
@@ -79,12 +116,20 @@ public:
     FileResult<void> close();
 
 private:
+#ifdef _WIN32
+    NativeFile(void* handle, std::wstring path) noexcept : handle_(handle), path_(std::move(path)) {}
+    void* handle_ = nullptr; // a HANDLE; null when closed
+    std::uint64_t size_ = 0;
+    FileIdentity identity_;
+    std::wstring path_;
+#else
     NativeFile(int fd, std::string path) noexcept : fd_(fd), path_(std::move(path)) {}
     int fd_ = -1;
     struct stat status_ {};
     // Kept as its bytes: copying a std::filesystem::path splits it into
     // components, which costs more than a header swap's own work.
     std::string path_;
+#endif
 };
 
 } // namespace vexilo

@@ -14,8 +14,7 @@ FileResult<HeaderFile> HeaderFile::open(const std::filesystem::path& path, Nativ
     HeaderFile file(std::move(*opened));
     // The length bounds the read, so a short file costs one read, not a
     // second one to find its end; an empty one costs none.
-    const off_t length = file.file_.status().st_size;
-    const auto wanted = static_cast<std::size_t>(std::clamp<off_t>(length, 0, kHeaderSize));
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(file.file_.size(), kHeaderSize));
     if (wanted > 0) {
         const FileResult<std::size_t> read = file.file_.readAt(0, std::span(file.header_).first(wanted));
         if (!read)
@@ -31,7 +30,7 @@ FileResult<HeaderFile> HeaderFile::openToUnhide(const std::filesystem::path& pat
     FileResult<HeaderFile> file = open(path, NativeFile::Mode::Read, pseudoFileSystems);
     if (!file)
         return file;
-    if (static_cast<std::uint64_t>(file->file().status().st_size) > largest)
+    if (file->file().size() > largest)
         return systemError(EFBIG, path, FileStep::Read);
     // Under two bytes swapping changes nothing, so there is nothing to judge.
     if (file->state() == HeaderState::Unknown && !force && file->header().size() >= 2)

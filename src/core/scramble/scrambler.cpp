@@ -3,10 +3,7 @@
 #include "core/scramble/header_file.h"
 
 #include <array>
-#include <cerrno>
-#include <fcntl.h>
 #include <ostream>
-#include <unistd.h>
 #include <vector>
 
 namespace vexilo {
@@ -102,10 +99,12 @@ SwapOutcome Scrambler::predict(const std::filesystem::path& path, Selection sele
     const HeaderState before = file->state();
     if (!wanted(selection, before))
         return leftAlone(before);
-    // Would the real run be allowed to write it? Asked with our effective
-    // ids, as open() would.
-    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
-        return failed(systemError(errno, path, FileStep::Write), before);
+    // Would the real run be allowed to write it?
+    if (FileResult<void> writable = checkWritable(path); !writable) {
+        FileError error = writable.error();
+        error.step = FileStep::Write;
+        return failed(std::move(error), before);
+    }
     return changed(file->identity(), before);
 }
 

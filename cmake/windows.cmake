@@ -1,0 +1,29 @@
+# The Windows build (scripts/windows.sh, cross-built with
+# cmake/mingw-w64-x86_64.cmake): the file core, vexilo-swap.exe and their
+# tests, which run under Wine. The window, and so Qt, is not built here yet.
+
+# Statically linked, the C++ runtime and winpthreads too: each .exe runs on
+# its own, with no DLL to ship beside it.
+# No Qt here, so nothing for its code generators.
+set(CMAKE_AUTOMOC OFF)
+add_link_options(-static -static-libgcc -static-libstdc++)
+# Every program in one folder, so the tests find vexilo-swap.exe and their
+# helper beside themselves.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+# Windows 10's API, wide-character (W) functions, and no min/max macros.
+add_compile_definitions(_WIN32_WINNT=0x0A00 UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
+
+add_subdirectory(src/core)
+add_subdirectory(src/cli)
+
+# The floor vexilo-swap.exe is measured against under Wine: bench/cli/windows.sh.
+if(VEXILO_BUILD_BENCH)
+  add_executable(vexilo_bench_bare_swap_win32 bench/cli/bare_swap_win32.cpp)
+  target_link_options(vexilo_bench_bare_swap_win32 PRIVATE -municode)
+  set_target_properties(vexilo_bench_bare_swap_win32 PROPERTIES OUTPUT_NAME bare_swap_win32)
+endif()
+
+if(VEXILO_BUILD_TESTS)
+  enable_testing()
+  add_subdirectory(tests/windows)
+endif()

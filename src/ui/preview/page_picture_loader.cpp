@@ -5,6 +5,7 @@
 #include "core/listing/native_path.h"
 #include "core/preview/engine_formats.h"
 #include "ui/preview/picture_box.h"
+#include "ui/preview/picture_colours.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -126,6 +127,7 @@ QImage decodeFirstFrame(QImageReader& reader, QSize natural, QSize drawn)
         return {};
     if (frame.colorSpace().isValid() && frame.colorSpace() != QColorSpace(QColorSpace::SRgb))
         frame.convertToColorSpace(QColorSpace::SRgb);
+    frame = withoutPalette(std::move(frame));
     if (shrinks(drawn, frame.size()))
         frame = frame.scaled(drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return frame.convertToFormat(frame.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied

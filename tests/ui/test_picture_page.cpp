@@ -11,6 +11,7 @@
 #include "ui/preview/picture_page.h"
 #include "ui/preview/web_browser.h"
 #include "ui/preview/web_engine.h"
+#include "support/colour_pictures.h"
 #include "support/picture_bytes.h"
 #include "support/shared_window.h"
 #include "support/ui_support.h"
@@ -375,6 +376,11 @@ void TestPicturePage::drawnAsTheEngineDrawsThePage_data()
     } colourKinds[] = {
         {"palette PNG with partly transparent colours", encoded(palettePicture(1200, 240), "png"), "png", 4},
         {kHalftoneKind, encoded(halftone(1200, 240), "png"), "png", 48},
+        {"PNG with a gamma of 1/2.2 alone",
+         pngWithGammaOnly(blocksPicture(1200, 240, {QColor(10, 10, 10), QColor(15, 15, 15), QColor(20, 20, 20),
+                                                    QColor(18, 12, 6)}),
+                          0.45455),
+         "png", 4},
     };
     for (const auto& kind : colourKinds)
         for (const bool pageWidth : {false, true})

@@ -115,7 +115,7 @@ bool shrinks(QSize drawn, QSize natural)
 
 // The first frame at `drawn` device pixels when that is smaller, else at
 // its own size; colours as the engine shows them (converted to sRGB).
-QImage decodeFirstFrame(QImageReader& reader, QSize natural, QSize drawn)
+QImage decodeFirstFrame(QImageReader& reader, const QByteArray& bytes, QSize natural, QSize drawn)
 {
     // A JPEG decodes straight at a smaller size, much faster; exact only
     // before turning.
@@ -125,6 +125,7 @@ QImage decodeFirstFrame(QImageReader& reader, QSize natural, QSize drawn)
     QImage frame = reader.read();
     if (frame.isNull())
         return {};
+    takeDisplayGammaAsSrgb(frame, bytes);
     if (frame.colorSpace().isValid() && frame.colorSpace() != QColorSpace(QColorSpace::SRgb))
         frame.convertToColorSpace(QColorSpace::SRgb);
     frame = withoutPalette(std::move(frame));
@@ -155,7 +156,7 @@ DecodedPagePicture decodeBytes(const QByteArray& bytes, QSize view, qreal device
     if (natural.isEmpty())
         return decoded;
     const bool animated = reader.supportsAnimation() && reader.imageCount() != 1;
-    decoded.frame = decodeFirstFrame(reader, natural, drawnDeviceSize(view, devicePixelRatio, zoom, natural));
+    decoded.frame = decodeFirstFrame(reader, bytes, natural, drawnDeviceSize(view, devicePixelRatio, zoom, natural));
     if (decoded.frame.isNull() || stop)
         return decoded;
     decoded.kind = DecodedPagePicture::Kind::Picture;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QImage>
 
 namespace vexilo {
@@ -12,5 +13,10 @@ namespace vexilo {
 // transparency kept: scaled while indexed, Qt dithers it to a palette again.
 // Any other frame is returned as it is.
 QImage withoutPalette(QImage frame);
+
+// A PNG's gamma alone, when it is a display's 1/2.2 with no primaries nor
+// profile, means sRGB to the engine, not a pure power curve as to Qt: such a
+// frame (decoded from `bytes`) is marked sRGB, so it is not converted.
+void takeDisplayGammaAsSrgb(QImage& frame, QByteArrayView bytes);
 
 } // namespace vexilo

@@ -181,6 +181,8 @@ bool engineModuleLoaded()
 
 } // namespace
 
+Q_DECLARE_METATYPE(GifCanvas)
+
 class TestPicturePage : public QObject {
     Q_OBJECT
 
@@ -195,6 +197,7 @@ private slots:
     void drawnAsTheEngineDrawsThePage_data();
     void drawnAsTheEngineDrawsThePage();
     void scrollsByKeysWheelAndBars();
+    void animatedPictureMovesOn_data();
     void animatedPictureMovesOn();
     void noEarlierDocumentShows_data();
     void noEarlierDocumentShows();
@@ -367,7 +370,9 @@ void TestPicturePage::drawnAsTheEngineDrawsThePage_data()
 
     // Kinds whose colours Qt's readers alone give otherwise than the engine,
     // most compared closely: a few levels of rounding apart at most. A
-    // halftone shrunk blends a little otherwise in the two scalers.
+    // halftone shrunk blends a little otherwise in the two scalers, and the
+    // edges of a picture on its canvas blend with the page when it is drawn
+    // larger.
     const struct {
         const char* name;
         QByteArray bytes;
@@ -381,6 +386,11 @@ void TestPicturePage::drawnAsTheEngineDrawsThePage_data()
                                                     QColor(18, 12, 6)}),
                           0.45455),
          "png", 4},
+        {"GIF whose first frame is offset on a larger canvas",
+         gifOf({blocksPicture(120, 80), blocksPicture(120, 80, true)}, 5000, {{300, 200}, {90, 60}, qRgb(128, 0, 0)}),
+         "gif", 48},
+        {"GIF of one frame offset on a larger canvas", gifOf({blocksPicture(120, 80)}, 0, {{300, 200}, {90, 60}, qRgb(128, 0, 0)}),
+         "gif", 48},
     };
     for (const auto& kind : colourKinds)
         for (const bool pageWidth : {false, true})
@@ -491,19 +501,30 @@ void TestPicturePage::scrollsByKeysWheelAndBars()
     QVERIFY((shown.pixel(10, 10) & 0xffffff) != 0xffffff);
 }
 
+void TestPicturePage::animatedPictureMovesOn_data()
+{
+    QTest::addColumn<GifCanvas>("canvas");
+    QTest::newRow("frames as large as the canvas") << GifCanvas{};
+    // The engine leaves the canvas around the frames clear: the white page.
+    QTest::newRow("frames offset on a larger canvas") << GifCanvas{{300, 200}, {90, 60}, qRgb(128, 0, 0)};
+}
+
 void TestPicturePage::animatedPictureMovesOn()
 {
+    QFETCH(GifCanvas, canvas);
     writeFile(window_.path(QStringLiteral("moving.gif")),
-              gifOf({blocksPicture(120, 80), blocksPicture(120, 80, true)}, 100));
+              gifOf({blocksPicture(120, 80), blocksPicture(120, 80, true)}, 100, canvas));
     window_.open();
     QVERIFY(show(QStringLiteral("moving.gif")));
     QVERIFY(form_->wb2->picturePage()->plays());
     const QRect place = form_->wb2->picturePage()->pageLayout().picture;
-    const QPoint inFirstBlock = place.topLeft() + QPoint(10, 10);
-    const QRgb first = grabbed(form_->wb2->picturePage()->viewport()).pixel(inFirstBlock);
-    QVERIFY(near(QColor(220, 30, 30))(first));
-    QTRY_VERIFY_WITH_TIMEOUT(near(QColor(240, 200, 20))(grabbed(form_->wb2->picturePage()->viewport()).pixel(inFirstBlock)),
-                             3000);
+    const QPoint inFirstBlock = place.topLeft() + canvas.offset + QPoint(10, 10);
+    const QPoint besideFrames = place.topLeft() + QPoint(5, 5);
+    const auto shown = [this] { return grabbed(form_->wb2->picturePage()->viewport()); };
+    QVERIFY(near(QColor(220, 30, 30))(shown().pixel(inFirstBlock)));
+    QTRY_VERIFY_WITH_TIMEOUT(near(QColor(240, 200, 20))(shown().pixel(inFirstBlock)), 3000);
+    if (!canvas.offset.isNull())
+        QCOMPARE(shown().pixel(besideFrames) & 0xffffff, 0xffffffu);
 }
 
 void TestPicturePage::noEarlierDocumentShows_data()

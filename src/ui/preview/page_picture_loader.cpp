@@ -4,6 +4,7 @@
 #include "core/fs/pseudo_file_systems.h"
 #include "core/listing/native_path.h"
 #include "core/preview/engine_formats.h"
+#include "ui/preview/gif_canvas.h"
 #include "ui/preview/picture_box.h"
 #include "ui/preview/picture_colours.h"
 
@@ -125,6 +126,8 @@ QImage decodeFirstFrame(QImageReader& reader, const QByteArray& bytes, QSize nat
     QImage frame = reader.read();
     if (frame.isNull())
         return {};
+    if (const std::optional<GifCanvasFill> fill = reader.format() == "gif" ? GifCanvasFill::of(bytes) : std::nullopt)
+        frame = fill->cleared(frame, 0);
     takeDisplayGammaAsSrgb(frame, bytes);
     if (frame.colorSpace().isValid() && frame.colorSpace() != QColorSpace(QColorSpace::SRgb))
         frame.convertToColorSpace(QColorSpace::SRgb);

@@ -369,10 +369,13 @@ void TestPicturePage::drawnAsTheEngineDrawsThePage_data()
         << QPoint() << 0 << 48;
 
     // Kinds whose colours Qt's readers alone give otherwise than the engine,
-    // most compared closely: a few levels of rounding apart at most. A
-    // halftone shrunk blends a little otherwise in the two scalers, and the
-    // edges of a picture on its canvas blend with the page when it is drawn
-    // larger.
+    // most compared closely: a few levels of rounding apart at most (a
+    // profile's conversion, up to 8 in the darkest channel of a saturated
+    // ink). A halftone shrunk blends a little otherwise in the two scalers,
+    // and the edges of a picture on its canvas blend with the page when it is
+    // drawn larger.
+    const QList<CmykBlock> inks{{0, 100, 100, 0}, {0, 0, 0, 50}, {100, 0, 0, 0},
+                                {0, 0, 100, 0}, {0, 0, 0, 100}, {60, 30, 10, 10}};
     const struct {
         const char* name;
         QByteArray bytes;
@@ -391,6 +394,7 @@ void TestPicturePage::drawnAsTheEngineDrawsThePage_data()
          "gif", 48},
         {"GIF of one frame offset on a larger canvas", gifOf({blocksPicture(120, 80)}, 0, {{300, 200}, {90, 60}, qRgb(128, 0, 0)}),
          "gif", 48},
+        {"CMYK JPEG with a CMYK profile", cmykJpeg(1200, 160, inks, cmykPrintingProfile()), "jpg", 8},
     };
     for (const auto& kind : colourKinds)
         for (const bool pageWidth : {false, true})

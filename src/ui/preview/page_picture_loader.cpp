@@ -118,12 +118,14 @@ bool shrinks(QSize drawn, QSize natural)
 // its own size; colours as the engine shows them (converted to sRGB).
 QImage decodeFirstFrame(QImageReader& reader, const QByteArray& bytes, QSize natural, QSize drawn)
 {
+    std::optional<QImage> throughProfile
+        = reader.format() == "jpeg" ? cmykJpegThroughProfile(bytes, reader.transformation()) : std::nullopt;
     // A JPEG decodes straight at a smaller size, much faster; exact only
     // before turning.
     if (reader.format() == "jpeg" && !turnsQuarter(reader) && drawn.width() < natural.width()
         && drawn.height() < natural.height())
         reader.setScaledSize(drawn);
-    QImage frame = reader.read();
+    QImage frame = throughProfile ? std::move(*throughProfile) : reader.read();
     if (frame.isNull())
         return {};
     if (const std::optional<GifCanvasFill> fill = reader.format() == "gif" ? GifCanvasFill::of(bytes) : std::nullopt)

@@ -1,7 +1,10 @@
 #pragma once
 
-#include <QByteArrayView>
+#include <QByteArray>
 #include <QImage>
+#include <QImageIOHandler>
+
+#include <optional>
 
 namespace vexilo {
 
@@ -18,5 +21,11 @@ QImage withoutPalette(QImage frame);
 // profile, means sRGB to the engine, not a pure power curve as to Qt: such a
 // frame (decoded from `bytes`) is marked sRGB, so it is not converted.
 void takeDisplayGammaAsSrgb(QImage& frame, QByteArrayView bytes);
+
+// A CMYK JPEG that carries a CMYK profile: its inks converted to sRGB through
+// that profile, as the engine converts them, by Little CMS; turned as
+// `turn` says. Nothing for any other picture or one that does not decode:
+// Qt's reader, which takes CMYK as plain ink, decodes those.
+std::optional<QImage> cmykJpegThroughProfile(const QByteArray& bytes, QImageIOHandler::Transformations turn);
 
 } // namespace vexilo

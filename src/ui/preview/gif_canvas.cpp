@@ -87,11 +87,16 @@ std::optional<GifLayout> readLayout(QByteArrayView bytes)
     while (!gif.done()) {
         const int block = gif.byte();
         if (block == kExtension) {
-            if (gif.byte() == kGraphicControl && gif.byte() >= 4) {
-                const int packed = gif.byte();
-                next.disposal = (packed >> 2) & 0x7;
-                next.transparent = (packed & 1) != 0;
-                gif.skip(3);
+            if (gif.byte() == kGraphicControl) {
+                const int size = gif.byte();
+                if (size >= 4) {
+                    const int packed = gif.byte();
+                    next.disposal = (packed >> 2) & 0x7;
+                    next.transparent = (packed & 1) != 0;
+                    gif.skip(size - 1);
+                } else {
+                    gif.skip(size);
+                }
             }
             gif.skipSubBlocks();
         } else if (block == kImage) {

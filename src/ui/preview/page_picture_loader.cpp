@@ -120,6 +120,8 @@ QImage decodeFirstFrame(QImageReader& reader, const QByteArray& bytes, QSize nat
 {
     std::optional<QImage> throughProfile
         = reader.format() == "jpeg" ? cmykJpegThroughProfile(bytes, reader.transformation()) : std::nullopt;
+    // Asked before reading: once its only frame is read, the reader no longer tells.
+    const bool gif = reader.format() == "gif";
     // A JPEG decodes straight at a smaller size, much faster; exact only
     // before turning.
     if (reader.format() == "jpeg" && !turnsQuarter(reader) && drawn.width() < natural.width()
@@ -128,7 +130,7 @@ QImage decodeFirstFrame(QImageReader& reader, const QByteArray& bytes, QSize nat
     QImage frame = throughProfile ? std::move(*throughProfile) : reader.read();
     if (frame.isNull())
         return {};
-    if (const std::optional<GifCanvasFill> fill = reader.format() == "gif" ? GifCanvasFill::of(bytes) : std::nullopt)
+    if (const std::optional<GifCanvasFill> fill = gif ? GifCanvasFill::of(bytes) : std::nullopt)
         frame = fill->cleared(frame, 0);
     takeDisplayGammaAsSrgb(frame, bytes);
     if (frame.colorSpace().isValid() && frame.colorSpace() != QColorSpace(QColorSpace::SRgb))

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-svg-dev libgl-dev
+  liblcms2-dev libjpeg-dev
   qt6-qpa-plugins libqt6webenginecore6-bin
   googletest libgtest-dev
   python3-gi gir1.2-glib-2.0

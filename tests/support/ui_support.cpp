@@ -183,9 +183,11 @@ int rowOfNative(const FileListBox& list, const QByteArray& name)
 
 // A palette of at most eight colours, and LZW codes that stay four bits wide
 // because the code table is cleared before it would grow.
-QByteArray gifOf(const QList<QImage>& frames, int delayMs)
+QByteArray gifOf(const QList<QImage>& frames, int delayMs, const GifCanvas& canvas)
 {
     QList<QRgb> palette;
+    if (!canvas.size.isEmpty())
+        palette.push_back(canvas.background | 0xff000000);
     QList<QByteArray> indexed;
     for (const QImage& frame : frames) {
         QByteArray indexes;
@@ -205,9 +207,11 @@ QByteArray gifOf(const QList<QImage>& frames, int delayMs)
     QByteArray gif("GIF89a");
     const auto word = [&gif](int value) { gif.push_back(char(value & 0xff)), gif.push_back(char(value >> 8)); };
     const QSize size = frames.front().size();
-    word(size.width());
-    word(size.height());
-    gif.append("\xf2\x00\x00", 3); // a global palette of 8 colours
+    const QSize canvasSize = canvas.size.isEmpty() ? size : canvas.size;
+    word(canvasSize.width());
+    word(canvasSize.height());
+    // A global palette of 8 colours whose first is the background.
+    gif.append("\xf2\x00\x00", 3);
     for (const QRgb colour : palette)
         gif.push_back(char(qRed(colour))), gif.push_back(char(qGreen(colour))), gif.push_back(char(qBlue(colour)));
     if (frames.size() > 1) {
@@ -221,7 +225,7 @@ QByteArray gifOf(const QList<QImage>& frames, int delayMs)
             gif.append("\x00\x00", 2);
         }
         gif.push_back(',');
-        word(0), word(0), word(size.width()), word(size.height());
+        word(canvas.offset.x()), word(canvas.offset.y()), word(size.width()), word(size.height());
         gif.push_back('\0');
         gif.push_back('\3'); // smallest code size: clear is 8, end is 9
         QByteArray codes;

@@ -92,9 +92,19 @@ int rowOf(const FileListBox& list, const QString& name);
 // The row whose name has exactly these bytes, or -1.
 int rowOfNative(const FileListBox& list, const QByteArray& name);
 
+// Where a GIF's frames stand on a canvas larger than they are, and the
+// canvas's background colour (which the frames need not use). An empty size:
+// the frames' own, with the first colour as the background.
+struct GifCanvas {
+    QSize size;
+    QPoint offset;
+    QRgb background = 0;
+};
+
 // Qt writes no GIF: a GIF of these frames (at most eight colours in all, the
-// same size), each shown `delayMs` in a loop when there are several.
-QByteArray gifOf(const QList<QImage>& frames, int delayMs = 0);
+// same size), each shown `delayMs` in a loop when there are several. No
+// colour is declared transparent.
+QByteArray gifOf(const QList<QImage>& frames, int delayMs = 0, const GifCanvas& canvas = {});
 
 // The address of the picture a picture page's text shows (its img's src,
 // unescaped); empty when there is none.

@@ -12,6 +12,7 @@
 #include "ui/preview/picture_page.h"
 #include "ui/preview/web_browser.h"
 #include "ui/preview/web_engine.h"
+#include "support/colour_pictures.h"
 #include "support/frozen_clock_mount.h"
 #include "support/picture_bytes.h"
 #include "support/shared_window.h"
@@ -32,6 +33,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <array>
 #include <functional>
 
 using namespace vexilo;
@@ -40,23 +42,63 @@ using namespace vexilo::test;
 namespace {
 
 constexpr int kLoadTimeoutMs = 20000;
+constexpr char kHalftoneKind[] = "1-bit PNG of a fine halftone";
 
 // Four blocks of colour and a black cross through the middle: a picture
 // drawn a pixel off, turned, or scaled to another size differs along every
 // edge or over whole blocks.
-QImage blocksPicture(int width, int height, bool inverted = false)
+QImage blocksPicture(int width, int height, std::array<QColor, 4> colours)
 {
     QImage picture(width, height, QImage::Format_RGB32);
     QPainter painter(&picture);
-    QColor colours[4] = {QColor(220, 30, 30), QColor(30, 160, 40), QColor(40, 60, 210), QColor(240, 200, 20)};
-    if (inverted)
-        std::swap(colours[0], colours[3]), std::swap(colours[1], colours[2]);
     painter.fillRect(0, 0, width / 2, height / 2, colours[0]);
     painter.fillRect(width / 2, 0, width - width / 2, height / 2, colours[1]);
     painter.fillRect(0, height / 2, width / 2, height - height / 2, colours[2]);
     painter.fillRect(width / 2, height / 2, width - width / 2, height - height / 2, colours[3]);
     painter.fillRect(width / 2 - 2, 0, 4, height, Qt::black);
     painter.fillRect(0, height / 2 - 2, width, 4, Qt::black);
+    return picture;
+}
+
+QImage blocksPicture(int width, int height, bool inverted = false)
+{
+    std::array colours{QColor(220, 30, 30), QColor(30, 160, 40), QColor(40, 60, 210), QColor(240, 200, 20)};
+    if (inverted)
+        std::swap(colours[0], colours[3]), std::swap(colours[1], colours[2]);
+    return blocksPicture(width, height, colours);
+}
+
+// A palette picture: blocks of colours off any small regular palette, one
+// half and one mostly transparent, a fully transparent band and a black
+// cross. Shrunk, a palette again would dither them and lose the partial
+// transparency.
+QImage palettePicture(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_Indexed8);
+    picture.setColorTable({qRgba(220, 30, 30, 255), qRgba(30, 160, 40, 255), qRgba(40, 60, 210, 128),
+                           qRgba(240, 200, 20, 60), qRgba(0, 0, 0, 0), qRgb(0, 0, 0)});
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            int index = (x >= width / 2 ? 1 : 0) + (y >= height / 2 ? 2 : 0);
+            if (x >= width / 3 && x < width / 3 + 40)
+                index = 4;
+            if (std::abs(x - width / 2) < 2 || std::abs(y - height / 2) < 2)
+                index = 5;
+            picture.setPixel(x, y, static_cast<uint>(index));
+        }
+    return picture;
+}
+
+// A scan in one bit a pixel: a halftone of pixels black and white by turns,
+// and a black band. Shrunk, the halftone blends to an even grey; kept in one
+// bit, to black and white dots.
+QImage halftone(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_Mono);
+    picture.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, (x + y) % 2 != 0 || (x >= width / 4 && x < width / 4 + 60) ? 1u : 0u);
     return picture;
 }
 
@@ -102,8 +144,8 @@ QRect inkBounds(const QImage& image, const QRect& within)
 }
 
 // How many pixels of the two, inside or outside `area`, differ by more than
-// 48 in some channel: another colour, not two scalers' rounding.
-int pixelsApart(const QImage& a, const QImage& b, const QRect& area, bool inside)
+// `level` in some channel: another colour, not two scalers' rounding.
+int pixelsApart(const QImage& a, const QImage& b, const QRect& area, bool inside, int level = 48)
 {
     int count = 0;
     for (int y = 0; y < a.height(); ++y)
@@ -111,8 +153,8 @@ int pixelsApart(const QImage& a, const QImage& b, const QRect& area, bool inside
             if (area.contains(x, y) != inside)
                 continue;
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            count += std::abs(qRed(p) - qRed(q)) > 48 || std::abs(qGreen(p) - qGreen(q)) > 48
-                || std::abs(qBlue(p) - qBlue(q)) > 48;
+            count += std::abs(qRed(p) - qRed(q)) > level || std::abs(qGreen(p) - qGreen(q)) > level
+                || std::abs(qBlue(p) - qBlue(q)) > level;
         }
     return count;
 }
@@ -161,6 +203,8 @@ bool engineModuleLoaded()
 
 } // namespace
 
+Q_DECLARE_METATYPE(GifCanvas)
+
 class TestPicturePage : public QObject {
     Q_OBJECT
 
@@ -175,6 +219,7 @@ private slots:
     void drawnAsTheEngineDrawsThePage_data();
     void drawnAsTheEngineDrawsThePage();
     void scrollsByKeysWheelAndBars();
+    void animatedPictureMovesOn_data();
     void animatedPictureMovesOn();
     void noEarlierDocumentShows_data();
     void noEarlierDocumentShows();
@@ -312,6 +357,7 @@ void TestPicturePage::drawnAsTheEngineDrawsThePage_data()
     QTest::addColumn<int>("vertical");
     QTest::addColumn<QPoint>("scroll");
     QTest::addColumn<int>("allowed"); // pixels apart in the page, beyond the pictures' edges
+    QTest::addColumn<int>("level"); // a difference in a channel that counts as another colour
 
     const struct {
         const char* name;
@@ -333,29 +379,62 @@ void TestPicturePage::drawnAsTheEngineDrawsThePage_data()
                     continue; // nothing to scroll
                 QTest::addRow("%s, %s%s", size.name, zoom.name, scroll.isNull() ? "" : ", scrolled")
                     << encoded(blocksPicture(size.size.width(), size.size.height()), "png") << "png" << zoom.pageWidth
-                    << zoom.horizontal << zoom.vertical << scroll << 0;
+                    << zoom.horizontal << zoom.vertical << scroll << 0 << 48;
             }
     const QByteArray png = encoded(blocksPicture(120, 80), "png");
     for (const auto& zoom : zooms)
         QTest::addRow("broken picture, %s", zoom.name)
-            << swappedHeader(png) << "png" << zoom.pageWidth << zoom.horizontal << zoom.vertical << QPoint() << 0;
-    QTest::newRow("JPEG") << encoded(blocksPicture(300, 200), "jpeg") << "jpg" << false << 100 << 100 << QPoint() << 600;
+            << swappedHeader(png) << "png" << zoom.pageWidth << zoom.horizontal << zoom.vertical << QPoint() << 0 << 48;
+    QTest::newRow("JPEG") << encoded(blocksPicture(300, 200), "jpeg") << "jpg" << false << 100 << 100 << QPoint() << 600 << 48;
     QTest::newRow("JPEG turned by its EXIF data") << turnedJpeg(blocksPicture(300, 200)) << "jpg" << false << 100 << 100
-                                                  << QPoint() << 600;
+                                                  << QPoint() << 600 << 48;
     QTest::newRow("JPEG, large, at page width") << encoded(blocksPicture(1600, 1200), "jpeg") << "jpg" << true << 100
-                                                 << 100 << QPoint() << 600;
+                                                 << 100 << QPoint() << 600 << 48;
     // At the edge of the view the page is shown in: a page exactly as tall
     // as the view has no bar; nor has one fitted to its width whose picture,
     // at the width a bar would leave, makes it exactly as tall as the view.
     const QSize view = form_->wb2->size();
     QTest::newRow("exactly as tall as the view")
-        << encoded(blocksPicture(100, view.height() - 8 - 16), "png") << "png" << false << 100 << 100 << QPoint() << 0;
+        << encoded(blocksPicture(100, view.height() - 8 - 16), "png") << "png" << false << 100 << 100 << QPoint() << 0 << 48;
     QTest::newRow("page width, as tall as the view beside a bar")
         << encoded(blocksPicture(view.width() - kPageScrollBarExtent - 16, view.height() - 16), "png") << "png" << true
-        << 100 << 100 << QPoint() << 0;
+        << 100 << 100 << QPoint() << 0 << 48;
     QTest::newRow("GIF's first frame")
         << gifOf({blocksPicture(120, 80), blocksPicture(120, 80, true)}, 5000) << "gif" << false << 100 << 100
-        << QPoint() << 0;
+        << QPoint() << 0 << 48;
+
+    // Kinds whose colours Qt's readers alone give otherwise than the engine,
+    // most compared closely: a few levels of rounding apart at most (a
+    // profile's conversion, up to 8 in the darkest channel of a saturated
+    // ink). A halftone shrunk blends a little otherwise in the two scalers,
+    // and the edges of a picture on its canvas blend with the page when it is
+    // drawn larger.
+    const QList<CmykBlock> inks{{0, 100, 100, 0}, {0, 0, 0, 50}, {100, 0, 0, 0},
+                                {0, 0, 100, 0}, {0, 0, 0, 100}, {60, 30, 10, 10}};
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* suffix;
+        int level;
+    } colourKinds[] = {
+        {"palette PNG with partly transparent colours", encoded(palettePicture(1200, 240), "png"), "png", 4},
+        {kHalftoneKind, encoded(halftone(1200, 240), "png"), "png", 48},
+        {"PNG with a gamma of 1/2.2 alone",
+         pngWithGammaOnly(blocksPicture(1200, 240, {QColor(10, 10, 10), QColor(15, 15, 15), QColor(20, 20, 20),
+                                                    QColor(18, 12, 6)}),
+                          0.45455),
+         "png", 4},
+        {"GIF whose first frame is offset on a larger canvas",
+         gifOf({blocksPicture(120, 80), blocksPicture(120, 80, true)}, 5000, {{300, 200}, {90, 60}, qRgb(128, 0, 0)}),
+         "gif", 48},
+        {"GIF of one frame offset on a larger canvas", gifOf({blocksPicture(120, 80)}, 0, {{300, 200}, {90, 60}, qRgb(128, 0, 0)}),
+         "gif", 48},
+        {"CMYK JPEG with a CMYK profile", cmykJpeg(1200, 160, inks, cmykPrintingProfile()), "jpg", 8},
+    };
+    for (const auto& kind : colourKinds)
+        for (const bool pageWidth : {false, true})
+            QTest::addRow("%s, %s", kind.name, pageWidth ? "page width" : "100 %")
+                << kind.bytes << kind.suffix << pageWidth << 100 << 100 << QPoint() << 0 << kind.level;
 }
 
 void TestPicturePage::drawnAsTheEngineDrawsThePage()
@@ -367,12 +446,18 @@ void TestPicturePage::drawnAsTheEngineDrawsThePage()
     QFETCH(int, vertical);
     QFETCH(QPoint, scroll);
     QFETCH(int, allowed);
+    QFETCH(int, level);
 
     const bool smallPlaceholder = bytes.startsWith(swappedHeader(encoded(blocksPicture(120, 80), "png")).left(8))
         && !brokenPictureShowsItsMark({pageWidth, horizontal, vertical});
     if (smallPlaceholder && form_->wb2->devicePixelRatioF() > 1)
         QSKIP("on a dense screen the engine draws a second, smaller placeholder inside one shrunk below its "
               "mark; the program draws the outline alone, as the engine does at one device pixel a pixel");
+    if (QByteArray(QTest::currentDataTag()).startsWith(kHalftoneKind) && pageWidth
+        && form_->wb2->devicePixelRatioF() > 1)
+        QSKIP("shrunk by less than half, the engine samples a pixel-fine halftone with no averaging, into a "
+              "moire of its own that no smooth scaler gives; shrunk by more, as at one device pixel a pixel, "
+              "both blend it to grey");
     const QString name = QStringLiteral("picture.") + suffix;
     writeFile(window_.path(name), bytes);
     setZoom(pageWidth, horizontal, vertical);
@@ -394,7 +479,7 @@ void TestPicturePage::drawnAsTheEngineDrawsThePage()
     // Inside the page only the edges that two scalers blend apart may differ;
     // the scroll bars, only where an arrow's edge is drawn otherwise.
     const int edges = 4 * (drawn.width() + drawn.height()) + allowed;
-    const int apart = pixelsApart(ours, theirs, viewport, true);
+    const int apart = pixelsApart(ours, theirs, viewport, true, level);
     QVERIFY2(apart <= edges, qPrintable(QStringLiteral("%1 pixels of the page differ, at most %2 may").arg(apart).arg(edges)));
     const int barsApart = pixelsApart(ours, theirs, viewport, false);
     QVERIFY2(barsApart <= 8 * ratio * ratio,
@@ -475,19 +560,30 @@ void TestPicturePage::scrollsByKeysWheelAndBars()
     QVERIFY((shown.pixel(10, 10) & 0xffffff) != 0xffffff);
 }
 
+void TestPicturePage::animatedPictureMovesOn_data()
+{
+    QTest::addColumn<GifCanvas>("canvas");
+    QTest::newRow("frames as large as the canvas") << GifCanvas{};
+    // The engine leaves the canvas around the frames clear: the white page.
+    QTest::newRow("frames offset on a larger canvas") << GifCanvas{{300, 200}, {90, 60}, qRgb(128, 0, 0)};
+}
+
 void TestPicturePage::animatedPictureMovesOn()
 {
+    QFETCH(GifCanvas, canvas);
     writeFile(window_.path(QStringLiteral("moving.gif")),
-              gifOf({blocksPicture(120, 80), blocksPicture(120, 80, true)}, 100));
+              gifOf({blocksPicture(120, 80), blocksPicture(120, 80, true)}, 100, canvas));
     window_.open();
     QVERIFY(show(QStringLiteral("moving.gif")));
     QVERIFY(form_->wb2->picturePage()->plays());
     const QRect place = form_->wb2->picturePage()->pageLayout().picture;
-    const QPoint inFirstBlock = place.topLeft() + QPoint(10, 10);
-    const QRgb first = grabbed(form_->wb2->picturePage()->viewport()).pixel(inFirstBlock);
-    QVERIFY(near(QColor(220, 30, 30))(first));
-    QTRY_VERIFY_WITH_TIMEOUT(near(QColor(240, 200, 20))(grabbed(form_->wb2->picturePage()->viewport()).pixel(inFirstBlock)),
-                             3000);
+    const QPoint inFirstBlock = place.topLeft() + canvas.offset + QPoint(10, 10);
+    const QPoint besideFrames = place.topLeft() + QPoint(5, 5);
+    const auto shown = [this] { return grabbed(form_->wb2->picturePage()->viewport()); };
+    QVERIFY(near(QColor(220, 30, 30))(shown().pixel(inFirstBlock)));
+    QTRY_VERIFY_WITH_TIMEOUT(near(QColor(240, 200, 20))(shown().pixel(inFirstBlock)), 3000);
+    if (!canvas.offset.isNull())
+        QCOMPARE(shown().pixel(besideFrames) & 0xffffff, 0xffffffu);
     // And each new frame repaints the page by itself, as nothing else does
     // meanwhile (a grab would): ten frames a second.
     PaintCounter paints(form_->wb2->picturePage()->viewport());

@@ -5,7 +5,9 @@
 #include "core/listing/native_path.h"
 #include "core/preview/engine_formats.h"
 #include "core/preview/unhidden_picture.h"
+#include "ui/preview/gif_canvas.h"
 #include "ui/preview/picture_allocation_limit.h"
+#include "ui/preview/picture_colours.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -107,18 +109,26 @@ bool shrinks(QSize drawn, QSize natural)
 
 // The first frame at `drawn` device pixels when that is smaller, else at
 // its own size; colours as the engine shows them (converted to sRGB).
-QImage decodeFirstFrame(QImageReader& reader, QSize natural, QSize drawn)
+QImage decodeFirstFrame(QImageReader& reader, const QByteArray& bytes, QSize natural, QSize drawn)
 {
+    std::optional<QImage> throughProfile
+        = reader.format() == "jpeg" ? cmykJpegThroughProfile(bytes, reader.transformation()) : std::nullopt;
+    // Asked before reading: once its only frame is read, the reader no longer tells.
+    const bool gif = reader.format() == "gif";
     // A JPEG decodes straight at a smaller size, much faster; exact only
     // before turning.
     if (reader.format() == "jpeg" && !turnsQuarter(reader) && drawn.width() < natural.width()
         && drawn.height() < natural.height())
         reader.setScaledSize(drawn);
-    QImage frame = reader.read();
+    QImage frame = throughProfile ? std::move(*throughProfile) : reader.read();
     if (frame.isNull())
         return {};
+    if (const std::optional<GifCanvasFill> fill = gif ? GifCanvasFill::of(bytes) : std::nullopt)
+        frame = fill->cleared(frame, 0);
+    takeDisplayGammaAsSrgb(frame, bytes);
     if (frame.colorSpace().isValid() && frame.colorSpace() != QColorSpace(QColorSpace::SRgb))
         frame.convertToColorSpace(QColorSpace::SRgb);
+    frame = withoutPalette(std::move(frame));
     if (shrinks(drawn, frame.size()))
         frame = frame.scaled(drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return frame.convertToFormat(frame.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
@@ -146,7 +156,7 @@ DecodedPagePicture decodeBytes(const QByteArray& bytes, QSize view, qreal device
     if (natural.isEmpty())
         return decoded;
     const bool animated = reader.supportsAnimation() && reader.imageCount() != 1;
-    decoded.frame = decodeFirstFrame(reader, natural, drawnDeviceSize(view, devicePixelRatio, zoom, natural));
+    decoded.frame = decodeFirstFrame(reader, bytes, natural, drawnDeviceSize(view, devicePixelRatio, zoom, natural));
     if (decoded.frame.isNull() || stop)
         return decoded;
     decoded.kind = DecodedPagePicture::Kind::Picture;

@@ -125,8 +125,9 @@ void PicturePage::play(const QByteArray& bytes)
     animationBytes_->open(QIODevice::ReadOnly);
     movie_ = new QMovie(animationBytes_, QByteArray(), this);
     movie_->setCacheMode(QMovie::CacheNone);
-    connect(movie_, &QMovie::frameChanged, this, [this] {
-        frame_ = movie_->currentImage();
+    canvasFill_ = GifCanvasFill::of(bytes);
+    connect(movie_, &QMovie::frameChanged, this, [this](int number) {
+        frame_ = canvasFill_ ? canvasFill_->cleared(movie_->currentImage(), number) : movie_->currentImage();
         viewport()->update();
     });
     movie_->start();
@@ -141,6 +142,7 @@ void PicturePage::stopPlaying()
     }
     delete animationBytes_;
     animationBytes_ = nullptr;
+    canvasFill_.reset();
 }
 
 void PicturePage::resizeEvent(QResizeEvent* event)

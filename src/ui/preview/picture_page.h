@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/preview/page_picture.h"
+#include "ui/preview/gif_canvas.h"
 #include "ui/preview/page_picture_loader.h"
 
 #include <QAbstractScrollArea>
@@ -57,6 +58,7 @@ private:
     PicturePageLayout layout_;
     QBuffer* animationBytes_ = nullptr;
     QMovie* movie_ = nullptr;
+    std::optional<GifCanvasFill> canvasFill_; // of the picture playing
 };
 
 } // namespace vexilo

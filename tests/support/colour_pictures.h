@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QList>
+
+namespace vexilo::test {
+
+// Pictures in forms Qt does not write, made here from their parts.
+
+// A PNG of `picture` (drawn without a colour space) with a gAMA chunk of
+// `gamma` and no other colour chunk.
+QByteArray pngWithGammaOnly(const QImage& picture, double gamma);
+
+// A small CMYK printing profile (ICC version 2, CMYK to Lab), made with
+// Little CMS: its inks are impure and its paper off-white, so colours
+// converted through it differ plainly from CMYK taken as plain ink.
+QByteArray cmykPrintingProfile();
+
+// One block of a CMYK picture: its ink in per cent (cyan, magenta, yellow, black).
+struct CmykBlock {
+    int cyan, magenta, yellow, black;
+};
+
+// A CMYK JPEG as print workflows write it (inverted ink values, the Adobe
+// marker), `width` x `height`, split into vertical stripes of `blocks` left
+// to right, with `profile` embedded as its ICC profile.
+QByteArray cmykJpeg(int width, int height, const QList<CmykBlock>& blocks, const QByteArray& profile);
+
+} // namespace vexilo::test

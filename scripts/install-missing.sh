@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs those of the Debian packages named that are not installed yet;
-# does nothing when all are. Needs root or sudo. Used by setup.sh and
-# windows.sh.
+# does nothing when all are. Needs root or sudo. Used by setup.sh,
+# windows.sh and bench/startup/run.sh.
 set -euo pipefail
 
 missing=()

@@ -94,20 +94,9 @@ xwatch=$(find "$build" -type f -name xwatch -perm -u+x -print -quit)
 [ -n "$xwatch" ] || die "xwatch not found under $build; build vexilo_bench_xwatch first"
 
 # --- Tools -----------------------------------------------------------------
-missing=()
 tools=(xvfb xdotool qimgv)
 [ "$format" = png ] || tools+=(libjpeg-turbo-progs)
-for p in "${tools[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  sudo=""
-  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq || die "apt-get update failed"
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null ||
-    die "could not install ${missing[*]}"
-fi
+bash "$(dirname "$0")/../../scripts/install-missing.sh" "${tools[@]}" >/dev/null || die "could not install ${tools[*]}"
 qimgv=$(command -v qimgv) || die "qimgv not found after installing it"
 
 # --- Clean-up --------------------------------------------------------------

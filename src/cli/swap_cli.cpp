@@ -4,7 +4,9 @@
 #include "core/scramble/scrambler.h"
 #include "core/scramble/thumbnails.h"
 #include "cli/swap_targets.h"
+#ifndef _WIN32
 #include "cli/thunar_actions.h"
+#endif
 
 #include <cstdio>
 #include <ostream>
@@ -51,12 +53,16 @@ Options:
       --notify-errors  also show the files that could not be handled in a
                     box (run from a file manager, standard error is seen by
                     nobody); the box is the vexilo program's
-      --add-thunar-actions  add Vexilo's hide, show-again and view actions
+)"
+#ifndef _WIN32
+R"(      --add-thunar-actions  add Vexilo's hide, show-again and view actions
                     to Thunar's menu: to $XDG_CONFIG_HOME/Thunar/uca.xml (or
                     ~/.config/Thunar/uca.xml), started from Thunar's defaults
                     when there is none yet; takes no FILE
       --remove-thunar-actions  take them out of that file again
-  -h, --help        print this help and exit
+)"
+#endif
+R"(  -h, --help        print this help and exit
   -V, --version     print the version and exit
 )";
 
@@ -168,12 +174,14 @@ void applyLong(std::string_view name, SwapOptions& o, int& actions)
     } else if (name == "--cat") {
         o.action = Action::Cat;
         ++actions;
+#ifndef _WIN32
     } else if (name == "--add-thunar-actions") {
         o.action = Action::AddThunarActions;
         ++actions;
     } else if (name == "--remove-thunar-actions") {
         o.action = Action::RemoveThunarActions;
         ++actions;
+#endif
     } else if (name == "--force") {
         o.force = true;
     } else if (name == "--recursive") {
@@ -452,9 +460,12 @@ int runSwap(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         out << kProgram << ' ' << VEXILO_VERSION << '\n';
         return kExitOk;
     }
+#ifndef _WIN32
+    // Thunar is a file manager of Linux desktops; Windows has none of it.
     if (editsThunarActions(options.action))
         return changeThunarActions(
             options.action == Action::AddThunarActions ? ActionsChange::Add : ActionsChange::Remove, out, err);
+#endif
     Run run(options, out, err);
     int status = run();
     if (options.notifyErrors && notify && !run.problems().empty())

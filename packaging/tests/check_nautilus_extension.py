@@ -91,9 +91,9 @@ def check_entries(extension):
     os.environ.update(LANGUAGE="zh_CN", LC_ALL="C.UTF-8")
     import gi
     gi.require_version("Nautilus", "4.0")
-    spec = importlib.util.spec_from_file_location("vexilo_actions", extension)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("vexilo_actions", extension)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     menu = module.VexiloMenu()
     jpeg, png, other = StandIn("image/jpeg"), StandIn("image/png"), StandIn("application/octet-stream")
     everything = list(NAMES.values())

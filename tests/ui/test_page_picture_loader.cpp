@@ -2,6 +2,7 @@
 // never held by a file system that stops answering, and a decode nobody
 // waits for any more holds up no other.
 #include "ui/preview/page_picture_loader.h"
+#include "ui/preview/picture_box.h"
 #include "core/fs/native_file.h"
 #include "core/fs/pseudo_file_systems.h"
 #include "core/listing/native_path.h"
@@ -11,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,6 +27,17 @@ using namespace vexilo::test;
 namespace {
 
 constexpr std::chrono::milliseconds kLong{20000};
+
+QByteArray bitmapBytesOf(QSize size)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(QColor(200, 60, 40));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "bmp");
+    return bytes;
+}
 
 QByteArray jpegOf(QSize size)
 {
@@ -87,6 +101,7 @@ class TestPagePictureLoader : public QObject {
 private slots:
     void loadsAreAnsweredWhileALookStalls();
     void aDecodeNobodyWaitsForHoldsNothingUp();
+    void allocationLimitIsSetOnceForTheProcess();
 
 private:
     QTemporaryDir folder_;
@@ -150,6 +165,27 @@ void TestPagePictureLoader::aDecodeNobodyWaitsForHoldsNothingUp()
              qPrintable(QStringLiteral("the small picture came after %1 ms; the photo decodes in %2 ms")
                             .arg(timer.elapsed())
                             .arg(wholeDecode)));
+}
+
+// Qt's limit on a decoded picture is one setting for the whole process: it is
+// in place before the first decode, and no later decode, on the loader's
+// thread or the window's, writes it again while another may read it.
+void TestPagePictureLoader::allocationLimitIsSetOnceForTheProcess()
+{
+    const QString picture = folder_.filePath(QStringLiteral("limit.jpg"));
+    writeFile(picture, jpegOf({300, 200}));
+    PagePictureLoader loader;
+    QVERIFY(loader.load(requestFor(1, picture), kLong));
+    QCOMPARE(QImageReader::allocationLimit(), PictureBox::kAllocationLimitMb);
+
+    const int before = QImageReader::allocationLimit();
+    const auto restore = qScopeGuard([before] { QImageReader::setAllocationLimit(before); });
+    constexpr int kSetByTheTest = 777;
+    QImageReader::setAllocationLimit(kSetByTheTest);
+    QVERIFY(loader.load(requestFor(2, folder_.filePath(QStringLiteral("limit.jpg"))), kLong));
+    PictureBox box;
+    QVERIFY(box.loadBitmapBytes(bitmapBytesOf({40, 30})));
+    QCOMPARE(QImageReader::allocationLimit(), kSetByTheTest);
 }
 
 QTEST_MAIN(TestPagePictureLoader)

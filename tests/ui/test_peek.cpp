@@ -271,9 +271,12 @@ void TestPeek::hiddenPngIsShownFromMemoryAndTheFileKeptAsItWas()
     // The page text names the picture held in memory, where the engine finds
     // it too (for a picture only it can decode).
     QCOMPARE(naturalWidthInEngine(peekPage), 1200);
+    QVERIFY(form_->wb2->holdsPictureInMemory());
 
     QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("secret.png")));
     QTRY_COMPARE_WITH_TIMEOUT(shown.shows(), PicturePage::Shows::Broken, kLoadTimeoutMs);
+    // Moved on: the bytes swapped back in memory are let go.
+    QVERIFY(!form_->wb2->holdsPictureInMemory());
 }
 
 int TestPeek::naturalWidthInEngine(const QString& pageText)

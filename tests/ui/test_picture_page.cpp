@@ -230,6 +230,7 @@ private slots:
     void hiddenWhileItDecodes_data();
     void hiddenWhileItDecodes();
     void hiddenWithinOneTickOfACoarseClock();
+    void keysAreAnsweredWhileAStatStalls();
 
 private:
     void setZoom(bool pageWidth, int horizontal, int vertical);
@@ -856,6 +857,46 @@ void TestPicturePage::hiddenWithinOneTickOfACoarseClock()
     if (drawn.isEmpty())
         QVERIFY(drawn.wait(kLoadTimeoutMs));
     QCOMPARE(page.shows(), PicturePage::Shows::Broken);
+    // Out of the mount before it goes.
+    window_.open();
+}
+
+// On a share that stopped answering, every look at a file's status takes a
+// second: a key in the list is still answered at once, the page stands blank,
+// and the picture landed on shows once the share answers.
+void TestPicturePage::keysAreAnsweredWhileAStatStalls()
+{
+    const QString underneath = window_.path(QStringLiteral("underneath"));
+    const QString share = window_.path(QStringLiteral("share"));
+    QVERIFY(QDir().mkpath(underneath) && QDir().mkpath(share));
+    writeFile(underneath + QStringLiteral("/a.jpg"), encoded(blocksPicture(400, 300), "jpeg"));
+    writeFile(underneath + QStringLiteral("/b.png"), encoded(blocksPicture(300, 200), "png"));
+    const FrozenClockMount mount(underneath, share);
+    if (!mount.whyNot().isEmpty())
+        QSKIP(qPrintable(mount.whyNot()));
+    form_->DirectoryListBox1->setDirectory(QFile::encodeName(share));
+    form_->ListBox1->setMask(QStringLiteral("*.*"));
+    QVERIFY(show(QStringLiteral("a.jpg")));
+    const PicturePage& page = *form_->wb2->picturePage();
+    QCOMPARE(page.shows(), PicturePage::Shows::Picture);
+
+    writeFile(underneath + QStringLiteral("/.stall"), {});
+    QTest::qWait(1200); // the kernel's memory of the files' status has run out
+    QSignalSpy drawn(form_->wb2, &WebBrowser::pictureShown);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::keyClick(form_->ListBox1, Qt::Key_Down);
+    QCoreApplication::processEvents(); // the list drawn with its new row
+    const qint64 answered = clock.elapsed();
+    QCOMPARE(form_->ListBox1->currentItem(), 1);
+    QVERIFY2(answered < 100, qPrintable(QStringLiteral("the key took %1 ms").arg(answered)));
+    QVERIFY(!form_->wb2->showsPicturePage() || page.shows() == PicturePage::Shows::Blank);
+
+    QFile::remove(underneath + QStringLiteral("/.stall"));
+    if (drawn.isEmpty())
+        QVERIFY(drawn.wait(kLoadTimeoutMs));
+    QCOMPARE(page.shows(), PicturePage::Shows::Picture);
+    QCOMPARE(page.pageLayout().picture.size(), QSize(300, 200));
     // Out of the mount before it goes.
     window_.open();
 }

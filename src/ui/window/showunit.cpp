@@ -1,5 +1,6 @@
 #include "ui/window/showunit.h"
 
+#include "ui/app/file_system_worker.h"
 #include "ui/app/handler_guard.h"
 #include "core/text/message_text.h"
 #include "ui/controls/spin_edit.h"
@@ -100,7 +101,7 @@ void warnThumbnailsLeft(QWidget* owner, const std::vector<ThumbnailFailure>& fai
 } // namespace
 
 TForm1::TForm1(QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent), fileCalls_(new FileSystemWorker(this))
 {
     createControls();
     centreOnScreen();
@@ -200,32 +201,69 @@ void TForm1::SpeedButton9Click()
     close();
 }
 
-// The preview refresh: shows the file list's current item.
+// The preview refresh: shows the file list's current item. The file system
+// is asked what the file is off the window's thread; while it keeps that
+// waiting the page is blank, and the file shows once it answers, unless
+// something else was shown meanwhile.
 void TForm1::ListBox1Click()
 {
     const int current = ListBox1->currentItem();
     if (current < 0 || ListBox1->count() == 0)
         return;
     const QByteArray path = ListBox1->itemPath(current);
-    if (!fileExists(toFsPath(path)))
-        return;
-    if (showHiddenAsItWas(path)) {
+    const quint64 request = ++previewRequest_;
+    const std::optional<FileLookedAt> file = fileCalls_->ask<FileLookedAt>(
+        [path] { return lookAt(path); },
+        [this, request, current, path](const FileLookedAt& late) {
+            if (request == previewRequest_ && late.regular)
+                runHandler([&] { showLookedAt(current, path, late); });
+        });
+    if (!file) {
+        showBlankPage();
         ListBox1->setFocus();
         return;
     }
+    if (!file->regular)
+        return;
+    showLookedAt(current, path, *file);
+    ListBox1->setFocus();
+}
+
+TForm1::FileLookedAt TForm1::lookAt(const QByteArray& path)
+{
+    const std::filesystem::path file = toFsPath(path);
+    if (!fileExists(file))
+        return {};
+    // The browser opens a file by its name, so the name is judged first,
+    // without opening it: what is no regular file, or lies on a kernel file
+    // system, is never handed over.
+    PseudoFileSystems pseudoFileSystems;
+    const FileResult<struct stat> judged = judgeRegularFile(file, pseudoFileSystems);
+    return {true, judged ? std::nullopt : std::optional(judged.error())};
+}
+
+void TForm1::showLookedAt(int row, const QByteArray& path, const FileLookedAt& file)
+{
+    if (showHiddenAsItWas(path))
+        return;
     switch (previewKindFor(displayText(path))) {
     case PreviewKind::Bitmap:
         showBitmap(path);
         break;
     case PreviewKind::WebPicture:
-        showWebPicture(path);
+        showWebPicture(path, file.refusal);
         break;
     case PreviewKind::Browser:
-        showInBrowser(path);
+        showInBrowser(path, file.refusal);
         break;
     }
-    readAheadFrom(current);
-    ListBox1->setFocus();
+    readAheadFrom(row);
+}
+
+void TForm1::showBlankPage()
+{
+    PageControl1->setCurrentWidget(TabSheet1);
+    wb2->navigate(QUrl(QStringLiteral("about:blank")));
 }
 
 void TForm1::showBitmap(const QByteArray& path)
@@ -259,10 +297,10 @@ void TForm1::placeBitmap()
     ScrollBox1->placeChild(Image1, QRect(toInt(place.left), toInt(place.top), toInt(place.width), toInt(place.height)));
 }
 
-void TForm1::showWebPicture(const QByteArray& path)
+void TForm1::showWebPicture(const QByteArray& path, const std::optional<FileError>& refusal)
 {
     PageControl1->setCurrentWidget(TabSheet1);
-    if (showRefusal(path))
+    if (showRefusal(refusal))
         return;
     showPicturePage(fileUrlOf(path), PagePictureSource::file(path));
 }
@@ -283,24 +321,19 @@ void TForm1::showPicturePage(const QUrl& picture, const PagePictureSource& sourc
                          zoom);
 }
 
-void TForm1::showInBrowser(const QByteArray& path)
+void TForm1::showInBrowser(const QByteArray& path, const std::optional<FileError>& refusal)
 {
     PageControl1->setCurrentWidget(TabSheet1);
-    if (showRefusal(path))
+    if (showRefusal(refusal))
         return;
     wb2->navigate(fileUrlOf(path));
 }
 
-// The browser opens a file by its name, so the name is judged first, without
-// opening it: what is no regular file, or lies on a kernel file system, is
-// never handed over.
-bool TForm1::showRefusal(const QByteArray& path)
+bool TForm1::showRefusal(const std::optional<FileError>& refusal)
 {
-    PseudoFileSystems pseudoFileSystems;
-    const FileResult<struct stat> judged = judgeRegularFile(toFsPath(path), pseudoFileSystems);
-    if (judged)
+    if (!refusal)
         return false;
-    wb2->loadDocumentText(buildRefusalPage(reasonText(judged.error())), QUrl(QStringLiteral("about:blank")));
+    wb2->loadDocumentText(buildRefusalPage(reasonText(*refusal)), QUrl(QStringLiteral("about:blank")));
     return true;
 }
 
@@ -421,6 +454,7 @@ void TForm1::PeekHiddenPicture()
     if (current < 0)
         return;
     const QByteArray path = ListBox1->itemPath(current);
+    ++previewRequest_; // no answer for an earlier refresh replaces this
     const FileResult<QByteArray> shown = readUnhidden(toFsPath(path), kLargestPagePictureFile);
     if (!shown)
         throw IoError(shown.error());

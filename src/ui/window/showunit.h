@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/fs/file_error.h"
 #include "core/preview/page_picture.h"
 
 #include <QWidget>
+
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -20,12 +23,14 @@ class DirectoryListBox;
 class DockLayout;
 class DriveComboBox;
 class FileListBox;
+class FileSystemWorker;
 class FilterComboBox;
 class PictureBox;
 class ScrollBox;
 class SpinEdit;
 class WebBrowser;
 struct PagePictureSource;
+struct FileError;
 
 // The main window. Its controls hold all of the program's state; each handler
 // reads what it needs from them and hands the work to plain code.
@@ -120,13 +125,21 @@ private:
     void createHiddenBrowsing();
 
     PageZoom pageZoom() const;
+    // What the current file turned out to be, once the file system answered.
+    struct FileLookedAt {
+        bool regular = false;
+        std::optional<FileError> refusal; // why the browser may not open it
+    };
+    static FileLookedAt lookAt(const QByteArray& path);
+    void showLookedAt(int row, const QByteArray& path, const FileLookedAt& file);
+    void showBlankPage();
     void showBitmap(const QByteArray& path);
     void showBitmapPage();
     void placeBitmap();
-    void showWebPicture(const QByteArray& path);
+    void showWebPicture(const QByteArray& path, const std::optional<FileError>& refusal);
     void showPicturePage(const QUrl& picture, const PagePictureSource& source);
-    void showInBrowser(const QByteArray& path);
-    bool showRefusal(const QByteArray& path);
+    void showInBrowser(const QByteArray& path, const std::optional<FileError>& refusal);
+    bool showRefusal(const std::optional<FileError>& refusal);
     bool confirmDelete(const QString& path);
     // While hidden pictures are browsed: shows the file swapped back in
     // memory when it is a hidden picture; false when it is to show as usual.
@@ -137,6 +150,11 @@ private:
     void readAheadFrom(int shownRow);
 
     QByteArray lastShownPath_;
+    // Asks the file system on the preview's behalf, so that one that stops
+    // answering leaves the window answering.
+    FileSystemWorker* fileCalls_;
+    // The preview's latest request: an answer for an earlier one is dropped.
+    quint64 previewRequest_ = 0;
 };
 
 } // namespace vexilo

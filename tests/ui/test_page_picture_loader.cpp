@@ -28,26 +28,20 @@ namespace {
 
 constexpr std::chrono::milliseconds kLong{20000};
 
-QByteArray bitmapBytesOf(QSize size)
-{
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(QColor(200, 60, 40));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "bmp");
-    return bytes;
-}
-
-QByteArray jpegOf(QSize size)
+QByteArray pictureOf(QSize size, const char* format, int quality = -1)
 {
     QImage picture(size, QImage::Format_RGB32);
     picture.fill(QColor(40, 60, 210));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "jpeg", 95);
+    picture.save(&buffer, format, quality);
     return bytes;
+}
+
+QByteArray jpegOf(QSize size)
+{
+    return pictureOf(size, "jpeg", 95);
 }
 
 // The file system's versions; while it is stalled each look waits until it
@@ -184,7 +178,7 @@ void TestPagePictureLoader::allocationLimitIsSetOnceForTheProcess()
     QImageReader::setAllocationLimit(kSetByTheTest);
     QVERIFY(loader.load(requestFor(2, folder_.filePath(QStringLiteral("limit.jpg"))), kLong));
     PictureBox box;
-    QVERIFY(box.loadBitmapBytes(bitmapBytesOf({40, 30})));
+    QVERIFY(box.loadBitmapBytes(pictureOf({40, 30}, "bmp")));
     QCOMPARE(QImageReader::allocationLimit(), kSetByTheTest);
 }
 

@@ -194,7 +194,8 @@ int window(const QString& outDir)
     ok = save(enlarged(form->browser()->grab().toImage(), 3), outDir + QStringLiteral("/file-browser.png")) && ok;
 
     // The delete question, grabbed while it is open.
-    form->browser()->fileList()->selectionModel()->select(form->browser()->fileList()->model()->index(0, 0), QItemSelectionModel::Select);
+    form->browser()->fileList()->selectionModel()->select(form->browser()->fileList()->model()->index(0, 0),
+                                                          QItemSelectionModel::Select);
     QImage question;
     QTimer::singleShot(300, [&] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
@@ -239,7 +240,8 @@ int readme(const QString& outDir)
     test::selectRows(*form, {test::rowOf(*form->browser()->fileList(), QStringLiteral("旅行.png"))});
     form->settings()->padlockButton()->click(); // hidden: its row shows the padlock
     QSignalSpy shown(form->preview()->webBrowser(), &WebBrowser::pictureShown);
-    if (!test::clickItem(*form->browser()->fileList(), QStringLiteral("风景 01.jpg")) || !(shown.count() > 0 || shown.wait(20000))) {
+    if (!test::clickItem(*form->browser()->fileList(), QStringLiteral("风景 01.jpg"))
+        || !(shown.count() > 0 || shown.wait(20000))) {
         std::fprintf(stderr, "the picture was not shown\n");
         return 1;
     }

@@ -96,7 +96,8 @@ int main(int argc, char** argv)
         }
         image = QImage();
         preview.push_back(millisecondsFor([&] { form.showCurrentFile(); }));
-        if (form.preview()->bitmapView()->picture().size() != QSize(kWidth, kHeight) || form.preview()->bitmapView()->size() != QSize(kWidth, kHeight)) {
+        if (form.preview()->bitmapView()->picture().size() != QSize(kWidth, kHeight)
+            || form.preview()->bitmapView()->size() != QSize(kWidth, kHeight)) {
             std::fprintf(stderr, "the preview did not place the picture\n");
             return EXIT_FAILURE;
         }

@@ -102,7 +102,8 @@ std::vector<double> timeMoves(vexilo::MainWindow& form, bool bitmap, bool& allSh
         }
         times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
         allShown = allShown
-            && (bitmap ? form.preview()->bitmapView()->picture().width() > 100 : page.shows() == vexilo::PicturePage::Shows::Picture);
+            && (bitmap ? form.preview()->bitmapView()->picture().width() > 100
+                       : page.shows() == vexilo::PicturePage::Shows::Picture);
         settle();
     }
     return times;

@@ -5,7 +5,8 @@
 # A change made to the folder underneath keeps the size and the times seen
 # here, as a rewrite within one tick does on such a card. While a file named
 # .slow is underneath, every read takes half a second, as on a share that
-# barely answers.
+# barely answers. While a file named .stall is underneath, every look at a
+# file's status takes a second, as on a share that stopped answering.
 #   frozen_clock_fs.py FOLDER MOUNT_POINT   (runs until unmounted)
 import errno
 import os
@@ -13,6 +14,7 @@ import sys
 import time
 
 SLOW = '.slow'
+STALL = '.stall'
 
 from fusepy import FUSE, FuseOSError, Operations
 
@@ -26,6 +28,8 @@ class FrozenClock(Operations):
         return os.path.join(self.folder, path.lstrip('/'))
 
     def getattr(self, path, fh=None):
+        if path != '/' and os.path.exists(os.path.join(self.folder, STALL)):
+            time.sleep(1)
         try:
             status = os.lstat(self._under(path))
         except OSError as error:
@@ -35,7 +39,7 @@ class FrozenClock(Operations):
         return attributes
 
     def readdir(self, path, fh):
-        return ['.', '..'] + [name for name in os.listdir(self._under(path)) if name != SLOW]
+        return ['.', '..'] + [name for name in os.listdir(self._under(path)) if name not in (SLOW, STALL)]
 
     def open(self, path, flags):
         if flags & (os.O_WRONLY | os.O_RDWR):

@@ -142,7 +142,8 @@ void TestAccessibility::everyUsableControlHasAChineseNameAndARole()
         large.save(&buffer, "PNG");
         QSignalSpy drawn(form_->preview()->webBrowser(), &WebBrowser::pictureShown);
         form_->preview()->setCurrentWidget(form_->preview()->browserPage());
-        form_->preview()->webBrowser()->showPicturePage(QString(), QUrl(), QUrl(), PagePictureSource::inMemory(png), {});
+        form_->preview()->webBrowser()->showPicturePage(QString(), QUrl(), QUrl(), PagePictureSource::inMemory(png),
+                                                        {});
         QVERIFY(!drawn.isEmpty() || drawn.wait(20000));
         QVERIFY(form_->preview()->webBrowser()->picturePage()->pageLayout().verticalBar);
     } else {
@@ -197,14 +198,21 @@ void TestAccessibility::controlsAreNamedAndRoled()
     QFETCH(QString, control);
     QFETCH(QString, name);
     QFETCH(int, role);
-    const QMap<QString, QWidget*> controls{
-        {"SpeedButton1", form_->settings()->padlockButton()}, {"SpeedButton2", form_->settings()->openFolderButton()},
-        {"SpeedButton3", form_->settings()->deleteButton()}, {"SpeedButton7", form_->titleBar()->minimiseButton()},
-        {"SpeedButton8", form_->titleBar()->maximiseButton()}, {"SpeedButton9", form_->titleBar()->closeButton()},
-        {"DirectoryListBox1", form_->browser()->folderList()}, {"ListBox1", form_->browser()->fileList()},
-        {"DriveComboBox1", form_->browser()->drivePicker()}, {"FilterComboBox1", form_->browser()->filterPicker()},
-        {"SpinEdit3", form_->settings()->horizontalZoom()}, {"SpinEdit4", form_->settings()->verticalZoom()},
-        {"Image1", form_->preview()->bitmapView()}, {"wb2", form_->preview()->webBrowser()}, {"Panel3", form_->titleBar()}};
+    const QMap<QString, QWidget*> controls{{"SpeedButton1", form_->settings()->padlockButton()},
+                                            {"SpeedButton2", form_->settings()->openFolderButton()},
+                                            {"SpeedButton3", form_->settings()->deleteButton()},
+                                            {"SpeedButton7", form_->titleBar()->minimiseButton()},
+                                            {"SpeedButton8", form_->titleBar()->maximiseButton()},
+                                            {"SpeedButton9", form_->titleBar()->closeButton()},
+                                            {"DirectoryListBox1", form_->browser()->folderList()},
+                                            {"ListBox1", form_->browser()->fileList()},
+                                            {"DriveComboBox1", form_->browser()->drivePicker()},
+                                            {"FilterComboBox1", form_->browser()->filterPicker()},
+                                            {"SpinEdit3", form_->settings()->horizontalZoom()},
+                                            {"SpinEdit4", form_->settings()->verticalZoom()},
+                                            {"Image1", form_->preview()->bitmapView()},
+                                            {"wb2", form_->preview()->webBrowser()},
+                                            {"Panel3", form_->titleBar()}};
     QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(controls.value(control));
     QVERIFY(shown);
     // A combo box is named by its text here, and by its label's relation.

@@ -238,7 +238,8 @@ void TestBitmapView::setZoom(int across, int down)
 
 QRect TestBitmapView::boxInView() const
 {
-    return {form_->preview()->bitmapView()->mapTo(form_->preview()->bitmapScroller()->viewport(), QPoint(0, 0)), form_->preview()->bitmapView()->size()};
+    return {form_->preview()->bitmapView()->mapTo(form_->preview()->bitmapScroller()->viewport(), QPoint(0, 0)),
+            form_->preview()->bitmapView()->size()};
 }
 
 // The whole picture is stretched over the box: each half keeps its colour.
@@ -332,8 +333,10 @@ void TestBitmapView::pictureIsPlacedAndStretched()
     QCOMPARE(hasRange, scrolls);
     // The far edges can be scrolled into view.
     const QWidget* view = form_->preview()->bitmapScroller()->viewport();
-    QVERIFY(form_->preview()->bitmapScroller()->horizontalScrollBar()->maximum() + view->width() >= expected.right() + 1);
-    QVERIFY(form_->preview()->bitmapScroller()->verticalScrollBar()->maximum() + view->height() >= expected.bottom() + 1);
+    QVERIFY(form_->preview()->bitmapScroller()->horizontalScrollBar()->maximum() + view->width()
+            >= expected.right() + 1);
+    QVERIFY(form_->preview()->bitmapScroller()->verticalScrollBar()->maximum() + view->height()
+            >= expected.bottom() + 1);
     verifyNoBoxOpened();
 }
 

@@ -200,7 +200,8 @@ void TestFileCommands::pick(const QList<int>& selected, int current)
 bool TestFileCommands::previewShows(const QString& name) const
 {
     const QString page = form_->preview()->pageText();
-    if (form_->preview()->currentWidget() != form_->preview()->browserPage() || !page.contains(fileUrlText(native(path(name)))))
+    if (form_->preview()->currentWidget() != form_->preview()->browserPage()
+        || !page.contains(fileUrlText(native(path(name)))))
         return false;
     for (const char* other : {"a.png", "b.png", "c.png"})
         if (QLatin1String(other) != name && page.contains(fileUrlText(native(path(QLatin1String(other))))))

@@ -36,7 +36,8 @@ private:
     QString path(const char* name) const { return QString::fromStdString((*folder_ / name).string()); }
     HeaderState markOf(int row) const
     {
-        return static_cast<HeaderState>(form_->browser()->fileList()->model()->index(row, 0).data(FileListModel::HeaderStateRole).toInt());
+        return static_cast<HeaderState>(
+            form_->browser()->fileList()->model()->index(row, 0).data(FileListModel::HeaderStateRole).toInt());
     }
     void repaintList() const { form_->browser()->fileList()->viewport()->repaint(); }
 

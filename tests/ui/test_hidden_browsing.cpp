@@ -258,7 +258,10 @@ QString TestHiddenBrowsing::whatIsShown(const Fixture& fixture)
         if (!near(centre, fixture.colour))
             return name + QStringLiteral(": bitmap is ") + describe(centre);
         if (form_->preview()->bitmapView()->size() != expected)
-            return name + QStringLiteral(": bitmap placed at %1 x %2").arg(form_->preview()->bitmapView()->width()).arg(form_->preview()->bitmapView()->height());
+            return name
+                + QStringLiteral(": bitmap placed at %1 x %2")
+                      .arg(form_->preview()->bitmapView()->width())
+                      .arg(form_->preview()->bitmapView()->height());
         return {};
     }
     if (form_->preview()->currentWidget() != form_->preview()->browserPage())
@@ -463,7 +466,8 @@ void TestHiddenBrowsing::modeOffBringsBackTheBrokenMark()
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     QCOMPARE(form_->windowTitle(), MainWindow::kCaption);
     QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("c_hidden.png")));
-    QTRY_COMPARE_WITH_TIMEOUT(form_->preview()->webBrowser()->picturePage()->shows(), PicturePage::Shows::Broken, kLoadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(form_->preview()->webBrowser()->picturePage()->shows(), PicturePage::Shows::Broken,
+                              kLoadTimeoutMs);
     QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("a_hidden.bmp")));
     QCOMPARE(form_->preview()->bitmapView()->picture().size(), QSize(32, 32));
     std::unique_ptr<MenuAnswer> seen = askMenu({});

@@ -204,8 +204,8 @@ void TestKeyboard::tooltipsNameTheKeys()
     QFETCH(QString, button);
     QFETCH(QString, tooltip);
     QToolButton* shown = button == u"SpeedButton1" ? form_->settings()->padlockButton()
-        : button == u"SpeedButton2"                  ? form_->settings()->openFolderButton()
-                                                     : form_->settings()->deleteButton();
+        : button == u"SpeedButton2"                ? form_->settings()->openFolderButton()
+                                                   : form_->settings()->deleteButton();
     QCOMPARE(shown->toolTip(), tooltip);
     QCOMPARE(shown->focusPolicy(), Qt::NoFocus); // still out of the tab chain
 }

@@ -286,7 +286,8 @@ void TestLooks::disabledTitleLabelsAreEmbossed_data()
 void TestLooks::disabledTitleLabelsAreEmbossed()
 {
     QFETCH(QString, label);
-    QLabel* title = label == QStringLiteral("Label1") ? form_->titleBar()->productTitle() : form_->titleBar()->studioTitle();
+    QLabel* title
+        = label == QStringLiteral("Label1") ? form_->titleBar()->productTitle() : form_->titleBar()->studioTitle();
     QVERIFY(!title->isEnabled());
     const QImage image = grabbed(title);
     const auto shadow = [](const QColor& c) { return c == QColor(128, 128, 128); };
@@ -355,7 +356,9 @@ void TestLooks::titleBarHasATwoToneSunkenEdge()
 void TestLooks::captionsUseTheBitmapSongFace()
 {
     QVERIFY2(QFontDatabase::families().contains(kBitmapSong), "xfonts-wqy is not installed (scripts/setup.sh)");
-    for (QWidget* control : std::initializer_list<QWidget*>{form_.get(), form_->settings()->confirmDeletion(), form_->settings()->horizontalZoomLabel(), form_->browser()->fileList()}) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{form_.get(), form_->settings()->confirmDeletion(),
+                                          form_->settings()->horizontalZoomLabel(), form_->browser()->fileList()}) {
         const QFontInfo info(control->font());
         QCOMPARE(info.family(), kBitmapSong);
         QCOMPARE(info.pixelSize(), 12);
@@ -368,7 +371,8 @@ void TestLooks::captionsUseTheBitmapSongFace()
 // two colours, paper and ink.
 void TestLooks::captionTextHasNoSmearedPixels()
 {
-    for (QCheckBox* box : {form_->settings()->confirmDeletion(), form_->settings()->keepAspectRatio(), form_->settings()->pageWidth()}) {
+    for (QCheckBox* box :
+         {form_->settings()->confirmDeletion(), form_->settings()->keepAspectRatio(), form_->settings()->pageWidth()}) {
         QStyleOptionButton option;
         option.initFrom(box);
         const QRect caption = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
@@ -390,7 +394,8 @@ void TestLooks::boxesAndHintsUseTheSameFace()
     QCOMPARE(QFontInfo(QApplication::font()).family(), kBitmapSong);
     QCOMPARE(QFontInfo(QToolTip::font()).family(), kBitmapSong);
 
-    form_->browser()->fileList()->selectionModel()->select(form_->browser()->fileList()->model()->index(0, 0), QItemSelectionModel::Select);
+    form_->browser()->fileList()->selectionModel()->select(form_->browser()->fileList()->model()->index(0, 0),
+                                                           QItemSelectionModel::Select);
     QString family;
     int pixels = 0;
     QTimer::singleShot(0, this, [&] {

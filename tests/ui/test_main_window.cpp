@@ -128,21 +128,36 @@ void TestMainWindow::controlsSitWhereTheDesignPutsThem()
     QFETCH(QString, control);
     QFETCH(QRect, expected);
     const QMap<QString, QWidget*> controls{
-        {"Panel3", form_->titleBar()}, {"Label1", form_->titleBar()->productTitle()},
-        {"Label2", form_->titleBar()->studioTitle()}, {"Panel11", form_->titleBar()->windowButtons()},
-        {"SpeedButton7", form_->titleBar()->minimiseButton()}, {"SpeedButton8", form_->titleBar()->maximiseButton()},
-        {"SpeedButton9", form_->titleBar()->closeButton()}, {"Panel1", form_->leftSide()},
-        {"Panel2", form_->settings()}, {"Label5", form_->settings()->horizontalZoomLabel()},
-        {"Label6", form_->settings()->verticalZoomLabel()}, {"SpinEdit3", form_->settings()->horizontalZoom()},
-        {"SpinEdit4", form_->settings()->verticalZoom()}, {"CheckBox2", form_->settings()->keepAspectRatio()},
-        {"CheckBox1", form_->settings()->pageWidth()}, {"CheckBox3", form_->settings()->confirmDeletion()},
-        {"SpeedButton1", form_->settings()->padlockButton()}, {"SpeedButton2", form_->settings()->openFolderButton()},
-        {"SpeedButton3", form_->settings()->deleteButton()}, {"Memo1", form_->settings()->memo()},
-        {"GroupBox1", form_->browser()}, {"DirectoryListBox1", form_->browser()->folderList()},
-        {"ListBox1", form_->browser()->fileList()}, {"Panel4", form_->browser()->pickers()},
-        {"DriveComboBox1", form_->browser()->drivePicker()}, {"FilterComboBox1", form_->browser()->filterPicker()},
-        {"PageControl1", form_->preview()}, {"wb2", form_->preview()->webBrowser()},
-        {"ScrollBox1", form_->preview()->bitmapScroller()}, {"Image1", form_->preview()->bitmapView()},
+        {"Panel3", form_->titleBar()},
+        {"Label1", form_->titleBar()->productTitle()},
+        {"Label2", form_->titleBar()->studioTitle()},
+        {"Panel11", form_->titleBar()->windowButtons()},
+        {"SpeedButton7", form_->titleBar()->minimiseButton()},
+        {"SpeedButton8", form_->titleBar()->maximiseButton()},
+        {"SpeedButton9", form_->titleBar()->closeButton()},
+        {"Panel1", form_->leftSide()},
+        {"Panel2", form_->settings()},
+        {"Label5", form_->settings()->horizontalZoomLabel()},
+        {"Label6", form_->settings()->verticalZoomLabel()},
+        {"SpinEdit3", form_->settings()->horizontalZoom()},
+        {"SpinEdit4", form_->settings()->verticalZoom()},
+        {"CheckBox2", form_->settings()->keepAspectRatio()},
+        {"CheckBox1", form_->settings()->pageWidth()},
+        {"CheckBox3", form_->settings()->confirmDeletion()},
+        {"SpeedButton1", form_->settings()->padlockButton()},
+        {"SpeedButton2", form_->settings()->openFolderButton()},
+        {"SpeedButton3", form_->settings()->deleteButton()},
+        {"Memo1", form_->settings()->memo()},
+        {"GroupBox1", form_->browser()},
+        {"DirectoryListBox1", form_->browser()->folderList()},
+        {"ListBox1", form_->browser()->fileList()},
+        {"Panel4", form_->browser()->pickers()},
+        {"DriveComboBox1", form_->browser()->drivePicker()},
+        {"FilterComboBox1", form_->browser()->filterPicker()},
+        {"PageControl1", form_->preview()},
+        {"wb2", form_->preview()->webBrowser()},
+        {"ScrollBox1", form_->preview()->bitmapScroller()},
+        {"Image1", form_->preview()->bitmapView()},
     };
     QVERIFY(controls.contains(control));
     QCOMPARE(controls[control]->geometry(), expected);
@@ -167,8 +182,9 @@ void TestMainWindow::captionsHintsAndStartingValues()
     QCOMPARE(form_->titleBar()->closeButton()->toolTip(), QStringLiteral("退出程序"));
     // The command buttons' hints name their keys (test_keyboard).
     QVERIFY(form_->settings()->padlockButton()->toolTip().startsWith(QStringLiteral("加密/解密")));
-    for (QToolButton* button : {form_->settings()->padlockButton(), form_->settings()->openFolderButton(), form_->settings()->deleteButton(), form_->titleBar()->minimiseButton(),
-                                form_->titleBar()->maximiseButton(), form_->titleBar()->closeButton()}) {
+    for (QToolButton* button :
+         {form_->settings()->padlockButton(), form_->settings()->openFolderButton(), form_->settings()->deleteButton(),
+          form_->titleBar()->minimiseButton(), form_->titleBar()->maximiseButton(), form_->titleBar()->closeButton()}) {
         QVERIFY(button->autoRaise());
         QVERIFY(button->text().isEmpty() || button->toolButtonStyle() == Qt::ToolButtonIconOnly);
         QVERIFY(!button->icon().isNull());
@@ -183,7 +199,8 @@ void TestMainWindow::captionsHintsAndStartingValues()
     QCOMPARE(form_->settings()->memo()->toPlainText(), QStringLiteral("Memo1"));
     QCOMPARE(form_->browser()->fileList()->mask(), QStringLiteral("*.jpg;*.jpeg;*.gif;*.png"));
     QCOMPARE(form_->browser()->filterPicker()->count(), 3);
-    QCOMPARE(form_->browser()->filterPicker()->itemText(0), QStringLiteral("Internet图象文件(*.jpg;*.gif;*.png;*.bmp)"));
+    QCOMPARE(form_->browser()->filterPicker()->itemText(0),
+             QStringLiteral("Internet图象文件(*.jpg;*.gif;*.png;*.bmp)"));
     QCOMPARE(form_->browser()->filterPicker()->itemText(1), QStringLiteral("Windows图像文件(*.bmp)"));
     QCOMPARE(form_->browser()->filterPicker()->itemText(2), QStringLiteral("所有文件"));
     QCOMPARE(form_->browser()->filterPicker()->currentIndex(), 0);
@@ -231,9 +248,13 @@ void TestMainWindow::focusStartsInTheBrowser()
 
 void TestMainWindow::tabOrderFollowsTheDesign()
 {
-    const QList<QWidget*> expected{form_->browser()->folderList(), form_->browser()->fileList(), form_->browser()->drivePicker(),
-                                   form_->browser()->filterPicker(), form_->settings()->horizontalZoom()->editor(), form_->settings()->verticalZoom()->editor(),
-                                   form_->settings()->keepAspectRatio()};
+    const QList<QWidget*> expected{form_->browser()->folderList(),
+                                    form_->browser()->fileList(),
+                                    form_->browser()->drivePicker(),
+                                    form_->browser()->filterPicker(),
+                                    form_->settings()->horizontalZoom()->editor(),
+                                    form_->settings()->verticalZoom()->editor(),
+                                    form_->settings()->keepAspectRatio()};
     const auto chainFollowsDesign = [&] {
         for (qsizetype i = 0; i + 1 < expected.size(); ++i) {
             QWidget* next = expected[i]->nextInFocusChain();
@@ -247,7 +268,9 @@ void TestMainWindow::tabOrderFollowsTheDesign()
     QVERIFY(chainFollowsDesign());
     // Also once the browser has made its engine and the engine its inner widget.
     form_->preview()->webBrowser()->loadDocumentText(QStringLiteral("<p>x</p>"), QUrl());
-    QTRY_VERIFY_WITH_TIMEOUT(form_->preview()->webBrowser()->focusProxy() && form_->preview()->webBrowser()->focusProxy()->focusProxy(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(form_->preview()->webBrowser()->focusProxy()
+                                 && form_->preview()->webBrowser()->focusProxy()->focusProxy(),
+                             20000);
     QTRY_VERIFY(chainFollowsDesign());
     QTest::qWait(200);
     QVERIFY(chainFollowsDesign());

@@ -2,15 +2,19 @@
 // never held by a file system that stops answering, and a decode nobody
 // waits for any more holds up no other.
 #include "ui/preview/page_picture_loader.h"
+#include "ui/preview/picture_box.h"
 #include "core/fs/native_file.h"
 #include "core/fs/pseudo_file_systems.h"
 #include "core/listing/native_path.h"
+#include "core/preview/picture_limits.h"
 #include "support/ui_support.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,15 +29,20 @@ namespace {
 
 constexpr std::chrono::milliseconds kLong{20000};
 
-QByteArray jpegOf(QSize size)
+QByteArray pictureOf(QSize size, const char* format, int quality = -1)
 {
     QImage picture(size, QImage::Format_RGB32);
     picture.fill(QColor(40, 60, 210));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "jpeg", 95);
+    picture.save(&buffer, format, quality);
     return bytes;
+}
+
+QByteArray jpegOf(QSize size)
+{
+    return pictureOf(size, "jpeg", 95);
 }
 
 // The file system's versions; while it is stalled each look waits until it
@@ -87,6 +96,7 @@ class TestPagePictureLoader : public QObject {
 private slots:
     void loadsAreAnsweredWhileALookStalls();
     void aDecodeNobodyWaitsForHoldsNothingUp();
+    void allocationLimitIsSetOnceForTheProcess();
 
 private:
     QTemporaryDir folder_;
@@ -150,6 +160,27 @@ void TestPagePictureLoader::aDecodeNobodyWaitsForHoldsNothingUp()
              qPrintable(QStringLiteral("the small picture came after %1 ms; the photo decodes in %2 ms")
                             .arg(timer.elapsed())
                             .arg(wholeDecode)));
+}
+
+// Qt's limit on a decoded picture is one setting for the whole process: it is
+// in place before the first decode, and no later decode, on the loader's
+// thread or the window's, writes it again while another may read it.
+void TestPagePictureLoader::allocationLimitIsSetOnceForTheProcess()
+{
+    const QString picture = folder_.filePath(QStringLiteral("limit.jpg"));
+    writeFile(picture, jpegOf({300, 200}));
+    PagePictureLoader loader;
+    QVERIFY(loader.load(requestFor(1, picture), kLong));
+    QCOMPARE(QImageReader::allocationLimit(), kPictureAllocationLimitMb);
+
+    const int before = QImageReader::allocationLimit();
+    const auto restore = qScopeGuard([before] { QImageReader::setAllocationLimit(before); });
+    constexpr int kSetByTheTest = 777;
+    QImageReader::setAllocationLimit(kSetByTheTest);
+    QVERIFY(loader.load(requestFor(2, folder_.filePath(QStringLiteral("limit.jpg"))), kLong));
+    PictureBox box;
+    QVERIFY(box.loadBitmapBytes(pictureOf({40, 30}, "bmp")));
+    QCOMPARE(QImageReader::allocationLimit(), kSetByTheTest);
 }
 
 QTEST_MAIN(TestPagePictureLoader)

@@ -123,7 +123,10 @@ private:
     // The picture page's text loaded by the engine: how wide its picture is.
     int naturalWidthInEngine(const QString& pageText);
     QWebEnginePage* page() const { return window_.page(); }
-    void makeCurrent(const QString& name) { form_->browser()->fileList()->setCurrentItem(rowOf(*form_->browser()->fileList(), name)); }
+    void makeCurrent(const QString& name)
+    {
+        form_->browser()->fileList()->setCurrentItem(rowOf(*form_->browser()->fileList(), name));
+    }
     // Opens the list's menu as a right click on the current row, and answers it.
     MenuSeen askMenu(bool pickPeek, const std::function<void()>& ask = {});
 
@@ -271,9 +274,12 @@ void TestPeek::hiddenPngIsShownFromMemoryAndTheFileKeptAsItWas()
     // The page text names the picture held in memory, where the engine finds
     // it too (for a picture only it can decode).
     QCOMPARE(naturalWidthInEngine(peekPage), 1200);
+    QVERIFY(form_->preview()->webBrowser()->holdsPictureInMemory());
 
     QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("secret.png")));
     QTRY_COMPARE_WITH_TIMEOUT(shown.shows(), PicturePage::Shows::Broken, kLoadTimeoutMs);
+    // Moved on: the bytes swapped back in memory are let go.
+    QVERIFY(!form_->preview()->webBrowser()->holdsPictureInMemory());
 }
 
 int TestPeek::naturalWidthInEngine(const QString& pageText)

@@ -230,6 +230,7 @@ private slots:
     void hiddenWhileItDecodes_data();
     void hiddenWhileItDecodes();
     void hiddenWithinOneTickOfACoarseClock();
+    void keysAreAnsweredWhileAStatStalls();
 
 private:
     void setZoom(bool pageWidth, int horizontal, int vertical);
@@ -285,8 +286,9 @@ bool TestPicturePage::show(const QString& name)
 QImage TestPicturePage::drawnByEngine(QPoint scroll)
 {
     QSignalSpy loaded(form_->preview()->webBrowser(), &WebBrowser::loadFinished);
-    form_->preview()->webBrowser()->loadDocumentText(form_->preview()->pageText(), QUrl::fromLocalFile(window_.path(QStringLiteral("."))),
-                                 pictureAddressIn(form_->preview()->pageText()));
+    form_->preview()->webBrowser()->loadDocumentText(form_->preview()->pageText(),
+                                                     QUrl::fromLocalFile(window_.path(QStringLiteral("."))),
+                                                     pictureAddressIn(form_->preview()->pageText()));
     if (!loaded.wait(kLoadTimeoutMs))
         return {};
     if (!scroll.isNull()) {
@@ -338,7 +340,8 @@ void TestPicturePage::pictureFolderNeverLoadsTheEngine()
         QTest::keyClick(form_->browser()->fileList(), Qt::Key_Down);
         QTest::qWait(100);
     }
-    QCOMPARE(form_->browser()->fileList()->currentItem(), rowOf(*form_->browser()->fileList(), QStringLiteral("e-hidden.png")));
+    QCOMPARE(form_->browser()->fileList()->currentItem(),
+             rowOf(*form_->browser()->fileList(), QStringLiteral("e-hidden.png")));
     QTRY_COMPARE(form_->preview()->webBrowser()->picturePage()->shows(), PicturePage::Shows::Broken);
     QVERIFY(!form_->preview()->webBrowser()->hasEngine());
     QVERIFY(!engineModuleLoaded());
@@ -662,7 +665,8 @@ void TestPicturePage::quickClicksShowOnlyTheLastDocument()
     QTRY_VERIFY_WITH_TIMEOUT(!form_->preview()->webBrowser()->showsPicturePage(), kLoadTimeoutMs);
     // What came out from under the blank page is the page text, not the page
     // clicked before it.
-    QVERIFY2(!form_->preview()->webBrowser()->url().path().endsWith(QLatin1String("a.html")), qPrintable(form_->preview()->webBrowser()->url().toString()));
+    QVERIFY2(!form_->preview()->webBrowser()->url().path().endsWith(QLatin1String("a.html")),
+             qPrintable(form_->preview()->webBrowser()->url().toString()));
     QVERIFY(!loaded.isEmpty());
     QVERIFY(form_->preview()->pageText().contains(QStringLiteral("b.png")));
 }
@@ -816,8 +820,8 @@ void TestPicturePage::hiddenWhileItDecodes()
     window_.open();
     const PicturePage& page = *form_->preview()->webBrowser()->picturePage();
     QList<PicturePage::Shows> shown;
-    const QMetaObject::Connection watch = connect(form_->preview()->webBrowser(), &WebBrowser::pictureShown, this,
-                                                  [&] { shown << page.shows(); });
+    const QMetaObject::Connection watch
+        = connect(form_->preview()->webBrowser(), &WebBrowser::pictureShown, this, [&] { shown << page.shows(); });
     const auto unwatch = qScopeGuard([&] { disconnect(watch); });
     QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("photo.jpg")));
     QCOMPARE(page.shows(), PicturePage::Shows::Blank); // still decoding
@@ -856,6 +860,46 @@ void TestPicturePage::hiddenWithinOneTickOfACoarseClock()
     if (drawn.isEmpty())
         QVERIFY(drawn.wait(kLoadTimeoutMs));
     QCOMPARE(page.shows(), PicturePage::Shows::Broken);
+    // Out of the mount before it goes.
+    window_.open();
+}
+
+// On a share that stopped answering, every look at a file's status takes a
+// second: a key in the list is still answered at once, the page stands blank,
+// and the picture landed on shows once the share answers.
+void TestPicturePage::keysAreAnsweredWhileAStatStalls()
+{
+    const QString underneath = window_.path(QStringLiteral("underneath"));
+    const QString share = window_.path(QStringLiteral("share"));
+    QVERIFY(QDir().mkpath(underneath) && QDir().mkpath(share));
+    writeFile(underneath + QStringLiteral("/a.jpg"), encoded(blocksPicture(400, 300), "jpeg"));
+    writeFile(underneath + QStringLiteral("/b.png"), encoded(blocksPicture(300, 200), "png"));
+    const FrozenClockMount mount(underneath, share);
+    if (!mount.whyNot().isEmpty())
+        QSKIP(qPrintable(mount.whyNot()));
+    form_->browser()->folderList()->setDirectory(QFile::encodeName(share));
+    form_->browser()->fileList()->setMask(QStringLiteral("*.*"));
+    QVERIFY(show(QStringLiteral("a.jpg")));
+    const PicturePage& page = *form_->preview()->webBrowser()->picturePage();
+    QCOMPARE(page.shows(), PicturePage::Shows::Picture);
+
+    writeFile(underneath + QStringLiteral("/.stall"), {});
+    QTest::qWait(1200); // the kernel's memory of the files' status has run out
+    QSignalSpy drawn(form_->preview()->webBrowser(), &WebBrowser::pictureShown);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::keyClick(form_->browser()->fileList(), Qt::Key_Down);
+    QCoreApplication::processEvents(); // the list drawn with its new row
+    const qint64 answered = clock.elapsed();
+    QCOMPARE(form_->browser()->fileList()->currentItem(), 1);
+    QVERIFY2(answered < 100, qPrintable(QStringLiteral("the key took %1 ms").arg(answered)));
+    QVERIFY(!form_->preview()->webBrowser()->showsPicturePage() || page.shows() == PicturePage::Shows::Blank);
+
+    QFile::remove(underneath + QStringLiteral("/.stall"));
+    if (drawn.isEmpty())
+        QVERIFY(drawn.wait(kLoadTimeoutMs));
+    QCOMPARE(page.shows(), PicturePage::Shows::Picture);
+    QCOMPARE(page.pageLayout().picture.size(), QSize(300, 200));
     // Out of the mount before it goes.
     window_.open();
 }

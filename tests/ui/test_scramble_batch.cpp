@@ -270,7 +270,8 @@ void TestScrambleBatch::toggledRowsShowTheirNewStateWithoutARereread()
     const int row = 5;
     QCOMPARE(form_->browser()->fileList()->item(row), QStringLiteral("f.png"));
     const auto state = [&] {
-        return static_cast<HeaderState>(form_->browser()->fileList()->model()->index(row, 0).data(FileListModel::HeaderStateRole).toInt());
+        return static_cast<HeaderState>(
+            form_->browser()->fileList()->model()->index(row, 0).data(FileListModel::HeaderStateRole).toInt());
     };
     QCOMPARE(state(), HeaderState::Plain);
     selectRows(*form_, {row}, row);
@@ -596,7 +597,8 @@ void TestScrambleBatch::padlockForgetsRememberedMarksEvenWhenTheFileLooksTheSame
     const int row = rowOf(*form_->browser()->fileList(), QStringLiteral("f.png"));
     QVERIFY(row >= 0);
     const auto state = [&] {
-        return static_cast<HeaderState>(form_->browser()->fileList()->model()->index(row, 0).data(FileListModel::HeaderStateRole).toInt());
+        return static_cast<HeaderState>(
+            form_->browser()->fileList()->model()->index(row, 0).data(FileListModel::HeaderStateRole).toInt());
     };
     QCOMPARE(state(), HeaderState::Plain);
 

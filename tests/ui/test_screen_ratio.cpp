@@ -147,8 +147,12 @@ void TestScreenRatio::faceForEachRatio()
 
 void TestScreenRatio::windowTakesTheFaceOfEachScreenItMovesTo()
 {
-    const QList<QWidget*> controls{form_.get(), form_->settings()->confirmDeletion(), form_->browser()->fileList(), form_->browser()->filterPicker(),
-                                   form_->titleBar(), form_->titleBar()->studioTitle()};
+    const QList<QWidget*> controls{form_.get(),
+                                    form_->settings()->confirmDeletion(),
+                                    form_->browser()->fileList(),
+                                    form_->browser()->filterPicker(),
+                                    form_->titleBar(),
+                                    form_->titleBar()->studioTitle()};
     for (const qreal ratio : {2.0, 1.0, 2.0}) {
         moveTo(*form_, ratio);
         const QString family = qFuzzyCompare(ratio, 1.0) ? kBitmapSong : kOutline;

@@ -161,7 +161,8 @@ void TestStartPath::peekShowsTheHiddenPictureOfTheFileNamed()
     form->peekAtStart(file);
 
     QCOMPARE(catcher.boxes().size(), 0);
-    QCOMPARE(form->browser()->fileList()->nativeItem(form->browser()->fileList()->currentItem()), QByteArray("secret.bmp"));
+    QCOMPARE(form->browser()->fileList()->nativeItem(form->browser()->fileList()->currentItem()),
+             QByteArray("secret.bmp"));
     QCOMPARE(form->preview()->currentWidget(), form->preview()->bitmapPage());
     QCOMPARE(form->preview()->bitmapView()->picture().size(), QSize(30, 20));
     QCOMPARE(QColor(form->preview()->bitmapView()->picture().pixel(15, 10)), QColor(Qt::green));

@@ -56,8 +56,8 @@ struct PreviewState {
 
 PreviewState previewOf(const MainWindow& form)
 {
-    return {form.preview()->currentIndex(), form.preview()->bitmapView()->geometry(), form.preview()->bitmapView()->isVisible(),
-            form.preview()->pageText()};
+    return {form.preview()->currentIndex(), form.preview()->bitmapView()->geometry(),
+            form.preview()->bitmapView()->isVisible(), form.preview()->pageText()};
 }
 
 // An exchange that ping-pongs would log far more than this many changes.
@@ -208,7 +208,8 @@ void TestZoom::clickingTheBoxCopiesHorizontalToVertical()
     QFETCH(QString, horizontal);
     QFETCH(QString, vertical);
     QFETCH(bool, typingInHorizontal);
-    QWidget* focus = typingInHorizontal ? static_cast<QWidget*>(form_->settings()->horizontalZoom()->editor()) : form_->browser()->fileList();
+    QWidget* focus = typingInHorizontal ? static_cast<QWidget*>(form_->settings()->horizontalZoom()->editor())
+                                        : form_->browser()->fileList();
     focus->setFocus(Qt::MouseFocusReason);
     QTRY_VERIFY(focus->hasFocus());
     // Set the fields apart from each other while nothing couples them.

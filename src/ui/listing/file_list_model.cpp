@@ -2,8 +2,16 @@
 
 #include "core/listing/item_path.h"
 #include "core/listing/native_path.h"
+#include "ui/app/file_system_worker.h"
 
 namespace vexilo {
+
+FileListModel::FileListModel(QObject* parent)
+    : QAbstractListModel(parent),
+      headerStates_(std::make_shared<RememberedHeaderStates>()),
+      worker_(new FileSystemWorker(this))
+{
+}
 
 int FileListModel::rowCount(const QModelIndex& parent) const
 {
@@ -24,7 +32,39 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
 int FileListModel::headerStateOf(int row) const
 {
     const QByteArray path = itemPath(directory_, names_.at(static_cast<std::size_t>(row)).native);
-    return static_cast<int>(headerStates_.stateOf(toFsPath(path)));
+    if (awaited_.contains(path))
+        return static_cast<int>(lastKnown_.value(path, HeaderState::Unknown));
+    auto* self = const_cast<FileListModel*>(this); // drawn afresh when the answer comes
+    const std::optional<HeaderState> now = worker_->ask<HeaderState>(
+        [states = headerStates_, file = toFsPath(path)] { return states->stateOf(file); },
+        [self, generation = generation_, row, path](HeaderState state) {
+            self->headerStateCameLate(generation, row, path, state);
+        });
+    if (!now) {
+        awaited_.insert(path);
+        return static_cast<int>(lastKnown_.value(path, HeaderState::Unknown));
+    }
+    lastKnown_.insert(path, *now);
+    return static_cast<int>(*now);
+}
+
+void FileListModel::headerStateCameLate(quint64 generation, int row, const QByteArray& path, HeaderState state)
+{
+    if (generation != generation_)
+        return;
+    awaited_.remove(path);
+    const HeaderState shown = lastKnown_.value(path, HeaderState::Unknown);
+    lastKnown_.insert(path, state);
+    if (state != shown)
+        emit dataChanged(index(row), index(row), {HeaderStateRole});
+}
+
+void FileListModel::startAfresh()
+{
+    ++generation_;
+    lastKnown_.clear();
+    awaited_.clear();
+    worker_->post([states = headerStates_] { states->forget(); });
 }
 
 void FileListModel::setNames(const QByteArray& directory, std::vector<ListedName> names)
@@ -32,13 +72,13 @@ void FileListModel::setNames(const QByteArray& directory, std::vector<ListedName
     beginResetModel();
     directory_ = directory;
     names_ = std::move(names);
-    headerStates_.forget();
+    startAfresh();
     endResetModel();
 }
 
 void FileListModel::forgetHeaderStates()
 {
-    headerStates_.forget();
+    startAfresh();
     if (!names_.empty())
         emit dataChanged(index(0), index(rowCount() - 1), {HeaderStateRole});
 }

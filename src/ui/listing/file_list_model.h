@@ -5,19 +5,27 @@
 
 #include <QAbstractListModel>
 #include <QByteArray>
+#include <QHash>
+#include <QSet>
 
+#include <memory>
 #include <vector>
 
 namespace vexilo {
+
+class FileSystemWorker;
 
 // The names shown by the file list, and whether each file's header is
 // scrambled. A header is read only when its row is drawn, and only of a
 // regular file; the answer is remembered by the file's identity, size and
 // modification time, so drawing the row again costs a stat and opens nothing.
+// Those calls run off the window's thread: while the file system keeps them
+// waiting, a row shows what was last known of it, and is drawn again when
+// the answer comes.
 class FileListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    using QAbstractListModel::QAbstractListModel;
+    explicit FileListModel(QObject* parent = nullptr);
 
     // A vexilo::HeaderState as int, for rows that are being drawn.
     static constexpr int HeaderStateRole = Qt::UserRole + 1;
@@ -33,10 +41,18 @@ public:
 
 private:
     int headerStateOf(int row) const;
+    void headerStateCameLate(quint64 generation, int row, const QByteArray& path, HeaderState state);
+    // Every header is read again; answers still on their way are dropped.
+    void startAfresh();
 
     QByteArray directory_;
     std::vector<ListedName> names_;
-    mutable RememberedHeaderStates headerStates_; // of the folder now shown
+    // Of the folder now shown; used on the worker's thread alone.
+    std::shared_ptr<RememberedHeaderStates> headerStates_;
+    FileSystemWorker* worker_;
+    quint64 generation_ = 0;
+    mutable QHash<QByteArray, HeaderState> lastKnown_;
+    mutable QSet<QByteArray> awaited_; // paths whose answer comes late
 };
 
 } // namespace vexilo

@@ -66,6 +66,8 @@ public:
     // file's page (PagePictureSource::hiddenFile) holds nothing at first: its
     // bytes come with its picture, when only the engine shows it.
     QUrl holdPicture(const QByteArray& bytes);
+    // Whether a picture's bytes are held in memory for the page shown.
+    bool holdsPictureInMemory() const { return !heldBytes_.isEmpty(); }
 
     bool hasEngine() const { return engine_ != nullptr; }
     // Why the engine could not start, as the page shows it; empty otherwise.

@@ -2,6 +2,8 @@
 
 #include "core/fs/delete_file.h"
 #include "core/fs/file_rules.h"
+#include "core/fs/native_file.h"
+#include "core/fs/pseudo_file_systems.h"
 #include "core/listing/native_path.h"
 #include "core/listing/start_path.h"
 #include "core/preview/picture_limits.h"
@@ -10,6 +12,7 @@
 #include "core/scramble/batch.h"
 #include "core/text/message_text.h"
 #include "core/text/path_text.h"
+#include "ui/app/file_system_worker.h"
 #include "ui/app/handler_guard.h"
 #include "ui/app/io_error.h"
 #include "ui/listing/file_list_box.h"
@@ -88,7 +91,7 @@ const QKeySequence kRereadKey(Qt::Key_F5);
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent), fileCalls_(new FileSystemWorker(this))
 {
     // Before any control is named: a name given asks for the control's
     // interface, which then keeps the role it was made with.
@@ -159,21 +162,50 @@ void MainWindow::showCurrentFile()
     if (current < 0 || list->count() == 0)
         return;
     const QByteArray path = list->itemPath(current);
-    if (!fileExists(toFsPath(path)))
+    const quint64 request = ++previewRequest_;
+    const std::optional<FileLookedAt> file = fileCalls_->ask<FileLookedAt>(
+        [path] { return lookAt(path); },
+        [this, request, current, path](const FileLookedAt& late) {
+            if (request == previewRequest_ && late.regular)
+                runHandler([&] { showLookedAt(current, path, late); });
+        });
+    if (!file) {
+        preview_->showBlankPage();
+        list->setFocus();
         return;
+    }
+    if (!file->regular)
+        return;
+    showLookedAt(current, path, *file);
+    list->setFocus();
+}
+
+MainWindow::FileLookedAt MainWindow::lookAt(const QByteArray& path)
+{
+    const std::filesystem::path file = toFsPath(path);
+    if (!fileExists(file))
+        return {};
+    // The browser opens a file by its name, so the name is judged first,
+    // without opening it: what is no regular file, or lies on a kernel file
+    // system, is never handed over.
+    PseudoFileSystems pseudoFileSystems;
+    const FileResult<struct stat> judged = judgeRegularFile(file, pseudoFileSystems);
+    return {true, judged ? std::nullopt : std::optional(judged.error())};
+}
+
+void MainWindow::showLookedAt(int row, const QByteArray& path, const FileLookedAt& file)
+{
+    FileListBox* list = browser_->fileList();
     const PreviewSettings settings = previewSettings();
     // While hidden pictures are browsed, one shows as it was before it was
     // hidden; what the browser shows is shown as it is.
     if (hiddenBrowsing_->isOn() && previewKindFor(displayText(path)) != PreviewKind::Browser
-        && list->currentIsMarkedHidden() && preview_->showHiddenAsItWas(path, settings)) {
-        list->setFocus();
+        && list->currentIsMarkedHidden() && preview_->showHiddenAsItWas(path, settings))
         return;
-    }
-    preview_->showFile(path, settings);
-    const QByteArray above = current > 0 ? list->itemPath(current - 1) : QByteArray();
-    const QByteArray below = current + 1 < list->count() ? list->itemPath(current + 1) : QByteArray();
+    preview_->showFile(path, file.refusal, settings);
+    const QByteArray above = row > 0 ? list->itemPath(row - 1) : QByteArray();
+    const QByteArray below = row + 1 < list->count() ? list->itemPath(row + 1) : QByteArray();
     preview_->readAhead(path, above, below, settings.zoom);
-    list->setFocus();
 }
 
 void MainWindow::toggleSelectedHeaders()
@@ -267,6 +299,7 @@ void MainWindow::peekCurrentFile()
     if (current < 0)
         return;
     const QByteArray path = list->itemPath(current);
+    ++previewRequest_; // no answer for an earlier refresh replaces this
     const FileResult<QByteArray> shown = readUnhidden(toFsPath(path), kLargestPagePictureFile);
     if (!shown)
         throw IoError(shown.error());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/fs/file_error.h"
 #include "ui/window/file_browser.h"
 #include "ui/window/hidden_browsing.h"
 #include "ui/window/preview_pane.h"
@@ -8,11 +9,14 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QFrame;
 
 namespace vexilo {
 
 class DockLayout;
+class FileSystemWorker;
 
 // The main window: it lays out its parts (main_window_design.cpp), wires
 // them together and holds the commands on the file list's files: the
@@ -32,7 +36,10 @@ public:
     PreviewPane* preview() const { return preview_; }
     HiddenBrowsing* hiddenBrowsing() const { return hiddenBrowsing_; }
 
-    // Shows the file list's current file in the preview.
+    // Shows the file list's current file in the preview. The file system is
+    // asked what the file is off the window's thread; while it keeps that
+    // waiting the page is blank, and the file shows once it answers, unless
+    // something else was shown meanwhile.
     void showCurrentFile();
     // The padlock: toggles the header of every selected file, in list order.
     void toggleSelectedHeaders();
@@ -73,6 +80,13 @@ private:
     void createShortcuts();
     void setTabOrder();
     PreviewSettings previewSettings() const;
+    // What the current file turned out to be, once the file system answered.
+    struct FileLookedAt {
+        bool regular = false;
+        std::optional<FileError> refusal; // why the browser may not open it
+    };
+    static FileLookedAt lookAt(const QByteArray& path);
+    void showLookedAt(int row, const QByteArray& path, const FileLookedAt& file);
     void showFileMenu(const QPoint& globalPos);
     bool confirmDelete(const QString& path);
 
@@ -82,6 +96,11 @@ private:
     FileBrowser* browser_;
     PreviewPane* preview_;
     HiddenBrowsing* hiddenBrowsing_;
+    // Asks the file system on the preview's behalf, so that one that stops
+    // answering leaves the window answering.
+    FileSystemWorker* fileCalls_;
+    // The preview's latest request: an answer for an earlier one is dropped.
+    quint64 previewRequest_ = 0;
 };
 
 } // namespace vexilo

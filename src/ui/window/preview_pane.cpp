@@ -1,7 +1,5 @@
 #include "ui/window/preview_pane.h"
 
-#include "core/fs/native_file.h"
-#include "core/fs/pseudo_file_systems.h"
 #include "core/listing/item_path.h"
 #include "core/listing/native_path.h"
 #include "core/preview/page_builder.h"
@@ -97,20 +95,22 @@ bool PreviewPane::eventFilter(QObject* watched, QEvent* event)
 
 void PreviewPane::showBlankPage()
 {
+    setCurrentWidget(browserPage_);
     webBrowser_->navigate(QUrl(QStringLiteral("about:blank")));
 }
 
-void PreviewPane::showFile(const QByteArray& path, const PreviewSettings& settings)
+void PreviewPane::showFile(const QByteArray& path, const std::optional<FileError>& refusal,
+                           const PreviewSettings& settings)
 {
     switch (previewKindFor(displayText(path))) {
     case PreviewKind::Bitmap:
         showBitmap([&] { return static_cast<bool>(bitmapView_->loadBitmap(path)); }, settings.zoom);
         break;
     case PreviewKind::WebPicture:
-        showWebPicture(path, settings);
+        showWebPicture(path, refusal, settings);
         break;
     case PreviewKind::Browser:
-        showInBrowser(path);
+        showInBrowser(path, refusal);
         break;
     }
 }
@@ -148,10 +148,11 @@ void PreviewPane::placeBitmap(const PageZoom& zoom)
                                 QRect(toInt(place.left), toInt(place.top), toInt(place.width), toInt(place.height)));
 }
 
-void PreviewPane::showWebPicture(const QByteArray& path, const PreviewSettings& settings)
+void PreviewPane::showWebPicture(const QByteArray& path, const std::optional<FileError>& refusal,
+                                 const PreviewSettings& settings)
 {
     setCurrentWidget(browserPage_);
-    if (showRefusal(path))
+    if (showRefusal(refusal))
         return;
     showPicturePage(fileUrlOf(path), PagePictureSource::file(path), settings);
 }
@@ -167,24 +168,19 @@ void PreviewPane::showPicturePage(const QUrl& picture, const PagePictureSource& 
     webBrowser_->showPicturePage(pageText_, fileUrlOf(itemPath(settings.folder, {})), picture, source, zoom);
 }
 
-void PreviewPane::showInBrowser(const QByteArray& path)
+void PreviewPane::showInBrowser(const QByteArray& path, const std::optional<FileError>& refusal)
 {
     setCurrentWidget(browserPage_);
-    if (showRefusal(path))
+    if (showRefusal(refusal))
         return;
     webBrowser_->navigate(fileUrlOf(path));
 }
 
-// The browser opens a file by its name, so the name is judged first, without
-// opening it: what is no regular file, or lies on a kernel file system, is
-// never handed over.
-bool PreviewPane::showRefusal(const QByteArray& path)
+bool PreviewPane::showRefusal(const std::optional<FileError>& refusal)
 {
-    PseudoFileSystems pseudoFileSystems;
-    const FileResult<struct stat> judged = judgeRegularFile(toFsPath(path), pseudoFileSystems);
-    if (judged)
+    if (!refusal)
         return false;
-    webBrowser_->loadDocumentText(buildRefusalPage(reasonText(judged.error())), QUrl(QStringLiteral("about:blank")));
+    webBrowser_->loadDocumentText(buildRefusalPage(reasonText(*refusal)), QUrl(QStringLiteral("about:blank")));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/fs/file_error.h"
 #include "core/preview/page_picture.h"
 
 #include <QByteArray>
@@ -7,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <span>
 
 class QUrl;
@@ -45,11 +47,12 @@ public:
     // The text of the picture page last built; empty before the first.
     const QString& pageText() const { return pageText_; }
 
-    // A blank browser page.
+    // The browser page, blank.
     void showBlankPage();
     // Shows the file: a bitmap on the bitmap page, a picture on a picture
-    // page, anything else in the browser.
-    void showFile(const QByteArray& path, const PreviewSettings& settings);
+    // page, anything else in the browser. The browser opens a file by its
+    // name, so a file it may not open (`refusal`) is explained instead.
+    void showFile(const QByteArray& path, const std::optional<FileError>& refusal, const PreviewSettings& settings);
     // A hidden picture as it reads once unhidden, swapped back in memory
     // only; false when it is to show as usual (a bitmap that cannot be read
     // so). Not for what the browser shows.
@@ -79,10 +82,11 @@ private:
     void showBitmap(const std::function<bool()>& load, const PageZoom& zoom);
     void showBitmapPage();
     void placeBitmap(const PageZoom& zoom);
-    void showWebPicture(const QByteArray& path, const PreviewSettings& settings);
+    void showWebPicture(const QByteArray& path, const std::optional<FileError>& refusal,
+                        const PreviewSettings& settings);
     void showPicturePage(const QUrl& picture, const PagePictureSource& source, const PreviewSettings& settings);
-    void showInBrowser(const QByteArray& path);
-    bool showRefusal(const QByteArray& path);
+    void showInBrowser(const QByteArray& path, const std::optional<FileError>& refusal);
+    bool showRefusal(const std::optional<FileError>& refusal);
 
     QWidget* bitmapPage_;
     QWidget* browserPage_;

@@ -20,10 +20,10 @@ class NativeFile;
 // What the system says of which contents a file has: the same file (volume
 // serial and file index) with the same size and the same last-write and
 // change times (FILE_BASIC_INFO, in 100-nanosecond ticks). A write moves the
-// last-write time, and so does anything that sets it back, as that moves the
-// change time; the last access is left out, as reading moves it. A second
-// write within one tick of the file system's clock, after a look that saw
-// the first, goes unseen.
+// last-write time, and setting that time back moves the change time; the
+// last access is left out, as reading moves it. A second write within one
+// tick of the file system's clock, after a look that saw the first, goes
+// unseen.
 struct FileVersion {
     std::uint32_t device = 0;
     std::uint64_t inode = 0;
@@ -66,10 +66,10 @@ struct FileVersionHash {
 };
 
 // The version of the regular file the name leads to now (links followed),
-// asked without opening it for reading or writing, so that nothing else is
-// ever opened for it (a stat on Linux; on Windows the name is judged as
-// NativeFile judges it, through a handle with no access). Nothing for what
-// is missing, no regular file, or cannot be asked about.
+// asked without opening it for reading or writing, so that a FIFO or device
+// under the name is never opened for it (a stat on Linux; on Windows the
+// name is judged as NativeFile judges it, through a handle with no access).
+// Nothing for what is missing, no regular file, or cannot be asked about.
 std::optional<FileVersion> regularFileVersion(const std::filesystem::path& path);
 
 // The version of the open file: on Linux the status it was opened with, on

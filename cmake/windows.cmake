@@ -25,5 +25,9 @@ endif()
 
 if(VEXILO_BUILD_TESTS)
   enable_testing()
+  # GoogleTest first (tests/windows builds it), then the core's tests that
+  # hold on both systems and the portable helpers they share.
   add_subdirectory(tests/windows)
+  add_subdirectory(tests/support)
+  add_subdirectory(tests/core)
 endif()

@@ -33,10 +33,12 @@ ln -s "$scratch/loop/top" "$scratch/loop/top/up"
 VEXILO_TEST_LOOP_FOLDER="$(windowsName "$scratch/loop/top")"
 export VEXILO_TEST_LOOP_FOLDER
 
-# Each test program under a time limit, so that a hung Wine cannot hold CI.
+# Every test program: the Windows-only ones (tests/windows) and the core's
+# tests that hold on both systems (tests/core), each under a time limit, so
+# that a hung Wine cannot hold CI.
 status=0
-for program in test_windows_files test_windows_swap; do
-  echo "== $program.exe (under Wine)"
-  timeout 600 wine "$build/bin/$program.exe" || status=1
+for program in "$build"/bin/test_*.exe; do
+  echo "== $(basename "$program") (under Wine)"
+  timeout 600 wine "$program" || status=1
 done
 exit $status

@@ -1,7 +1,6 @@
 // The file layer: what counts as a file, item paths, masks and folder reading.
 
 #include "core/listing/directory_reader.h"
-#include "core/fs/file_rules.h"
 #include "core/listing/filter_table.h"
 #include "core/listing/item_path.h"
 #include "core/listing/mask.h"
@@ -31,36 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::ScratchFolder;
 using test::writeFile;
-
-// ---- what counts as a file ----
-
-TEST(FileExists, OnlyRegularFilesAndLinksToThem)
-{
-    ScratchFolder dir;
-    writeFile(dir / "a.jpg", "x");
-    fs::create_symlink(dir / "a.jpg", dir / "link.jpg");
-    fs::create_symlink(dir / "gone.jpg", dir / "dangling.jpg");
-    fs::create_directory(dir / "dir.jpg");
-    fs::create_directory_symlink(dir / "dir.jpg", dir / "dirlink.jpg");
-    test::makeFifo(dir / "p.jpg");
-
-    const std::pair<fs::path, bool> cases[] = {
-        {dir / "a.jpg", true},         {dir / "link.jpg", true},     {dir / "dangling.jpg", false},
-        {dir / "dir.jpg", false},      {dir / "dirlink.jpg", false}, {dir / "p.jpg", false},
-        {dir / "missing.jpg", false},  {fs::path(), false},          {"/dev/null", false},
-    };
-    for (const auto& [path, expected] : cases)
-        EXPECT_EQ(fileExists(path), expected) << path;
-}
-
-TEST(FileRules, HiddenNamesAreDotNames)
-{
-    EXPECT_TRUE(isHiddenName(".x.jpg"));
-    EXPECT_TRUE(isHiddenName(".bashrc"));
-    EXPECT_FALSE(isHiddenName("x.jpg"));
-    EXPECT_FALSE(isHiddenName("x."));
-    EXPECT_FALSE(isHiddenName(""));
-}
 
 TEST(NativeFile, NeverBlocksOnAFifoAndNeverCreates)
 {

@@ -5,11 +5,13 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <system_error>
+#ifndef _WIN32
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <system_error>
 #include <unistd.h>
+#endif
 
 namespace vexilo::test {
 
@@ -47,6 +49,12 @@ ByteVector readBytes(const fs::path& path)
     return {text.begin(), text.end()};
 }
 
+std::filesystem::file_time_type wholeSecondsAgo(std::chrono::seconds ago)
+{
+    return std::chrono::time_point_cast<std::chrono::seconds>(fs::file_time_type::clock::now() - ago);
+}
+
+#ifndef _WIN32
 void makeFifo(const fs::path& path)
 {
     if (::mkfifo(path.c_str(), 0644) != 0)
@@ -75,5 +83,6 @@ BoundSocket::~BoundSocket()
 {
     ::close(fd_);
 }
+#endif
 
 } // namespace vexilo::test

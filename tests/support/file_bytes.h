@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -16,6 +17,12 @@ ByteVector bytesOf(std::string_view text);
 void writeBytes(const std::filesystem::path& path, const ByteVector& bytes);
 ByteVector readBytes(const std::filesystem::path& path);
 
+// A modification time that long ago, in whole seconds: a time every file
+// system, and every way of setting one, keeps exactly (mingw's
+// last_write_time sets whole seconds).
+std::filesystem::file_time_type wholeSecondsAgo(std::chrono::seconds ago);
+
+#ifndef _WIN32
 void makeFifo(const std::filesystem::path& path);
 
 // A listening-ready Unix socket bound at `path`, closed with the object (the
@@ -30,5 +37,6 @@ public:
 private:
     int fd_;
 };
+#endif
 
 } // namespace vexilo::test

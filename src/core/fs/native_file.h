@@ -96,6 +96,8 @@ public:
 #ifdef _WIN32
     std::uint64_t size() const noexcept { return size_; }
     FileIdentity identity() const noexcept { return identity_; }
+    // The HANDLE, for asking the system about the file it is open on.
+    void* handle() const noexcept { return handle_; }
 #else
     // What the judging fstat saw.
     const struct stat& status() const noexcept { return status_; }

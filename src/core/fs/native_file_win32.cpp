@@ -2,6 +2,7 @@
 
 #include "core/fs/native_file.h"
 
+#include "core/fs/file_version.h"
 #include "core/fs/long_path.h"
 #include "core/fs/windows_error.h"
 
@@ -161,6 +162,16 @@ FileResult<NativeFile> NativeFile::openExistingRegular(const std::filesystem::pa
     file.size_ = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
     file.identity_ = identityIn(information);
     return file;
+}
+
+// Here, as the name must be judged as an open judges it before its handle
+// is asked anything (file_version.h).
+std::optional<FileVersion> regularFileVersion(const std::filesystem::path& path)
+{
+    const FileResult<JudgedFile> judged = judge(path);
+    if (!judged)
+        return std::nullopt;
+    return fileVersionOfHandle(judged->handle.get());
 }
 
 NativeFile::NativeFile(NativeFile&& other) noexcept

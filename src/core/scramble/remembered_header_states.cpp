@@ -3,21 +3,19 @@
 #include "core/scramble/header_file.h"
 
 #include <exception>
-#include <functional>
-#include <sys/stat.h>
+#include <optional>
 
 namespace vexilo {
 
 HeaderState RememberedHeaderStates::stateOf(const std::filesystem::path& path) noexcept
 {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    const std::optional<FileVersion> version = regularFileVersion(path);
+    if (!version)
         return HeaderState::Unknown;
-    const FileVersion version = FileVersion::of(status);
-    if (const auto known = known_.find(version); known != known_.end())
+    if (const auto known = known_.find(*version); known != known_.end())
         return known->second;
     try {
-        return read(path, version);
+        return read(path, *version);
     } catch (const std::exception&) { // no memory to remember it
         return HeaderState::Unknown;
     }
@@ -35,9 +33,9 @@ HeaderState RememberedHeaderStates::read(const std::filesystem::path& path, cons
         return HeaderState::Unknown;
     }
     const HeaderState state = file->state();
-    // Only an answer about the file the stat saw is kept: the name may have
+    // Only an answer about the file the first look saw is kept: the name may have
     // been pointed elsewhere in between.
-    if (FileVersion::of(file->file().status()) == version)
+    if (fileVersionOf(file->file()) == version)
         known_.emplace(version, state);
     return state;
 }

@@ -5,18 +5,18 @@
 #include "core/scramble/header_state.h"
 
 #include <filesystem>
-#include <sys/stat.h>
-#include <sys/types.h>
 #include <unordered_map>
 
 namespace vexilo {
 
-// The header states of the files a list shows, each remembered by what a stat
-// says of the file's version (FileVersion). Asking again costs a stat of the name and nothing more while
-// the file stays as it was, so a repaint opens nothing; a header is read only
-// for a regular file that is new here or has changed, and never for a FIFO,
-// device or socket. A change that keeps the size within one tick of the file
-// system's clock goes unseen: whoever changes files itself calls forget().
+// The header states of the files a list shows, each remembered by what the
+// system says of the file's version (FileVersion). Asking again costs a stat
+// of the name (on Windows an open with no access and two questions to its
+// handle) and nothing more while the file stays as it was, so a repaint reads
+// nothing; a header is read only for a regular file that is new here or has
+// changed, and never for a FIFO, device or socket. A change that keeps the
+// size within one tick of the file system's clock goes unseen: whoever
+// changes files itself calls forget().
 class RememberedHeaderStates {
 public:
     // The state of the file the name leads to now (links followed); Unknown

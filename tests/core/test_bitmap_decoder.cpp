@@ -9,6 +9,7 @@
 #include <QImageReader>
 
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -23,7 +24,13 @@ struct Form {
     int bits;
     int colours = 0; // the palette's entries as the header gives them (0: all 256)
     int gap = 0; // bytes between the headers and the pixels
+    bool stray = false; // the first pixel names a colour past the palette
 };
+
+void PrintTo(const Form& form, std::ostream* out)
+{
+    *out << form.name;
+}
 
 void put(std::vector<unsigned char>& bytes, std::size_t at, std::uint32_t value, int size)
 {
@@ -62,6 +69,8 @@ std::vector<unsigned char> bitmapOf(const Form& form, unsigned seed = 7)
     if (form.bits == 8)
         for (std::size_t i = offset; i < bytes.size(); ++i)
             bytes[i] = static_cast<unsigned char>(bytes[i] % paletteEntries);
+    if (form.stray)
+        bytes[offset] = static_cast<unsigned char>(paletteEntries);
     return bytes;
 }
 
@@ -92,11 +101,13 @@ std::optional<QImage> decodedHere(const std::vector<unsigned char>& bytes)
         std::span(bytes).first(std::min(bytes.size(), kCommonBitmapHeaderSize)), bytes.size());
     if (!bitmap)
         return std::nullopt;
-    QImage image(bitmap->width, bitmap->height, QImage::Format_RGB32);
-    if (!decodeCommonBitmap(*bitmap, readerOf(bytes), reinterpret_cast<std::uint32_t*>(image.bits()),
-                            static_cast<std::size_t>(image.bytesPerLine()) / 4))
+    QImage image(bitmap->width, bitmap->height,
+                 bitmap->bitsPerPixel == 8 ? QImage::Format_Indexed8 : QImage::Format_RGB32);
+    if (bitmap->bitsPerPixel == 8)
+        image.setColorTable(QList<QRgb>(bitmap->palette.begin(), bitmap->palette.end()));
+    if (!decodeCommonBitmap(*bitmap, readerOf(bytes), image.bits(), static_cast<std::size_t>(image.bytesPerLine())))
         return std::nullopt;
-    return image;
+    return image.convertToFormat(QImage::Format_RGB32);
 }
 
 class CommonForms : public testing::TestWithParam<Form> {};
@@ -118,11 +129,13 @@ TEST_P(CommonForms, DecodeAsQtsReaderDoes)
 // and pixels that start past the headers.
 INSTANTIATE_TEST_SUITE_P(Bitmaps, CommonForms,
                          testing::Values(Form{"rgb24_w1", 1, 3, 24}, Form{"rgb24_w2", 2, 3, 24},
+                                         Form{"rgb24_w4", 4, 3, 24}, Form{"rgb24_w9", 9, 2, 24},
                                          Form{"rgb24_w3", 3, 2, 24}, Form{"rgb24_w5", 5, 4, 24},
                                          Form{"rgb24_top_down", 7, -5, 24}, Form{"rgb24_gap", 6, 6, 24, 0, 10},
                                          Form{"rgb32_any_alpha", 9, 4, 32}, Form{"rgb32_top_down", 3, -3, 32},
                                          Form{"palette256_w3", 3, 5, 8}, Form{"palette16_top_down", 13, -7, 8, 16},
                                          Form{"palette2_gap", 5, 2, 8, 2, 6},
+                                         Form{"palette16_stray_index", 4, 4, 8, 16, 0, true},
                                          Form{"rows_across_blocks", 700, 400, 24}),
                          [](const testing::TestParamInfo<Form>& row) { return std::string(row.param.name); });
 
@@ -132,6 +145,11 @@ struct Odd {
     std::uint32_t value;
     int size;
 };
+
+void PrintTo(const Odd& odd, std::ostream* out)
+{
+    *out << odd.name;
+}
 
 class OtherForms : public testing::TestWithParam<Odd> {};
 
@@ -154,8 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Odd{"zero_height", 22, 0, 4}, Odd{"most_negative_height", 22, 0x80000000, 4},
                     Odd{"palette_over_256", 46, 257, 4}, Odd{"pixels_inside_palette", 10, 54 + 16 * 4 - 1, 4},
                     Odd{"pixels_past_the_end", 10, 0x7FFFFFFF, 4}, Odd{"rows_missing", 22, 5, 4},
-                    Odd{"wide_beyond_the_file", 18, 0x7FFFFFFF, 4},
-                    Odd{"colour_not_in_palette", 54 + 16 * 4, 16, 1}),
+                    Odd{"wide_beyond_the_file", 18, 0x7FFFFFFF, 4}),
     [](const testing::TestParamInfo<Odd>& row) { return std::string(row.param.name); });
 
 // Headers mangled at random are either decoded within the file's bytes or

@@ -1,6 +1,7 @@
 #include "core/preview/bitmap_decoder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace vexilo {
@@ -35,31 +36,47 @@ std::optional<std::vector<std::uint32_t>> paletteOf(std::span<const unsigned cha
     return palette;
 }
 
-bool decodeRow(const CommonBitmap& bitmap, const unsigned char* from, std::uint32_t* to) noexcept
+std::uint32_t word(const unsigned char* at) noexcept
+{
+    std::uint32_t value;
+    std::memcpy(&value, at, sizeof value);
+    return value; // little endian: blue, green, red, alpha from the lowest byte
+}
+
+// Four pixels of three bytes are three words; shifted and masked, they give
+// four words of 0xRRGGBB, with no load of a single byte.
+void decodeRow24(const unsigned char* from, std::uint32_t* to, std::size_t width) noexcept
+{
+    std::size_t x = 0;
+    for (; x + 4 <= width; x += 4, from += 12) {
+        const std::uint32_t w0 = word(from), w1 = word(from + 4), w2 = word(from + 8);
+        to[x] = kOpaque | (w0 & 0xFFFFFF);
+        to[x + 1] = kOpaque | (w0 >> 24) | ((w1 & 0xFFFF) << 8);
+        to[x + 2] = kOpaque | (w1 >> 16) | ((w2 & 0xFF) << 16);
+        to[x + 3] = kOpaque | (w2 >> 8);
+    }
+    for (; x < width; ++x, from += 3)
+        to[x] = kOpaque | std::uint32_t{from[2]} << 16 | std::uint32_t{from[1]} << 8 | from[0];
+}
+
+void decodeRow32(const unsigned char* from, std::uint32_t* to, std::size_t width) noexcept
+{
+    for (std::size_t x = 0; x < width; ++x)
+        to[x] = kOpaque | word(from + 4 * x);
+}
+
+void decodeRow(const CommonBitmap& bitmap, const unsigned char* from, unsigned char* to) noexcept
 {
     const auto width = static_cast<std::size_t>(bitmap.width);
-    switch (bitmap.bitsPerPixel) {
-    case 24:
-        for (std::size_t x = 0; x < width; ++x, from += 3)
-            to[x] = kOpaque | std::uint32_t{from[2]} << 16 | std::uint32_t{from[1]} << 8 | from[0];
-        return true;
-    case 32:
-        for (std::size_t x = 0; x < width; ++x, from += 4)
-            to[x] = kOpaque | std::uint32_t{from[2]} << 16 | std::uint32_t{from[1]} << 8 | from[0];
-        return true;
-    case 8: {
-        const std::size_t colours = bitmap.palette.size();
-        const std::uint32_t* palette = bitmap.palette.data();
-        for (std::size_t x = 0; x < width; ++x) {
-            if (from[x] >= colours)
-                return false;
-            to[x] = palette[from[x]];
-        }
-        return true;
+    if (bitmap.bitsPerPixel == 8) {
+        std::memcpy(to, from, width);
+        return;
     }
-    default:
-        return false;
-    }
+    std::uint32_t* words = reinterpret_cast<std::uint32_t*>(to);
+    if (bitmap.bitsPerPixel == 24)
+        decodeRow24(from, words, width);
+    else
+        decodeRow32(from, words, width);
 }
 
 } // namespace
@@ -105,8 +122,8 @@ std::optional<CommonBitmap> commonBitmapOf(std::span<const unsigned char> header
     return bitmap;
 }
 
-bool decodeCommonBitmap(const CommonBitmap& bitmap, const ReadAt& readAt, std::uint32_t* pixels,
-                        std::size_t wordsPerLine)
+bool decodeCommonBitmap(const CommonBitmap& bitmap, const ReadAt& readAt, unsigned char* lines,
+                        std::size_t bytesPerLine)
 {
     const auto height = static_cast<std::uint64_t>(bitmap.height);
     const std::uint64_t rowsPerBlock = std::clamp<std::uint64_t>(kBlockBytes / bitmap.rowBytes, 1, height);
@@ -119,8 +136,7 @@ bool decodeCommonBitmap(const CommonBitmap& bitmap, const ReadAt& readAt, std::u
         for (std::uint64_t i = 0; i < rows; ++i) {
             const std::uint64_t fileRow = first + i;
             const std::uint64_t line = bitmap.topDown ? fileRow : height - 1 - fileRow;
-            if (!decodeRow(bitmap, bytes.data() + i * bitmap.rowBytes, pixels + line * wordsPerLine))
-                return false;
+            decodeRow(bitmap, bytes.data() + i * bitmap.rowBytes, lines + line * bytesPerLine);
         }
     }
     return true;

@@ -37,11 +37,12 @@ std::optional<CommonBitmap> commonBitmapOf(std::span<const unsigned char> header
 // Fills `into` whole from the file at `offset`; false when it cannot.
 using ReadAt = std::function<bool(std::uint64_t offset, std::span<unsigned char> into)>;
 
-// Decodes the rows into `pixels`: `bitmap.height` lines of `wordsPerLine`
-// 0xAARRGGBB words, top line first, alpha 0xFF (the alpha byte of a 32-bit
-// pixel means nothing in this form). False when a read fails or a pixel names
-// a colour the palette lacks; `pixels` is then partly written.
-bool decodeCommonBitmap(const CommonBitmap& bitmap, const ReadAt& readAt, std::uint32_t* pixels,
-                        std::size_t wordsPerLine);
+// Decodes the rows into `lines`: `bitmap.height` lines `bytesPerLine` apart,
+// top line first. A line of 24 or 32 bits takes 0xAARRGGBB words with alpha
+// 0xFF (the alpha byte of a 32-bit pixel means nothing in this form); a line
+// of 8 bits takes the palette's indexes as they are. False when a read
+// fails; `lines` is then partly written.
+bool decodeCommonBitmap(const CommonBitmap& bitmap, const ReadAt& readAt, unsigned char* lines,
+                        std::size_t bytesPerLine);
 
 } // namespace vexilo

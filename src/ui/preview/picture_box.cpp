@@ -131,10 +131,14 @@ bool PictureBox::decodeCommonForm(const CommonBitmap& bitmap, const ReadAt& read
     const int limitMb = QImageReader::allocationLimit();
     if (limitMb > 0 && bytes > (std::uint64_t(limitMb) << 20))
         return false;
-    QImage image(bitmap.width, bitmap.height, QImage::Format_RGB32);
-    if (image.isNull()
-        || !decodeCommonBitmap(bitmap, readAt, reinterpret_cast<std::uint32_t*>(image.bits()),
-                               static_cast<std::size_t>(image.bytesPerLine()) / 4))
+    // Eight bits stay indexes into the palette, as Qt's reader keeps them.
+    QImage image(bitmap.width, bitmap.height,
+                 bitmap.bitsPerPixel == 8 ? QImage::Format_Indexed8 : QImage::Format_RGB32);
+    if (image.isNull())
+        return false;
+    if (bitmap.bitsPerPixel == 8)
+        image.setColorTable(QList<QRgb>(bitmap.palette.begin(), bitmap.palette.end()));
+    if (!decodeCommonBitmap(bitmap, readAt, image.bits(), static_cast<std::size_t>(image.bytesPerLine())))
         return false;
     setPicture(image);
     return true;

@@ -6,6 +6,7 @@
 #include "core/preview/bitmap_decoder.h"
 #include "core/preview/bitmap_guard.h"
 #include "ui/preview/picture_allocation_limit.h"
+#include "ui/preview/picture_memory.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -132,8 +133,8 @@ bool PictureBox::decodeCommonForm(const CommonBitmap& bitmap, const ReadAt& read
     if (limitMb > 0 && bytes > (std::uint64_t(limitMb) << 20))
         return false;
     // Eight bits stay indexes into the palette, as Qt's reader keeps them.
-    QImage image(bitmap.width, bitmap.height,
-                 bitmap.bitsPerPixel == 8 ? QImage::Format_Indexed8 : QImage::Format_RGB32);
+    QImage image = uninitialisedPicture(QSize(bitmap.width, bitmap.height),
+                                        bitmap.bitsPerPixel == 8 ? QImage::Format_Indexed8 : QImage::Format_RGB32);
     if (image.isNull())
         return false;
     if (bitmap.bitsPerPixel == 8)

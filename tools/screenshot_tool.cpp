@@ -8,7 +8,7 @@
 #include "ui/app/application.h"
 #include "ui/controls/interface_font.h"
 #include "core/text/message_text.h"
-#include "ui/window/showunit.h"
+#include "ui/window/main_window.h"
 #include "ui/listing/directory_list_box.h"
 #include "ui/listing/file_list_box.h"
 #include "ui/preview/web_browser.h"
@@ -75,7 +75,7 @@ QStringList interfaceTexts()
             + reasonText(std::error_code(ENAMETOOLONG, std::generic_category())),
         reasonText(std::error_code(ELOOP, std::generic_category())) + QStringLiteral("  ")
             + reasonText(std::error_code(EBUSY, std::generic_category())) + QStringLiteral("  提示  预览"),
-        TForm1::kCaption,
+        MainWindow::kCaption,
     };
 }
 
@@ -189,12 +189,13 @@ int window(const QString& outDir)
     QTest::qWait(500);
     const QImage whole = form->grab().toImage();
     bool ok = save(whole, outDir + QStringLiteral("/window.png"));
-    ok = save(enlarged(form->Panel2->grab().toImage(), 3), outDir + QStringLiteral("/settings-panel.png")) && ok;
-    ok = save(enlarged(form->Panel3->grab().toImage(), 2), outDir + QStringLiteral("/title-bar.png")) && ok;
-    ok = save(enlarged(form->GroupBox1->grab().toImage(), 3), outDir + QStringLiteral("/file-browser.png")) && ok;
+    ok = save(enlarged(form->settings()->grab().toImage(), 3), outDir + QStringLiteral("/settings-panel.png")) && ok;
+    ok = save(enlarged(form->titleBar()->grab().toImage(), 2), outDir + QStringLiteral("/title-bar.png")) && ok;
+    ok = save(enlarged(form->browser()->grab().toImage(), 3), outDir + QStringLiteral("/file-browser.png")) && ok;
 
     // The delete question, grabbed while it is open.
-    form->ListBox1->selectionModel()->select(form->ListBox1->model()->index(0, 0), QItemSelectionModel::Select);
+    form->browser()->fileList()->selectionModel()->select(form->browser()->fileList()->model()->index(0, 0),
+                                                          QItemSelectionModel::Select);
     QImage question;
     QTimer::singleShot(300, [&] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
@@ -202,7 +203,7 @@ int window(const QString& outDir)
             box->reject();
         }
     });
-    form->SpeedButton3->click();
+    form->settings()->deleteButton()->click();
     if (question.isNull()) {
         std::fprintf(stderr, "the delete question did not open\n");
         return 1;
@@ -236,10 +237,11 @@ int readme(const QString& outDir)
         test::writePicture(folder.filePath(QString::fromUtf8(name)), 40, 30, QColor(200, 120, 60));
     folder.mkdir(QStringLiteral("相册"));
     auto form = test::makeForm(folder.path());
-    test::selectRows(*form, {test::rowOf(*form->ListBox1, QStringLiteral("旅行.png"))});
-    form->SpeedButton1->click(); // hidden: its row shows the padlock
-    QSignalSpy shown(form->wb2, &WebBrowser::pictureShown);
-    if (!test::clickItem(*form->ListBox1, QStringLiteral("风景 01.jpg")) || !(shown.count() > 0 || shown.wait(20000))) {
+    test::selectRows(*form, {test::rowOf(*form->browser()->fileList(), QStringLiteral("旅行.png"))});
+    form->settings()->padlockButton()->click(); // hidden: its row shows the padlock
+    QSignalSpy shown(form->preview()->webBrowser(), &WebBrowser::pictureShown);
+    if (!test::clickItem(*form->browser()->fileList(), QStringLiteral("风景 01.jpg"))
+        || !(shown.count() > 0 || shown.wait(20000))) {
         std::fprintf(stderr, "the picture was not shown\n");
         return 1;
     }

@@ -68,7 +68,7 @@ idle_after_us=3000000                     # idle memory is read this long after 
 click_after_us=$((${PAUSE_MS:-0} * 1000)) # the file is clicked this long after the window maps
 settle_us=1000000                         # memory is read, and the next key pressed, this long after a picture
 export POLL_MS=${POLL_MS:-2}
-# Where the file list's first row is in Vexilo's window (src/ui/window/form_design.cpp):
+# Where the file list's first row is in Vexilo's window (src/ui/window/main_window_design.cpp and file_browser.cpp):
 # title bar 34, Panel1's border 1, Panel2 96, the group box's top margin 14 and
 # the folder list 145 put the list at y 290; its rows are a few pixels high.
 click_x=110

@@ -1,7 +1,7 @@
 // How long the bitmap preview takes for a large picture, against decoding the
 // same file alone, and what one repaint of the stretched picture costs before
 // and after its scaled copy is cached. Run by hand: see bench/ui/README.md.
-#include "ui/window/showunit.h"
+#include "ui/window/main_window.h"
 #include "ui/listing/directory_list_box.h"
 #include "ui/listing/file_list_box.h"
 #include "ui/preview/picture_box.h"
@@ -71,18 +71,18 @@ int main(int argc, char** argv)
         }
     }
 
-    vexilo::TForm1 form;
-    form.DirectoryListBox1->setDirectory(QFile::encodeName(dir.path()));
-    form.ListBox1->setMask(QStringLiteral("*.bmp"));
+    vexilo::MainWindow form;
+    form.browser()->folderList()->setDirectory(QFile::encodeName(dir.path()));
+    form.browser()->fileList()->setMask(QStringLiteral("*.bmp"));
     form.show();
     settle();
-    if (form.ListBox1->count() != 1) {
+    if (form.browser()->fileList()->count() != 1) {
         std::fprintf(stderr, "the picture is not listed\n");
         return EXIT_FAILURE;
     }
 
     // Warm the page cache and the decoder once; neither side pays for the disk.
-    form.ListBox1Click();
+    form.showCurrentFile();
     settle();
 
     std::vector<double> decode;
@@ -95,8 +95,9 @@ int main(int argc, char** argv)
             return EXIT_FAILURE;
         }
         image = QImage();
-        preview.push_back(millisecondsFor([&] { form.ListBox1Click(); }));
-        if (form.Image1->picture().size() != QSize(kWidth, kHeight) || form.Image1->size() != QSize(kWidth, kHeight)) {
+        preview.push_back(millisecondsFor([&] { form.showCurrentFile(); }));
+        if (form.preview()->bitmapView()->picture().size() != QSize(kWidth, kHeight)
+            || form.preview()->bitmapView()->size() != QSize(kWidth, kHeight)) {
             std::fprintf(stderr, "the preview did not place the picture\n");
             return EXIT_FAILURE;
         }
@@ -104,16 +105,16 @@ int main(int argc, char** argv)
     }
 
     // Page width: the picture is shrunk into the view, the costly case.
-    form.CheckBox1->setChecked(true);
+    form.settings()->pageWidth()->setChecked(true);
     std::vector<double> firstPaint;
     std::vector<double> secondPaint;
     bool reused = true;
     for (int round = 0; round < kRounds; ++round) {
-        form.ListBox1Click(); // a fresh picture drops the cached copy
-        firstPaint.push_back(millisecondsFor([&] { form.Image1->repaint(); }));
-        const qint64 key = form.Image1->cachedScaledCopy().cacheKey();
-        secondPaint.push_back(millisecondsFor([&] { form.Image1->repaint(); }));
-        reused = reused && form.Image1->cachedScaledCopy().cacheKey() == key;
+        form.showCurrentFile(); // a fresh picture drops the cached copy
+        firstPaint.push_back(millisecondsFor([&] { form.preview()->bitmapView()->repaint(); }));
+        const qint64 key = form.preview()->bitmapView()->cachedScaledCopy().cacheKey();
+        secondPaint.push_back(millisecondsFor([&] { form.preview()->bitmapView()->repaint(); }));
+        reused = reused && form.preview()->bitmapView()->cachedScaledCopy().cacheKey() == key;
         settle();
     }
 
@@ -122,10 +123,10 @@ int main(int argc, char** argv)
     std::printf("bitmap preview of a %d x %d 24-bit BMP (%.1f MB), median of %d rounds\n", kWidth, kHeight,
                 static_cast<double>(QFileInfo(path).size()) / 1e6, kRounds);
     std::printf("  QImageReader::read alone        %8.1f ms\n", decodeMs);
-    std::printf("  ListBox1Click until placed      %8.1f ms   ratio %.2f (target <= 1.50)\n", previewMs,
+    std::printf("  showCurrentFile until placed    %8.1f ms   ratio %.2f (target <= 1.50)\n", previewMs,
                 previewMs / decodeMs);
-    std::printf("repaint of the picture stretched to %d x %d (page width)\n", form.Image1->width(),
-                form.Image1->height());
+    std::printf("repaint of the picture stretched to %d x %d (page width)\n", form.preview()->bitmapView()->width(),
+                form.preview()->bitmapView()->height());
     std::printf("  first repaint (scales)          %8.1f ms\n", median(firstPaint));
     std::printf("  second repaint (cached copy)    %8.1f ms   %s\n", median(secondPaint),
                 reused ? "same cached copy reused" : "COPY WAS REBUILT");

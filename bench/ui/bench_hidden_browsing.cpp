@@ -1,7 +1,7 @@
 // Browsing hidden pictures: how long moving to the next hidden picture takes
 // with the mode on, against moving to the next plain picture of the same size.
 // Run by hand: see bench/README.md.
-#include "ui/window/showunit.h"
+#include "ui/window/main_window.h"
 #include "ui/listing/directory_list_box.h"
 #include "ui/listing/file_list_box.h"
 #include "ui/preview/picture_box.h"
@@ -84,25 +84,26 @@ bool write(const QString& path, const QByteArray& bytes)
 
 // Moves to each row in turn as the Down key does, and times each until the
 // picture is drawn; the times of every move but the first.
-std::vector<double> timeMoves(vexilo::TForm1& form, bool bitmap, bool& allShown)
+std::vector<double> timeMoves(vexilo::MainWindow& form, bool bitmap, bool& allShown)
 {
     std::vector<double> times;
-    const vexilo::PicturePage& page = *form.wb2->picturePage();
-    form.ListBox1->setCurrentItem(0);
-    form.ListBox1Click();
+    const vexilo::PicturePage& page = *form.preview()->webBrowser()->picturePage();
+    form.browser()->fileList()->setCurrentItem(0);
+    form.showCurrentFile();
     settle();
-    for (int row = 1; row < form.ListBox1->count(); ++row) {
+    for (int row = 1; row < form.browser()->fileList()->count(); ++row) {
         QElapsedTimer timer;
         timer.start();
-        form.ListBox1->setCurrentItem(row);
-        form.ListBox1Click();
+        form.browser()->fileList()->setCurrentItem(row);
+        form.showCurrentFile();
         if (!bitmap) {
             while (page.shows() == vexilo::PicturePage::Shows::Blank && timer.elapsed() < 20000)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         }
         times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
         allShown = allShown
-            && (bitmap ? form.Image1->picture().width() > 100 : page.shows() == vexilo::PicturePage::Shows::Picture);
+            && (bitmap ? form.preview()->bitmapView()->picture().width() > 100
+                       : page.shows() == vexilo::PicturePage::Shows::Picture);
         settle();
     }
     return times;
@@ -118,10 +119,10 @@ int main(int argc, char** argv)
     if (!dir.isValid())
         return EXIT_FAILURE;
 
-    vexilo::TForm1 form;
+    vexilo::MainWindow form;
     form.show();
     settle();
-    form.HiddenBrowsing->setChecked(true);
+    form.hiddenBrowsing()->action()->setChecked(true);
 
     bool met = true;
     std::printf("next picture with hidden pictures browsed, median of %d rounds of %d moves\n", kRounds,
@@ -146,8 +147,8 @@ int main(int argc, char** argv)
         // Once each to warm the page cache and the decoders, then in turns.
         for (int round = -1; round < kRounds; ++round) {
             for (const QString& folder : {plain, hidden}) {
-                form.DirectoryListBox1->setDirectory(QFile::encodeName(folder));
-                form.ListBox1->setMask(QStringLiteral("*.*"));
+                form.browser()->folderList()->setDirectory(QFile::encodeName(folder));
+                form.browser()->fileList()->setMask(QStringLiteral("*.*"));
                 settle();
                 const std::vector<double> times = timeMoves(form, bitmap, allShown);
                 if (round >= 0)

@@ -4,7 +4,6 @@
 #include "cli/thunar_actions_template.h"
 #include "cli/xml_document.h"
 #include "core/fs/native_file.h"
-#include "core/fs/pseudo_file_systems.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -231,8 +230,7 @@ struct FileText {
 // A regular file's whole text; no FIFO, device or folder is ever opened.
 FileText readActionsFile(const fs::path& path)
 {
-    PseudoFileSystems pseudoFileSystems;
-    FileResult<NativeFile> file = NativeFile::openExistingRegular(path, NativeFile::Mode::Read, pseudoFileSystems);
+    FileResult<NativeFile> file = openRegularForReading(path);
     if (!file) {
         if (file.error().code == std::errc::no_such_file_or_directory)
             return {};

@@ -2,7 +2,7 @@
 #include "ui/app/handler_guard.h"
 #include "ui/app/start_arguments.h"
 #include "ui/app/swap_failures.h"
-#include "ui/window/showunit.h"
+#include "ui/window/main_window.h"
 
 #include <cstdio>
 
@@ -20,7 +20,7 @@ int main(int argc, char** argv)
         std::fputs(vexilo::startUsage().toLocal8Bit().constData(), stdout);
         return 0;
     }
-    vexilo::TForm1 form;
+    vexilo::MainWindow form;
     form.show();
     if (!start.error.isEmpty()) {
         // Started from a menu, standard error is seen by nobody.

@@ -6,6 +6,8 @@
 #    include src/ui/window;
 #  - no two folders of src/core include each other: each pair stands one
 #    above the other;
+#  - no files of src/ui include each other in a circle, however long (a
+#    header and its source count as one file);
 #  - folders are read only through the one folder reader
 #    (src/core/fs/folder_reader.h).
 # Usage: check_includes.sh SRC_DIR
@@ -44,6 +46,29 @@ done
 found=$(grep -rn -E '\b(opendir|fdopendir|readdir|readdir_r|scandir|directory_iterator|recursive_directory_iterator|QDirIterator|entryList|entryInfoList|FindFirstFileW?|FindFirstFileExW?|FindNextFileW?)\b' \
   "$src" 2>/dev/null | grep -v -E "^$src/core/fs/folder_reader(_win32)?\.")
 [ -z "$found" ] || complain "folders are read only through src/core/fs/folder_reader.h" "$found"
+
+# In src/ui a header and its source are one file; no file includes, through
+# any number of others, one that includes it back.
+circle=$(cd "$src" 2>/dev/null && grep -rnoE '#include *"ui/[^"]+\.h"' ui 2>/dev/null \
+  | sed -E 's|^(ui/[^:]+)\.[a-z]+:[0-9]+:#include *"(ui/[^"]+)\.h"$|\1 \2|' | sort -u \
+  | awk 'NF == 2 && $1 != $2 { next_[$1] = next_[$1] " " $2; add($1); add($2) }
+    function add(unit) { if (!(unit in seen)) { seen[unit] = 1; units[++count] = unit } }
+    function walk(unit,    list, n, i, to, k, path) {
+      state[unit] = 1; stack[++depth] = unit
+      n = split(next_[unit], list, " ")
+      for (i = 1; i <= n && !found; ++i) {
+        to = list[i]
+        if (state[to] == 1) {
+          for (k = 1; k <= depth; ++k) if (stack[k] == to) break
+          path = stack[k]
+          for (++k; k <= depth; ++k) path = path " -> " stack[k]
+          print path " -> " to; found = 1
+        } else if (!state[to]) walk(to)
+      }
+      state[unit] = 2; --depth
+    }
+    END { for (i = 1; i <= count && !found; ++i) if (!state[units[i]]) walk(units[i]) }')
+[ -z "$circle" ] || complain "files in src/ui include each other in a circle" "$circle"
 
 found=$(grep -rn -E '#include *"(files|scrambler|preview|commands|app|swap)/' "$src" 2>/dev/null)
 [ -z "$found" ] || complain "includes name folders that no longer exist" "$found"

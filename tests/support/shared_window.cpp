@@ -3,7 +3,7 @@
 #include "ui/listing/directory_list_box.h"
 #include "ui/listing/file_list_box.h"
 #include "ui/preview/web_browser.h"
-#include "ui/window/showunit.h"
+#include "ui/window/main_window.h"
 
 #include <QTest>
 #include <QWebEnginePage>
@@ -50,7 +50,7 @@ QString SharedWindow::endFolder()
 {
     const QString firstBox = catcher_ && !catcher_->boxes().isEmpty() ? catcher_->boxes().front().text : QString();
     catcher_.reset();
-    form_->DirectoryListBox1->setDirectory(native(root_.path()));
+    form_->browser()->folderList()->setDirectory(native(root_.path()));
     if (folder_)
         removeContents(folder_->path());
     folder_.reset();
@@ -59,13 +59,13 @@ QString SharedWindow::endFolder()
 
 void SharedWindow::open(const QString& mask)
 {
-    form_->DirectoryListBox1->setDirectory(native(folder_->path()));
-    form_->ListBox1->setMask(mask);
+    form_->browser()->folderList()->setDirectory(native(folder_->path()));
+    form_->browser()->fileList()->setMask(mask);
 }
 
 QWebEnginePage* SharedWindow::page() const
 {
-    auto* view = qobject_cast<QWebEngineView*>(form_->wb2->view());
+    auto* view = qobject_cast<QWebEngineView*>(form_->preview()->webBrowser()->view());
     return view ? view->page() : nullptr;
 }
 

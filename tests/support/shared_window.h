@@ -11,7 +11,7 @@
 class QWebEnginePage;
 
 namespace vexilo {
-class TForm1;
+class MainWindow;
 }
 
 namespace vexilo::test {
@@ -34,7 +34,7 @@ public:
     QString endFolder();
     void stop() { form_.reset(); }
 
-    TForm1& form() const { return *form_; }
+    MainWindow& form() const { return *form_; }
     QString path(const QString& name) const { return folder_->filePath(name); }
     QString rootPath(const QString& name) const { return root_.filePath(name); }
     int folderNumber() const { return folders_; }
@@ -47,7 +47,7 @@ private:
     QTemporaryDir root_;
     int folders_ = 0;
     std::unique_ptr<QTemporaryDir> folder_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<MainWindow> form_;
     std::unique_ptr<ModalCatcher> catcher_;
 };
 

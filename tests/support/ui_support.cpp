@@ -3,7 +3,7 @@
 #include "support/file_bytes.h"
 #include "support/picture_bytes.h"
 
-#include "ui/window/showunit.h"
+#include "ui/window/main_window.h"
 #include "ui/listing/directory_list_box.h"
 #include "ui/listing/file_list_box.h"
 
@@ -142,19 +142,19 @@ QByteArray native(const QString& path)
     return QFile::encodeName(path);
 }
 
-std::unique_ptr<TForm1> makeForm(const QString& directory)
+std::unique_ptr<MainWindow> makeForm(const QString& directory)
 {
-    auto form = std::make_unique<TForm1>();
-    form->DirectoryListBox1->setDirectory(native(directory));
+    auto form = std::make_unique<MainWindow>();
+    form->browser()->folderList()->setDirectory(native(directory));
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get()))
         throw std::runtime_error("main window was not shown");
     return form;
 }
 
-void selectRows(TForm1& form, const QList<int>& rows, int current)
+void selectRows(MainWindow& form, const QList<int>& rows, int current)
 {
-    FileListBox* list = form.ListBox1;
+    FileListBox* list = form.browser()->fileList();
     QItemSelectionModel* selection = list->selectionModel();
     selection->clearSelection();
     for (const int row : rows)

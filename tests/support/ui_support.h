@@ -18,7 +18,7 @@
 
 namespace vexilo {
 class FileListBox;
-class TForm1;
+class MainWindow;
 }
 
 namespace vexilo::test {
@@ -81,11 +81,11 @@ void writePictureAt(const QByteArray& nativePath, const char* format, int width,
 QByteArray native(const QString& path);
 
 // A main window whose folder is `directory`, shown offscreen at its stored size.
-std::unique_ptr<TForm1> makeForm(const QString& directory);
+std::unique_ptr<MainWindow> makeForm(const QString& directory);
 
 // Selects exactly these rows of the form's file list (current item unchanged
 // unless `current` is given).
-void selectRows(TForm1& form, const QList<int>& rows, int current = -1);
+void selectRows(MainWindow& form, const QList<int>& rows, int current = -1);
 
 // The row of the list that shows `name`, or -1.
 int rowOf(const FileListBox& list, const QString& name);

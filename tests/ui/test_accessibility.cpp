@@ -11,7 +11,7 @@
 #include "ui/preview/scroll_box.h"
 #include "ui/preview/picture_page.h"
 #include "ui/preview/web_browser.h"
-#include "ui/window/showunit.h"
+#include "ui/window/main_window.h"
 #include "support/ui_support.h"
 
 #include <QAbstractButton>
@@ -92,7 +92,7 @@ private:
     QList<Control> walkWindow() const;
 
     QTemporaryDir dir_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<MainWindow> form_;
 };
 
 void TestAccessibility::initTestCase()
@@ -129,10 +129,10 @@ void TestAccessibility::everyUsableControlHasAChineseNameAndARole()
 {
     QFETCH(QString, page);
     if (page == u"browser") {
-        QSignalSpy created(form_->wb2, &WebBrowser::engineCreated);
-        form_->wb2->loadDocumentText(QStringLiteral("<p>文字</p>"), QUrl());
-        QVERIFY(form_->wb2->view() || created.wait(60000));
-        form_->PageControl1->setCurrentWidget(form_->TabSheet1);
+        QSignalSpy created(form_->preview()->webBrowser(), &WebBrowser::engineCreated);
+        form_->preview()->webBrowser()->loadDocumentText(QStringLiteral("<p>文字</p>"), QUrl());
+        QVERIFY(form_->preview()->webBrowser()->view() || created.wait(60000));
+        form_->preview()->setCurrentWidget(form_->preview()->browserPage());
     } else if (page == u"drawn") {
         QImage large(1200, 900, QImage::Format_RGB32);
         large.fill(Qt::darkGreen);
@@ -140,13 +140,14 @@ void TestAccessibility::everyUsableControlHasAChineseNameAndARole()
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         large.save(&buffer, "PNG");
-        QSignalSpy drawn(form_->wb2, &WebBrowser::pictureShown);
-        form_->PageControl1->setCurrentWidget(form_->TabSheet1);
-        form_->wb2->showPicturePage(QString(), QUrl(), QUrl(), PagePictureSource::inMemory(png), {});
+        QSignalSpy drawn(form_->preview()->webBrowser(), &WebBrowser::pictureShown);
+        form_->preview()->setCurrentWidget(form_->preview()->browserPage());
+        form_->preview()->webBrowser()->showPicturePage(QString(), QUrl(), QUrl(), PagePictureSource::inMemory(png),
+                                                        {});
         QVERIFY(!drawn.isEmpty() || drawn.wait(20000));
-        QVERIFY(form_->wb2->picturePage()->pageLayout().verticalBar);
+        QVERIFY(form_->preview()->webBrowser()->picturePage()->pageLayout().verticalBar);
     } else {
-        form_->PageControl1->setCurrentWidget(form_->TabSheet2);
+        form_->preview()->setCurrentWidget(form_->preview()->bitmapPage());
     }
 
     const QList<Control> found = walkWindow();
@@ -197,14 +198,21 @@ void TestAccessibility::controlsAreNamedAndRoled()
     QFETCH(QString, control);
     QFETCH(QString, name);
     QFETCH(int, role);
-    const QMap<QString, QWidget*> controls{
-        {"SpeedButton1", form_->SpeedButton1}, {"SpeedButton2", form_->SpeedButton2},
-        {"SpeedButton3", form_->SpeedButton3}, {"SpeedButton7", form_->SpeedButton7},
-        {"SpeedButton8", form_->SpeedButton8}, {"SpeedButton9", form_->SpeedButton9},
-        {"DirectoryListBox1", form_->DirectoryListBox1}, {"ListBox1", form_->ListBox1},
-        {"DriveComboBox1", form_->DriveComboBox1}, {"FilterComboBox1", form_->FilterComboBox1},
-        {"SpinEdit3", form_->SpinEdit3}, {"SpinEdit4", form_->SpinEdit4},
-        {"Image1", form_->Image1}, {"wb2", form_->wb2}, {"Panel3", form_->Panel3}};
+    const QMap<QString, QWidget*> controls{{"SpeedButton1", form_->settings()->padlockButton()},
+                                            {"SpeedButton2", form_->settings()->openFolderButton()},
+                                            {"SpeedButton3", form_->settings()->deleteButton()},
+                                            {"SpeedButton7", form_->titleBar()->minimiseButton()},
+                                            {"SpeedButton8", form_->titleBar()->maximiseButton()},
+                                            {"SpeedButton9", form_->titleBar()->closeButton()},
+                                            {"DirectoryListBox1", form_->browser()->folderList()},
+                                            {"ListBox1", form_->browser()->fileList()},
+                                            {"DriveComboBox1", form_->browser()->drivePicker()},
+                                            {"FilterComboBox1", form_->browser()->filterPicker()},
+                                            {"SpinEdit3", form_->settings()->horizontalZoom()},
+                                            {"SpinEdit4", form_->settings()->verticalZoom()},
+                                            {"Image1", form_->preview()->bitmapView()},
+                                            {"wb2", form_->preview()->webBrowser()},
+                                            {"Panel3", form_->titleBar()}};
     QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(controls.value(control));
     QVERIFY(shown);
     // A combo box is named by its text here, and by its label's relation.

@@ -1,6 +1,6 @@
 // The bitmap preview: where the picture box lands, what it draws for good,
 // damaged and odd bitmaps, and which actions redraw it.
-#include "ui/window/showunit.h"
+#include "ui/window/main_window.h"
 #include "ui/controls/spin_edit.h"
 #include "ui/listing/file_list_box.h"
 #include "ui/preview/picture_box.h"
@@ -188,13 +188,13 @@ private:
     [[nodiscard]] bool click(const QString& name);
     void setZoom(int across, int down);
     QRect boxInView() const;
-    QImage drawn() const { return form_->Image1->grab().toImage(); }
+    QImage drawn() const { return form_->preview()->bitmapView()->grab().toImage(); }
     void verifyTwoTone(QRgb left, QRgb right) const;
     void verifyNopicCentred() const;
     void verifyNoBoxOpened();
 
     std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<MainWindow> form_;
     std::unique_ptr<ModalCatcher> catcher_;
 };
 
@@ -216,36 +216,37 @@ void TestBitmapView::cleanup()
 void TestBitmapView::open(const QString& mask)
 {
     form_ = makeForm(dir_->path());
-    form_->ListBox1->setMask(mask);
+    form_->browser()->fileList()->setMask(mask);
 }
 
 int TestBitmapView::row(const QString& name) const
 {
-    return rowOf(*form_->ListBox1, name);
+    return rowOf(*form_->browser()->fileList(), name);
 }
 
 bool TestBitmapView::click(const QString& name)
 {
-    return clickItem(*form_->ListBox1, name);
+    return clickItem(*form_->browser()->fileList(), name);
 }
 
 void TestBitmapView::setZoom(int across, int down)
 {
-    form_->CheckBox2->setChecked(across == down);
-    form_->SpinEdit3->setValue(across);
-    form_->SpinEdit4->setValue(down);
+    form_->settings()->keepAspectRatio()->setChecked(across == down);
+    form_->settings()->horizontalZoom()->setValue(across);
+    form_->settings()->verticalZoom()->setValue(down);
 }
 
 QRect TestBitmapView::boxInView() const
 {
-    return {form_->Image1->mapTo(form_->ScrollBox1->viewport(), QPoint(0, 0)), form_->Image1->size()};
+    return {form_->preview()->bitmapView()->mapTo(form_->preview()->bitmapScroller()->viewport(), QPoint(0, 0)),
+            form_->preview()->bitmapView()->size()};
 }
 
 // The whole picture is stretched over the box: each half keeps its colour.
 void TestBitmapView::verifyTwoTone(QRgb left, QRgb right) const
 {
     const QImage image = drawn();
-    QCOMPARE(image.size(), form_->Image1->size());
+    QCOMPARE(image.size(), form_->preview()->bitmapView()->size());
     const int y = image.height() / 2;
     QCOMPARE(image.pixel(image.width() / 4, y), left);
     QCOMPARE(image.pixel(image.width() * 3 / 4, y), right);
@@ -253,10 +254,10 @@ void TestBitmapView::verifyTwoTone(QRgb left, QRgb right) const
 
 void TestBitmapView::verifyNopicCentred() const
 {
-    QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet2);
-    QCOMPARE(form_->Image1->picture().size(), QSize(32, 32));
-    QVERIFY(form_->Image1->picture() == QImage(QStringLiteral(":/NOPIC")));
-    QVERIFY(form_->Image1->isVisible());
+    QCOMPARE(form_->preview()->currentWidget(), form_->preview()->bitmapPage());
+    QCOMPARE(form_->preview()->bitmapView()->picture().size(), QSize(32, 32));
+    QVERIFY(form_->preview()->bitmapView()->picture() == QImage(QStringLiteral(":/NOPIC")));
+    QVERIFY(form_->preview()->bitmapView()->isVisible());
     QCOMPARE(boxInView(), QRect(206, 213, 32, 32));
 }
 
@@ -269,8 +270,8 @@ void TestBitmapView::verifyNoBoxOpened()
 void TestBitmapView::previewAreaIsPageLessTwenty()
 {
     open();
-    QCOMPARE(form_->PageControl1->width() - 20, 444);
-    QCOMPARE(form_->PageControl1->height() - 20, 459);
+    QCOMPARE(form_->preview()->width() - 20, 444);
+    QCOMPARE(form_->preview()->height() - 20, 459);
 }
 
 void TestBitmapView::upperCaseExtensionIsShownAsBitmap()
@@ -278,14 +279,14 @@ void TestBitmapView::upperCaseExtensionIsShownAsBitmap()
     writeTwoTone(QStringLiteral("PHOTO.BMP"), 40, 30);
     writePicture(path(QStringLiteral("other.png")), 4, 4);
     open(QStringLiteral("*.*"));
-    QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet1);
+    QCOMPARE(form_->preview()->currentWidget(), form_->preview()->browserPage());
 
     QVERIFY(click(QStringLiteral("PHOTO.BMP")));
-    QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet2);
-    QCOMPARE(form_->Image1->picture().size(), QSize(40, 30));
+    QCOMPARE(form_->preview()->currentWidget(), form_->preview()->bitmapPage());
+    QCOMPARE(form_->preview()->bitmapView()->picture().size(), QSize(40, 30));
     QCOMPARE(boxInView(), QRect(202, 214, 40, 30));
     verifyTwoTone(kRed, kBlue);
-    QVERIFY(form_->ListBox1->hasFocus());
+    QVERIFY(form_->browser()->fileList()->hasFocus());
 }
 
 void TestBitmapView::pictureIsPlacedAndStretched_data()
@@ -319,21 +320,23 @@ void TestBitmapView::pictureIsPlacedAndStretched()
     writeTwoTone(QStringLiteral("a.bmp"), natural.width(), natural.height());
     open();
     setZoom(across, down);
-    form_->CheckBox1->setChecked(pageWidth);
+    form_->settings()->pageWidth()->setChecked(pageWidth);
     QVERIFY(click(QStringLiteral("a.bmp")));
 
-    QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet2);
-    QCOMPARE(form_->Image1->picture().size(), natural);
-    QVERIFY(form_->Image1->isVisible());
+    QCOMPARE(form_->preview()->currentWidget(), form_->preview()->bitmapPage());
+    QCOMPARE(form_->preview()->bitmapView()->picture().size(), natural);
+    QVERIFY(form_->preview()->bitmapView()->isVisible());
     QCOMPARE(boxInView(), expected);
     verifyTwoTone(kRed, kBlue);
-    const bool hasRange = form_->ScrollBox1->horizontalScrollBar()->maximum() > 0
-        || form_->ScrollBox1->verticalScrollBar()->maximum() > 0;
+    const bool hasRange = form_->preview()->bitmapScroller()->horizontalScrollBar()->maximum() > 0
+        || form_->preview()->bitmapScroller()->verticalScrollBar()->maximum() > 0;
     QCOMPARE(hasRange, scrolls);
     // The far edges can be scrolled into view.
-    const QWidget* view = form_->ScrollBox1->viewport();
-    QVERIFY(form_->ScrollBox1->horizontalScrollBar()->maximum() + view->width() >= expected.right() + 1);
-    QVERIFY(form_->ScrollBox1->verticalScrollBar()->maximum() + view->height() >= expected.bottom() + 1);
+    const QWidget* view = form_->preview()->bitmapScroller()->viewport();
+    QVERIFY(form_->preview()->bitmapScroller()->horizontalScrollBar()->maximum() + view->width()
+            >= expected.right() + 1);
+    QVERIFY(form_->preview()->bitmapScroller()->verticalScrollBar()->maximum() + view->height()
+            >= expected.bottom() + 1);
     verifyNoBoxOpened();
 }
 
@@ -355,8 +358,8 @@ void TestBitmapView::headerVariantsStillLoad()
     write(QStringLiteral("v.bmp"), bytes);
     open();
     QVERIFY(click(QStringLiteral("v.bmp")));
-    QCOMPARE(form_->Image1->picture().size(), natural);
-    QVERIFY(form_->Image1->picture() != QImage(QStringLiteral(":/NOPIC")));
+    QCOMPARE(form_->preview()->bitmapView()->picture().size(), natural);
+    QVERIFY(form_->preview()->bitmapView()->picture() != QImage(QStringLiteral(":/NOPIC")));
     verifyTwoTone(kRed, kBlue);
 }
 
@@ -407,13 +410,13 @@ void TestBitmapView::hugeDeclaredSizeCostsNoMemory()
 {
     write(QStringLiteral("huge.bmp"), os2HugeHeader());
     open();
-    form_->CheckBox1->setChecked(true);
+    form_->settings()->pageWidth()->setChecked(true);
     resetPeakMemory();
     const qint64 before = peakMemoryKb();
     QVERIFY(before > 0);
     for (int i = 0; i < 3; ++i)
         QVERIFY(click(QStringLiteral("huge.bmp")));
-    QVERIFY(form_->Image1->picture() == QImage(QStringLiteral(":/NOPIC")));
+    QVERIFY(form_->preview()->bitmapView()->picture() == QImage(QStringLiteral(":/NOPIC")));
     const qint64 grown = peakMemoryKb() - before;
     QVERIFY2(grown < 64 * 1024, qPrintable(QStringLiteral("peak memory grew by %1 kB").arg(grown)));
 }
@@ -426,7 +429,7 @@ void TestBitmapView::fifoNamedBmpNeverBlocks()
     QCOMPARE(::mkfifo(fifo.constData(), 0644), 0);
     open();
     ::alarm(20); // a blocking open would wait for a writer for ever
-    const FileResult<void> loaded = form_->Image1->loadBitmap(fifo);
+    const FileResult<void> loaded = form_->preview()->bitmapView()->loadBitmap(fifo);
     ::alarm(0);
     QVERIFY(!loaded);
     QVERIFY(loaded.error().code == make_error_code(FileRefusal::Fifo));
@@ -450,16 +453,16 @@ void TestBitmapView::aBitmapThatIsNotLoadedSaysWhy()
     QVERIFY(QDir().mkpath(path(QStringLiteral("folder.bmp"))));
     write(QStringLiteral("text.bmp"), "BM, but no bitmap at all");
     open();
-    form_->Image1->setPicture(QImage(3, 3, QImage::Format_RGB32));
+    form_->preview()->bitmapView()->setPicture(QImage(3, 3, QImage::Format_RGB32));
 
-    const FileResult<void> loaded = form_->Image1->loadBitmap(native(path(name)));
+    const FileResult<void> loaded = form_->preview()->bitmapView()->loadBitmap(native(path(name)));
 
     QVERIFY(!loaded);
     const std::error_code expected = refusal ? make_error_code(static_cast<FileRefusal>(code))
                                              : std::error_code(code, std::generic_category());
     QVERIFY(loaded.error().code == expected);
     QCOMPARE(fromFsPath(loaded.error().path), native(path(name)));
-    QCOMPARE(form_->Image1->picture().size(), QSize(3, 3)); // unchanged
+    QCOMPARE(form_->preview()->bitmapView()->picture().size(), QSize(3, 3)); // unchanged
 }
 
 // Names that are not UTF-8 are loaded by their own bytes; of two names that
@@ -477,11 +480,11 @@ void TestBitmapView::nativeNamesAreShown()
         writeFileAt(folder + name, bitmapBytes(size.width(), size.height(), kRed, kBlue));
     open();
     for (const auto& [name, size] : files) {
-        const int at = rowOfNative(*form_->ListBox1, name);
+        const int at = rowOfNative(*form_->browser()->fileList(), name);
         QVERIFY2(at >= 0, name.constData());
-        QVERIFY(clickRow(*form_->ListBox1, at));
-        QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet2);
-        QCOMPARE(form_->Image1->picture().size(), size);
+        QVERIFY(clickRow(*form_->browser()->fileList(), at));
+        QCOMPARE(form_->preview()->currentWidget(), form_->preview()->bitmapPage());
+        QCOMPARE(form_->preview()->bitmapView()->picture().size(), size);
         verifyTwoTone(kRed, kBlue);
     }
 }
@@ -495,9 +498,9 @@ void TestBitmapView::emptyFileShowsNothingAndKeepsSize()
     QCOMPARE(boxInView(), QRect(72, 129, 300, 200));
 
     QVERIFY(click(QStringLiteral("empty.bmp")));
-    QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet2);
-    QVERIFY(form_->Image1->picture().isNull());
-    QCOMPARE(form_->Image1->size(), QSize(300, 200));
+    QCOMPARE(form_->preview()->currentWidget(), form_->preview()->bitmapPage());
+    QVERIFY(form_->preview()->bitmapView()->picture().isNull());
+    QCOMPARE(form_->preview()->bitmapView()->size(), QSize(300, 200));
     // Nothing is drawn: the box shows only what lies behind it.
     const QImage image = drawn();
     QVERIFY(image.pixel(75, 100) != kRed);
@@ -526,18 +529,18 @@ void TestBitmapView::scaleToNothingShowsNoPictureAndNoBox()
     writeTwoTone(QStringLiteral("z.bmp"), natural.width(), natural.height());
     open();
     QVERIFY(click(QStringLiteral("big.bmp")));
-    QVERIFY(form_->Image1->isVisible());
+    QVERIFY(form_->preview()->bitmapView()->isVisible());
 
-    form_->CheckBox2->setChecked(false); // the typed text stays as it is
-    form_->SpinEdit3->setText(acrossText);
-    form_->SpinEdit4->setText(acrossText);
-    QCOMPARE(form_->SpinEdit3->value(), acrossText.toInt());
-    form_->CheckBox1->setChecked(pageWidth);
+    form_->settings()->keepAspectRatio()->setChecked(false); // the typed text stays as it is
+    form_->settings()->horizontalZoom()->setText(acrossText);
+    form_->settings()->verticalZoom()->setText(acrossText);
+    QCOMPARE(form_->settings()->horizontalZoom()->value(), acrossText.toInt());
+    form_->settings()->pageWidth()->setChecked(pageWidth);
     QVERIFY(click(QStringLiteral("z.bmp")));
 
-    QVERIFY(!form_->Image1->isVisible());
-    QCOMPARE(form_->ScrollBox1->horizontalScrollBar()->maximum(), 0);
-    QCOMPARE(form_->ScrollBox1->verticalScrollBar()->maximum(), 0);
+    QVERIFY(!form_->preview()->bitmapView()->isVisible());
+    QCOMPARE(form_->preview()->bitmapScroller()->horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(form_->preview()->bitmapScroller()->verticalScrollBar()->maximum(), 0);
     verifyNoBoxOpened();
 }
 
@@ -550,15 +553,15 @@ void TestBitmapView::vanishedFileLeavesPreviewAlone()
     // Nothing shown yet: the browser page stays.
     QVERIFY(QFile::remove(path(QStringLiteral("c.bmp"))));
     QVERIFY(click(QStringLiteral("c.bmp")));
-    QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet1);
+    QCOMPARE(form_->preview()->currentWidget(), form_->preview()->browserPage());
 
     QVERIFY(click(QStringLiteral("a.bmp")));
-    const qint64 shown = form_->Image1->picture().cacheKey();
+    const qint64 shown = form_->preview()->bitmapView()->picture().cacheKey();
     const QRect before = boxInView();
     QVERIFY(QFile::remove(path(QStringLiteral("b.bmp"))));
     QVERIFY(click(QStringLiteral("b.bmp")));
-    QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet2);
-    QCOMPARE(form_->Image1->picture().cacheKey(), shown);
+    QCOMPARE(form_->preview()->currentWidget(), form_->preview()->bitmapPage());
+    QCOMPARE(form_->preview()->bitmapView()->picture().cacheKey(), shown);
     QCOMPARE(boxInView(), before);
     verifyTwoTone(kRed, kBlue);
     verifyNoBoxOpened();
@@ -572,17 +575,17 @@ void TestBitmapView::repaintReusesScaledCopy()
     setZoom(50, 50);
     QVERIFY(click(QStringLiteral("a.bmp")));
     verifyTwoTone(kRed, kBlue);
-    const QImage& cache = form_->Image1->cachedScaledCopy();
+    const QImage& cache = form_->preview()->bitmapView()->cachedScaledCopy();
     QCOMPARE(cache.size(), QSize(150, 100));
     const qint64 firstKey = cache.cacheKey();
-    form_->Image1->repaint();
+    form_->preview()->bitmapView()->repaint();
     verifyTwoTone(kRed, kBlue);
-    QCOMPARE(form_->Image1->cachedScaledCopy().cacheKey(), firstKey);
+    QCOMPARE(form_->preview()->bitmapView()->cachedScaledCopy().cacheKey(), firstKey);
 
     // A new picture of the same size must not be drawn from the old copy.
     QVERIFY(click(QStringLiteral("b.bmp")));
     verifyTwoTone(kGreen, kYellow);
-    QVERIFY(form_->Image1->cachedScaledCopy().cacheKey() != firstKey);
+    QVERIFY(form_->preview()->bitmapView()->cachedScaledCopy().cacheKey() != firstKey);
 }
 
 void TestBitmapView::clickOnCurrentItemRedrawsWithCurrentZoom()
@@ -593,13 +596,13 @@ void TestBitmapView::clickOnCurrentItemRedrawsWithCurrentZoom()
     QCOMPARE(boxInView(), QRect(72, 129, 300, 200));
 
     // The fields alone do not redraw.
-    form_->SpinEdit3->setValue(50);
-    QCOMPARE(form_->SpinEdit4->value(), 50);
+    form_->settings()->horizontalZoom()->setValue(50);
+    QCOMPARE(form_->settings()->verticalZoom()->value(), 50);
     QCoreApplication::processEvents();
     QCOMPARE(boxInView(), QRect(72, 129, 300, 200));
-    form_->CheckBox2->setChecked(false);
-    QTest::mouseClick(form_->SpinEdit4->upButton(), Qt::LeftButton);
-    QCOMPARE(form_->SpinEdit4->value(), 51);
+    form_->settings()->keepAspectRatio()->setChecked(false);
+    QTest::mouseClick(form_->settings()->verticalZoom()->upButton(), Qt::LeftButton);
+    QCOMPARE(form_->settings()->verticalZoom()->value(), 51);
     QCoreApplication::processEvents();
     QCOMPARE(boxInView(), QRect(72, 129, 300, 200));
 
@@ -616,13 +619,13 @@ void TestBitmapView::pageWidthBoxRedrawsBothWays()
     QVERIFY(click(QStringLiteral("a.bmp")));
     QCOMPARE(boxInView(), QRect(147, 179, 150, 100));
 
-    QTest::mouseClick(form_->CheckBox1, Qt::LeftButton);
-    QVERIFY(form_->CheckBox1->isChecked());
+    QTest::mouseClick(form_->settings()->pageWidth(), Qt::LeftButton);
+    QVERIFY(form_->settings()->pageWidth()->isChecked());
     QCOMPARE(boxInView(), QRect(2, 81, 444, 296));
     verifyTwoTone(kRed, kBlue);
 
-    QTest::mouseClick(form_->CheckBox1, Qt::LeftButton);
-    QVERIFY(!form_->CheckBox1->isChecked());
+    QTest::mouseClick(form_->settings()->pageWidth(), Qt::LeftButton);
+    QVERIFY(!form_->settings()->pageWidth()->isChecked());
     QCOMPARE(boxInView(), QRect(147, 179, 150, 100));
     verifyNoBoxOpened();
 }
@@ -632,13 +635,13 @@ void TestBitmapView::padlockBatchEndRedraws()
     writeTwoTone(QStringLiteral("a.bmp"), 300, 200);
     open();
     QVERIFY(click(QStringLiteral("a.bmp"))); // also selects it
-    QVERIFY(form_->ListBox1->isSelected(row(QStringLiteral("a.bmp"))));
+    QVERIFY(form_->browser()->fileList()->isSelected(row(QStringLiteral("a.bmp"))));
 
-    form_->SpeedButton1->click();
+    form_->settings()->padlockButton()->click();
     verifyNopicCentred();
 
-    form_->SpeedButton1->click();
-    QCOMPARE(form_->Image1->picture().size(), QSize(300, 200));
+    form_->settings()->padlockButton()->click();
+    QCOMPARE(form_->preview()->bitmapView()->picture().size(), QSize(300, 200));
     QCOMPARE(boxInView(), QRect(72, 129, 300, 200));
     verifyTwoTone(kRed, kBlue);
     verifyNoBoxOpened();
@@ -650,19 +653,19 @@ void TestBitmapView::padlockBatchEndingEarlyWarnsAndDoesNotRedraw()
     writeTwoTone(QStringLiteral("b.bmp"), 100, 100, kGreen, kYellow);
     open();
     QVERIFY(click(QStringLiteral("a.bmp")));
-    const qint64 shown = form_->Image1->picture().cacheKey();
+    const qint64 shown = form_->preview()->bitmapView()->picture().cacheKey();
     const QByteArray before = readFile(path(QStringLiteral("a.bmp")));
     selectRows(*form_, {row(QStringLiteral("a.bmp")), row(QStringLiteral("b.bmp"))}, row(QStringLiteral("a.bmp")));
     QVERIFY(QFile::remove(path(QStringLiteral("b.bmp"))));
 
-    form_->SpeedButton1->click();
+    form_->settings()->padlockButton()->click();
     QTRY_COMPARE(catcher_->boxes().size(), 1);
     QCOMPARE(catcher_->boxes().at(0).title, QStringLiteral("Vexilo"));
     QVERIFY2(catcher_->boxes().at(0).text.startsWith(QStringLiteral("无法处理文件：")),
              qPrintable(catcher_->boxes().at(0).text));
     // a.bmp was scrambled before the batch stopped; a redraw would show NOPIC.
     QVERIFY(readFile(path(QStringLiteral("a.bmp"))) != before);
-    QCOMPARE(form_->Image1->picture().cacheKey(), shown);
+    QCOMPARE(form_->preview()->bitmapView()->picture().cacheKey(), shown);
     QCOMPARE(boxInView(), QRect(72, 129, 300, 200));
     verifyTwoTone(kRed, kBlue);
 }

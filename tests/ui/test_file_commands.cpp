@@ -1,6 +1,6 @@
 // The delete and open-folder buttons of the main window.
 #include "ui/app/application.h"
-#include "ui/window/showunit.h"
+#include "ui/window/main_window.h"
 #include "ui/listing/directory_list_box.h"
 #include "ui/listing/file_list_box.h"
 #include "core/preview/page_builder.h"
@@ -45,16 +45,16 @@ struct WindowState {
     bool operator==(const WindowState&) const = default;
 };
 
-WindowState stateOf(const TForm1& form)
+WindowState stateOf(const MainWindow& form)
 {
-    const FileListBox& list = *form.ListBox1;
+    const FileListBox& list = *form.browser()->fileList();
     WindowState state;
     for (int i = 0; i < list.count(); ++i)
         state.names.push_back(list.item(i));
     state.current = list.currentItem();
     state.selected = list.selectedItemIndexes();
-    state.page = form.PageControl1->currentIndex();
-    state.pageSource = form.Memo1->toPlainText();
+    state.page = form.preview()->currentIndex();
+    state.pageSource = form.preview()->pageText();
     return state;
 }
 
@@ -79,7 +79,7 @@ QStringList namesOnDisk(const QString& dir)
 // what had already happened when the box appeared.
 class BoxMoments : public QObject {
 public:
-    explicit BoxMoments(const TForm1& form) : form_(form) { qApp->installEventFilter(this); }
+    explicit BoxMoments(const MainWindow& form) : form_(form) { qApp->installEventFilter(this); }
     ~BoxMoments() override { qApp->removeEventFilter(this); }
 
     struct Moment {
@@ -98,7 +98,7 @@ protected:
     }
 
 private:
-    const TForm1& form_;
+    const MainWindow& form_;
     QList<Moment> moments_;
 };
 
@@ -159,14 +159,14 @@ private:
     QString path(const QString& name) const { return dir_->filePath(name); }
     // Current item `current`, these rows selected, and its picture shown.
     void pick(const QList<int>& selected, int current);
-    void pressDelete() { QTest::mouseClick(form_->SpeedButton3, Qt::LeftButton); }
+    void pressDelete() { QTest::mouseClick(form_->settings()->deleteButton(), Qt::LeftButton); }
     // The picture page names this file, and only it of the fixture's.
     bool previewShows(const QString& name) const;
     void checkQuestion(const CaughtBox& box, const QString& shownPath) const;
     void runUnprivilegedDelete(const QString& folder);
 
     std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<MainWindow> form_;
 };
 
 void TestFileCommands::init()
@@ -180,7 +180,7 @@ void TestFileCommands::init()
     writePicture(path("c.png"), 50, 40, Qt::blue);
     form_ = makeForm(dir_->path());
     QCOMPARE(stateOf(*form_).names, QStringList({"a.png", "b.png", "c.png"}));
-    QVERIFY(form_->CheckBox3->isChecked()); // the window starts asking before a delete
+    QVERIFY(form_->settings()->confirmDeletion()->isChecked()); // the window starts asking before a delete
 }
 
 void TestFileCommands::cleanup()
@@ -193,14 +193,15 @@ void TestFileCommands::cleanup()
 void TestFileCommands::pick(const QList<int>& selected, int current)
 {
     selectRows(*form_, selected, current);
-    form_->ListBox1Click();
-    QCOMPARE(form_->ListBox1->currentItem(), current);
+    form_->showCurrentFile();
+    QCOMPARE(form_->browser()->fileList()->currentItem(), current);
 }
 
 bool TestFileCommands::previewShows(const QString& name) const
 {
-    const QString page = form_->Memo1->toPlainText();
-    if (form_->PageControl1->currentWidget() != form_->TabSheet1 || !page.contains(fileUrlText(native(path(name)))))
+    const QString page = form_->preview()->pageText();
+    if (form_->preview()->currentWidget() != form_->preview()->browserPage()
+        || !page.contains(fileUrlText(native(path(name)))))
         return false;
     for (const char* other : {"a.png", "b.png", "c.png"})
         if (QLatin1String(other) != name && page.contains(fileUrlText(native(path(QLatin1String(other))))))
@@ -227,7 +228,7 @@ void TestFileCommands::deletesTheCurrentFile_data()
 void TestFileCommands::deletesTheCurrentFile()
 {
     QFETCH(bool, ask);
-    form_->CheckBox3->setChecked(ask);
+    form_->settings()->confirmDeletion()->setChecked(ask);
     pick({1}, 1);
     QVERIFY(previewShows("b.png"));
     ModalCatcher catcher(QMessageBox::Ok);
@@ -279,7 +280,7 @@ void TestFileCommands::declinedQuestionChangesNothing()
 
 void TestFileCommands::onlyTheCurrentOfSeveralSelectedIsDeleted()
 {
-    form_->CheckBox3->setChecked(false);
+    form_->settings()->confirmDeletion()->setChecked(false);
     pick({0, 1, 2}, 1);
 
     pressDelete();
@@ -305,9 +306,9 @@ void TestFileCommands::currentItemNotSelectedDeletesNothingButRereads()
 {
     QFETCH(QList<int>, selected);
     QFETCH(bool, ask);
-    form_->CheckBox3->setChecked(ask);
+    form_->settings()->confirmDeletion()->setChecked(ask);
     pick(selected, 1);
-    QVERIFY(form_->ListBox1->filePath().isEmpty());
+    QVERIFY(form_->browser()->fileList()->filePath().isEmpty());
     writePicture(path("0.png"), 10, 10); // sorts first: the current index stays 1
     ModalCatcher catcher(QMessageBox::Ok);
 
@@ -328,7 +329,7 @@ void TestFileCommands::currentItemNotSelectedDeletesNothingButRereads()
 
 void TestFileCommands::deletingTheLastItemMakesTheNewLastCurrent()
 {
-    form_->CheckBox3->setChecked(false);
+    form_->settings()->confirmDeletion()->setChecked(false);
     pick({2}, 2);
 
     pressDelete();
@@ -345,7 +346,7 @@ void TestFileCommands::deletingTheOnlyItemLeavesThePreviewAlone()
 {
     QVERIFY(QFile::remove(path("a.png")));
     QVERIFY(QFile::remove(path("c.png")));
-    form_->ListBox1->reread();
+    form_->browser()->fileList()->reread();
     pick({0}, 0);
     QVERIFY(previewShows("b.png"));
     const WindowState before = stateOf(*form_);
@@ -386,7 +387,7 @@ void TestFileCommands::folderRemovedMeanwhileIsReportedAndStops_data()
 void TestFileCommands::folderRemovedMeanwhileIsReportedAndStops()
 {
     QFETCH(bool, ask);
-    form_->CheckBox3->setChecked(ask);
+    form_->settings()->confirmDeletion()->setChecked(ask);
     pick({1}, 1);
     const WindowState before = stateOf(*form_);
     const QString folder = dir_->path();
@@ -407,9 +408,9 @@ void TestFileCommands::folderRemovedMeanwhileIsReportedAndStops()
     QCOMPARE(error.icon, QMessageBox::Critical);
     QCOMPARE(error.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(error.text, folder + QStringLiteral("：文件或文件夹不存在."));
-    QCOMPARE(form_->ListBox1->count(), 0);
-    QCOMPARE(form_->PageControl1->currentIndex(), before.page);
-    QCOMPARE(form_->Memo1->toPlainText(), before.pageSource);
+    QCOMPARE(form_->browser()->fileList()->count(), 0);
+    QCOMPARE(form_->preview()->currentIndex(), before.page);
+    QCOMPARE(form_->preview()->pageText(), before.pageSource);
     QVERIFY(!QFileInfo::exists(folder));
 }
 
@@ -428,10 +429,10 @@ void TestFileCommands::namesAreTakenLiterally()
         writeFile(path(name), "not really a picture");
     for (const char* name : {"a.png", "b.png", "c.png"})
         QVERIFY(QFile::remove(path(QLatin1String(name))));
-    form_->ListBox1->reread();
+    form_->browser()->fileList()->reread();
     const int row = static_cast<int>(stateOf(*form_).names.indexOf(target));
     QVERIFY(row >= 0);
-    form_->CheckBox3->setChecked(false);
+    form_->settings()->confirmDeletion()->setChecked(false);
     pick({row}, row);
     // Anything run by a shell would act in the working folder: make it ours.
     const QString previous = QDir::currentPath();
@@ -472,8 +473,8 @@ void TestFileCommands::namesAreBytes()
     const QByteArray at = native(folder.path()) + '/';
     for (const QByteArray& name : others + QList<QByteArray>{target})
         writePictureAt(at + name, "PNG", 10, 10);
-    form_->DirectoryListBox1->setDirectory(native(folder.path()));
-    const int row = rowOfNative(*form_->ListBox1, target);
+    form_->browser()->folderList()->setDirectory(native(folder.path()));
+    const int row = rowOfNative(*form_->browser()->fileList(), target);
     QVERIFY(row >= 0);
     pick({row}, row);
     ModalCatcher catcher(QMessageBox::Ok);
@@ -485,14 +486,14 @@ void TestFileCommands::namesAreBytes()
     QVERIFY(!existsAt(at + target));
     for (const QByteArray& name : others)
         QVERIFY2(existsAt(at + name), name.constData());
-    QCOMPARE(form_->ListBox1->count(), others.size());
+    QCOMPARE(form_->browser()->fileList()->count(), others.size());
 }
 
 void TestFileCommands::undeletableEntryIsReportedAfterTheRefresh()
 {
     // Listed as a file, then replaced by a folder that is not empty: unlink
     // refuses it (EISDIR), whoever runs the test, and it is not "already gone".
-    form_->CheckBox3->setChecked(false);
+    form_->settings()->confirmDeletion()->setChecked(false);
     pick({1}, 1);
     QVERIFY(QFile::remove(path("b.png")));
     QVERIFY(QDir(dir_->path()).mkdir("b.png"));
@@ -569,7 +570,7 @@ void TestFileCommands::runUnprivilegedDelete(const QString& folder)
     QVERIFY(::geteuid() != 0);
     qInfo("deleting as uid %u", static_cast<unsigned>(::geteuid()));
     form_ = makeForm(folder);
-    form_->CheckBox3->setChecked(false);
+    form_->settings()->confirmDeletion()->setChecked(false);
     selectRows(*form_, {1}, 1);
     ModalCatcher catcher(QMessageBox::Ok);
 
@@ -604,9 +605,9 @@ void TestFileCommands::openFolderHandsTheFolderToTheDesktop()
     if (!subfolder.isEmpty()) {
         folder = path(subfolder);
         QVERIFY(QDir().mkpath(folder));
-        form_->DirectoryListBox1->setDirectory(native(folder));
+        form_->browser()->folderList()->setDirectory(native(folder));
     }
-    QCOMPARE(form_->ListBox1->directory(), native(folder));
+    QCOMPARE(form_->browser()->fileList()->directory(), native(folder));
     if (subfolder == QStringLiteral("gone"))
         QVERIFY(QDir(folder).removeRecursively());
     FolderOpener opener;
@@ -614,7 +615,7 @@ void TestFileCommands::openFolderHandsTheFolderToTheDesktop()
     const WindowState before = stateOf(*form_);
     ModalCatcher catcher;
 
-    QTest::mouseClick(form_->SpeedButton2, Qt::LeftButton);
+    QTest::mouseClick(form_->settings()->openFolderButton(), Qt::LeftButton);
 
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QCOMPARE(opener.opened.size(), 1);
@@ -637,7 +638,7 @@ void TestFileCommands::openFolderWithoutALauncherIsReported()
     const WindowState before = stateOf(*form_);
     ModalCatcher catcher;
 
-    QTest::mouseClick(form_->SpeedButton2, Qt::LeftButton);
+    QTest::mouseClick(form_->settings()->openFolderButton(), Qt::LeftButton);
 
     QCOMPARE(catcher.boxes().size(), 1);
     const CaughtBox& error = catcher.boxes().front();

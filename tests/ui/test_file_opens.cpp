@@ -4,7 +4,7 @@
 #include "ui/app/application.h"
 #include "ui/listing/file_list_box.h"
 #include "ui/preview/picture_box.h"
-#include "ui/window/showunit.h"
+#include "ui/window/main_window.h"
 #include "core/scramble/header_state.h"
 #include "support/open_watch.h"
 #include "support/scratch_folder.h"
@@ -36,13 +36,14 @@ private:
     QString path(const char* name) const { return QString::fromStdString((*folder_ / name).string()); }
     HeaderState markOf(int row) const
     {
-        return static_cast<HeaderState>(form_->ListBox1->model()->index(row, 0).data(FileListModel::HeaderStateRole).toInt());
+        return static_cast<HeaderState>(
+            form_->browser()->fileList()->model()->index(row, 0).data(FileListModel::HeaderStateRole).toInt());
     }
-    void repaintList() const { form_->ListBox1->viewport()->repaint(); }
+    void repaintList() const { form_->browser()->fileList()->viewport()->repaint(); }
 
     std::unique_ptr<ScratchFolder> folder_;
     std::unique_ptr<ScratchFolder> targets_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<MainWindow> form_;
 };
 
 void TestFileOpens::init()
@@ -73,9 +74,9 @@ void TestFileOpens::namesReplacedAfterListingAreNeverOpened()
     for (const char* name : {"a.jpg", "b.bmp", "c.jpg"})
         writeFile(path(name), before);
     form_ = makeForm(QString::fromStdString(folder_->path().string()));
-    form_->ListBox1->setMask(QStringLiteral("*.jpg;*.bmp"));
-    QCOMPARE(form_->ListBox1->count(), 3);
-    QCOMPARE(form_->ListBox1->item(1), QStringLiteral("b.bmp"));
+    form_->browser()->fileList()->setMask(QStringLiteral("*.jpg;*.bmp"));
+    QCOMPARE(form_->browser()->fileList()->count(), 3);
+    QCOMPARE(form_->browser()->fileList()->item(1), QStringLiteral("b.bmp"));
 
     const UnopenableTarget replacement = unopenableTargets(targets_->path()).at(static_cast<std::size_t>(target));
     OpenWatch watch;
@@ -91,7 +92,7 @@ void TestFileOpens::namesReplacedAfterListingAreNeverOpened()
 
     ModalCatcher catcher;
     selectRows(*form_, {0, 1, 2}, 0);
-    form_->SpeedButton1->click();
+    form_->settings()->padlockButton()->click();
     QVERIFY(!watch.opened());
     QCOMPARE(catcher.boxes().size(), 1); // the batch ended at the replaced name
     QCOMPARE(readFile(path("a.jpg")), QByteArray("1032547698"));
@@ -101,8 +102,8 @@ void TestFileOpens::namesReplacedAfterListingAreNeverOpened()
 
     // The bitmap preview, as a click asks for it and as the picture box
     // itself would load it.
-    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("b.bmp")));
-    QVERIFY(!form_->Image1->loadBitmap(replaced));
+    QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("b.bmp")));
+    QVERIFY(!form_->preview()->bitmapView()->loadBitmap(replaced));
     QVERIFY(!watch.opened());
     QCOMPARE(catcher.boxes().size(), 1);
 }
@@ -114,8 +115,8 @@ void TestFileOpens::aDrawnMarkIsReadOnceUntilThePadlockChangesTheFile()
     OpenWatch watch;
     watch.watch(folder_->path() / "a.bmp");
     form_ = makeForm(QString::fromStdString(folder_->path().string()));
-    form_->ListBox1->setMask(QStringLiteral("*.bmp"));
-    QCOMPARE(form_->ListBox1->item(0), QStringLiteral("a.bmp"));
+    form_->browser()->fileList()->setMask(QStringLiteral("*.bmp"));
+    QCOMPARE(form_->browser()->fileList()->item(0), QStringLiteral("a.bmp"));
 
     repaintList();
     QVERIFY(watch.opened());
@@ -127,7 +128,7 @@ void TestFileOpens::aDrawnMarkIsReadOnceUntilThePadlockChangesTheFile()
     // The padlock on a.bmp while b.bmp is the one previewed: the toggle opens
     // a.bmp, then the next drawing reads its mark again, and only that one.
     selectRows(*form_, {0}, 1);
-    form_->SpeedButton1->click();
+    form_->settings()->padlockButton()->click();
     QVERIFY(watch.opened());
     repaintList();
     QVERIFY(watch.opened());

@@ -7,7 +7,7 @@
 // main, before the application exists), so a file written anywhere the user
 // can write is found.
 #include "ui/app/application.h"
-#include "ui/window/showunit.h"
+#include "ui/window/main_window.h"
 #include "ui/controls/spin_edit.h"
 #include "ui/listing/directory_list_box.h"
 #include "ui/listing/file_list_box.h"
@@ -198,16 +198,16 @@ private slots:
 private:
     QString path(const QString& name) const { return folder_->filePath(name); }
     void writeFolder();
-    void pressModeKey() { QTest::keyClick(form_->ListBox1, Qt::Key_H, Qt::ControlModifier); }
+    void pressModeKey() { QTest::keyClick(form_->browser()->fileList(), Qt::Key_H, Qt::ControlModifier); }
     // Moves to the list's next row by key.
-    void next() { QTest::keyClick(form_->ListBox1, Qt::Key_Down); }
-    void first() { QTest::keyClick(form_->ListBox1, Qt::Key_Home); }
+    void next() { QTest::keyClick(form_->browser()->fileList(), Qt::Key_Down); }
+    void first() { QTest::keyClick(form_->browser()->fileList(), Qt::Key_Home); }
     // Whether the preview now shows this picture: its pixels, at 50 %.
     QString whatIsShown(const Fixture& fixture);
     std::unique_ptr<MenuAnswer> askMenu(const QString& pick);
 
     std::unique_ptr<QTemporaryDir> folder_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<MainWindow> form_;
 };
 
 void TestHiddenBrowsing::init()
@@ -236,7 +236,7 @@ void TestHiddenBrowsing::writeFolder()
 std::unique_ptr<MenuAnswer> TestHiddenBrowsing::askMenu(const QString& pick)
 {
     auto answer = std::make_unique<MenuAnswer>(pick);
-    QListView* list = form_->ListBox1;
+    QListView* list = form_->browser()->fileList();
     const QPoint at = list->visualRect(list->currentIndex()).center();
     QContextMenuEvent click(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
     QApplication::sendEvent(list->viewport(), &click);
@@ -249,21 +249,24 @@ QString TestHiddenBrowsing::whatIsShown(const Fixture& fixture)
     const QSize expected = fixture.size / 2;
     const QString name = QString::fromLatin1(fixture.name);
     if (isBitmap(fixture)) {
-        if (form_->PageControl1->currentWidget() != form_->TabSheet2)
+        if (form_->preview()->currentWidget() != form_->preview()->bitmapPage())
             return name + QStringLiteral(": not on the bitmap page");
-        const QImage picture = form_->Image1->picture();
+        const QImage picture = form_->preview()->bitmapView()->picture();
         if (picture.size() != fixture.size)
             return name + QStringLiteral(": bitmap of %1 x %2").arg(picture.width()).arg(picture.height());
         const QColor centre = picture.pixel(picture.width() / 2, picture.height() / 2);
         if (!near(centre, fixture.colour))
             return name + QStringLiteral(": bitmap is ") + describe(centre);
-        if (form_->Image1->size() != expected)
-            return name + QStringLiteral(": bitmap placed at %1 x %2").arg(form_->Image1->width()).arg(form_->Image1->height());
+        if (form_->preview()->bitmapView()->size() != expected)
+            return name
+                + QStringLiteral(": bitmap placed at %1 x %2")
+                      .arg(form_->preview()->bitmapView()->width())
+                      .arg(form_->preview()->bitmapView()->height());
         return {};
     }
-    if (form_->PageControl1->currentWidget() != form_->TabSheet1)
+    if (form_->preview()->currentWidget() != form_->preview()->browserPage())
         return name + QStringLiteral(": not on the browser page");
-    const PicturePage& page = *form_->wb2->picturePage();
+    const PicturePage& page = *form_->preview()->webBrowser()->picturePage();
     if (!QTest::qWaitFor([&] { return page.shows() != PicturePage::Shows::Blank; }, kLoadTimeoutMs))
         return name + QStringLiteral(": page stays blank");
     if (page.shows() != PicturePage::Shows::Picture)
@@ -282,8 +285,8 @@ void TestHiddenBrowsing::menuEntryTurnsTheModeOnAndShowsIt()
 {
     writeFolder();
     form_ = makeForm(folder_->path());
-    form_->ListBox1->setMask(QStringLiteral("*.*"));
-    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("c_hidden.png")));
+    form_->browser()->fileList()->setMask(QStringLiteral("*.*"));
+    QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("c_hidden.png")));
     const QString caption = form_->windowTitle();
 
     // After the peek, checkable, off, with its key shown.
@@ -300,17 +303,17 @@ void TestHiddenBrowsing::menuEntryTurnsTheModeOnAndShowsIt()
     // Picked: on, and it says so around the preview and in the title.
     QVERIFY(seen->mode->isChecked());
     const Fixture& png = kFolder[2];
-    form_->SpinEdit3->setValue(50);
-    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("c_hidden.png")));
+    form_->settings()->horizontalZoom()->setValue(50);
+    QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("c_hidden.png")));
     const QString shown = whatIsShown(png);
     QVERIFY2(shown.isEmpty(), qPrintable(shown));
     QVERIFY(form_->windowTitle().contains(kModeEntry));
-    const QWidget* preview = form_->PageControl1;
+    const QWidget* preview = form_->preview();
     const QImage window = form_->grab().toImage();
     const qreal ratio = window.devicePixelRatio();
     // The preview's edge, outside both pages.
     const QPoint edge = preview->mapTo(form_.get(), QPoint(preview->width() / 2, 1));
-    QVERIFY(!form_->TabSheet1->geometry().contains(preview->mapFrom(form_.get(), edge)));
+    QVERIFY(!form_->preview()->browserPage()->geometry().contains(preview->mapFrom(form_.get(), edge)));
     const QColor marked = window.pixel(edge * ratio);
     QVERIFY2(marked.red() > 200 && marked.blue() < 60 && marked.green() > 60 && marked.green() < 200,
              qPrintable(describe(marked)));
@@ -331,13 +334,13 @@ void TestHiddenBrowsing::modeShowsEveryHiddenPictureAndKeepsItsFile()
     for (const Fixture& fixture : kFolder)
         bytesBefore[QString::fromLatin1(fixture.name)] = readFile(path(QString::fromLatin1(fixture.name)));
     form_ = makeForm(folder_->path());
-    form_->ListBox1->setMask(QStringLiteral("*.*"));
-    QCOMPARE(form_->ListBox1->count(), int(std::size(kFolder)));
+    form_->browser()->fileList()->setMask(QStringLiteral("*.*"));
+    QCOMPARE(form_->browser()->fileList()->count(), int(std::size(kFolder)));
     form_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     // At the zoom as it stands.
-    form_->SpinEdit3->setValue(50);
-    QCOMPARE(form_->SpinEdit4->value(), 50);
+    form_->settings()->horizontalZoom()->setValue(50);
+    QCOMPARE(form_->settings()->verticalZoom()->value(), 50);
 
     pressModeKey();
     first();
@@ -345,14 +348,14 @@ void TestHiddenBrowsing::modeShowsEveryHiddenPictureAndKeepsItsFile()
     for (std::size_t i = 0; i < std::size(kFolder); ++i) {
         if (i > 0)
             next();
-        QCOMPARE(form_->ListBox1->currentItem(), int(i));
+        QCOMPARE(form_->browser()->fileList()->currentItem(), int(i));
         const QString fault = whatIsShown(kFolder[i]);
         if (!fault.isEmpty())
             faults << fault;
     }
     // And back up, for the pictures shown before.
     for (std::size_t i = std::size(kFolder) - 1; i-- > 0;) {
-        QTest::keyClick(form_->ListBox1, Qt::Key_Up);
+        QTest::keyClick(form_->browser()->fileList(), Qt::Key_Up);
         const QString fault = whatIsShown(kFolder[i]);
         if (!fault.isEmpty())
             faults << QStringLiteral("back: ") + fault;
@@ -374,10 +377,10 @@ void TestHiddenBrowsing::modeWritesNothingAnywhere()
     QVERIFY(before.size() > int(std::size(kFolder)));
 
     form_ = makeForm(folder_->path());
-    form_->ListBox1->setMask(QStringLiteral("*.*"));
+    form_->browser()->fileList()->setMask(QStringLiteral("*.*"));
     form_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-    form_->SpinEdit3->setValue(50);
+    form_->settings()->horizontalZoom()->setValue(50);
     pressModeKey();
     first();
     QStringList faults;
@@ -390,11 +393,11 @@ void TestHiddenBrowsing::modeWritesNothingAnywhere()
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     // A hidden picture once more as the zoom changes: page width.
-    QTest::keyClick(form_->ListBox1, Qt::Key_Up);
-    QTest::keyClick(form_->ListBox1, Qt::Key_Up);
-    QCOMPARE(form_->ListBox1->currentItem(), 5);
-    form_->CheckBox1->click();
-    const PicturePage& page = *form_->wb2->picturePage();
+    QTest::keyClick(form_->browser()->fileList(), Qt::Key_Up);
+    QTest::keyClick(form_->browser()->fileList(), Qt::Key_Up);
+    QCOMPARE(form_->browser()->fileList()->currentItem(), 5);
+    form_->settings()->pageWidth()->click();
+    const PicturePage& page = *form_->preview()->webBrowser()->picturePage();
     QTRY_COMPARE_WITH_TIMEOUT(page.shows(), PicturePage::Shows::Picture, kLoadTimeoutMs);
     QVERIFY(page.pageLayout().picture.width() > kFolder[5].size.width());
     form_.reset();
@@ -414,16 +417,16 @@ void TestHiddenBrowsing::modeOffBringsBackTheBrokenMark()
 {
     writeFolder();
     form_ = makeForm(folder_->path());
-    form_->ListBox1->setMask(QStringLiteral("*.*"));
+    form_->browser()->fileList()->setMask(QStringLiteral("*.*"));
     form_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-    form_->SpinEdit3->setValue(50);
-    const PicturePage& page = *form_->wb2->picturePage();
+    form_->settings()->horizontalZoom()->setValue(50);
+    const PicturePage& page = *form_->preview()->webBrowser()->picturePage();
     const Fixture& bitmap = kFolder[0];
     const Fixture& png = kFolder[2];
 
     pressModeKey();
-    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("c_hidden.png")));
+    QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("c_hidden.png")));
     QString shown = whatIsShown(png);
     QVERIFY2(shown.isEmpty(), qPrintable(shown));
     first();
@@ -433,39 +436,40 @@ void TestHiddenBrowsing::modeOffBringsBackTheBrokenMark()
     // Off: the picture shown goes back to its mark with the key itself.
     pressModeKey();
     QVERIFY(!form_->windowTitle().contains(kModeEntry));
-    QCOMPARE(form_->Image1->picture().size(), QSize(32, 32));
+    QCOMPARE(form_->preview()->bitmapView()->picture().size(), QSize(32, 32));
     // And the next key shows the files as they are.
     next();
     next();
-    QCOMPARE(form_->ListBox1->currentItem(), 2);
+    QCOMPARE(form_->browser()->fileList()->currentItem(), 2);
     QTRY_COMPARE_WITH_TIMEOUT(page.shows(), PicturePage::Shows::Broken, kLoadTimeoutMs);
     first();
-    QCOMPARE(form_->Image1->picture().size(), QSize(32, 32)); // the question mark
+    QCOMPARE(form_->preview()->bitmapView()->picture().size(), QSize(32, 32)); // the question mark
 
     // On again, and off again on a page's picture: its mark without a move.
     pressModeKey();
     shown = whatIsShown(bitmap);
     QVERIFY2(shown.isEmpty(), qPrintable(shown));
-    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("c_hidden.png")));
+    QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("c_hidden.png")));
     shown = whatIsShown(png);
     QVERIFY2(shown.isEmpty(), qPrintable(shown));
     pressModeKey();
     QTRY_COMPARE_WITH_TIMEOUT(page.shows(), PicturePage::Shows::Broken, kLoadTimeoutMs);
-    QCOMPARE(form_->ListBox1->currentItem(), 2);
+    QCOMPARE(form_->browser()->fileList()->currentItem(), 2);
 
     // On again, then a new window: it starts with the mode off.
     pressModeKey();
     QVERIFY(form_->windowTitle().contains(kModeEntry));
     form_.reset();
     form_ = makeForm(folder_->path());
-    form_->ListBox1->setMask(QStringLiteral("*.*"));
+    form_->browser()->fileList()->setMask(QStringLiteral("*.*"));
     form_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-    QCOMPARE(form_->windowTitle(), TForm1::kCaption);
-    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("c_hidden.png")));
-    QTRY_COMPARE_WITH_TIMEOUT(form_->wb2->picturePage()->shows(), PicturePage::Shows::Broken, kLoadTimeoutMs);
-    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("a_hidden.bmp")));
-    QCOMPARE(form_->Image1->picture().size(), QSize(32, 32));
+    QCOMPARE(form_->windowTitle(), MainWindow::kCaption);
+    QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("c_hidden.png")));
+    QTRY_COMPARE_WITH_TIMEOUT(form_->preview()->webBrowser()->picturePage()->shows(), PicturePage::Shows::Broken,
+                              kLoadTimeoutMs);
+    QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("a_hidden.bmp")));
+    QCOMPARE(form_->preview()->bitmapView()->picture().size(), QSize(32, 32));
     std::unique_ptr<MenuAnswer> seen = askMenu({});
     QVERIFY(seen->opened);
     QVERIFY(seen->entries.contains(kModeEntry));
@@ -488,27 +492,27 @@ void TestHiddenBrowsing::slowShareHoldsOnlyThePreview()
     if (!mount.whyNot().isEmpty())
         QSKIP(qPrintable(mount.whyNot()));
     form_ = makeForm(share);
-    form_->ListBox1->setMask(QStringLiteral("*.*"));
-    QCOMPARE(form_->ListBox1->count(), 2);
-    form_->SpinEdit3->setValue(50);
+    form_->browser()->fileList()->setMask(QStringLiteral("*.*"));
+    QCOMPARE(form_->browser()->fileList()->count(), 2);
+    form_->settings()->horizontalZoom()->setValue(50);
     pressModeKey();
     first();
     // Every mark read while the share still answers.
-    QTRY_VERIFY(form_->ListBox1->currentIsMarkedHidden());
+    QTRY_VERIFY(form_->browser()->fileList()->currentIsMarkedHidden());
     next();
-    QTRY_VERIFY(form_->ListBox1->currentIsMarkedHidden());
+    QTRY_VERIFY(form_->browser()->fileList()->currentIsMarkedHidden());
     first();
     QTRY_COMPARE_WITH_TIMEOUT(whatIsShown(png), QString(), kLoadTimeoutMs);
 
     writeFile(underneath + QStringLiteral("/.slow"), {});
-    QSignalSpy shown(form_->wb2, &WebBrowser::pictureShown);
+    QSignalSpy shown(form_->preview()->webBrowser(), &WebBrowser::pictureShown);
     QElapsedTimer clock;
     clock.start();
     next();
     first();
     next();
     QVERIFY2(clock.elapsed() < 300, qPrintable(QStringLiteral("three keys took %1 ms").arg(clock.elapsed())));
-    QCOMPARE(form_->wb2->picturePage()->shows(), PicturePage::Shows::Blank);
+    QCOMPARE(form_->preview()->webBrowser()->picturePage()->shows(), PicturePage::Shows::Blank);
     QVERIFY(shown.wait(kLoadTimeoutMs));
     QCOMPARE(whatIsShown(jpeg), QString());
     QTest::qWait(1500); // what was asked before has had its time to arrive

@@ -5,7 +5,7 @@
 #include "ui/listing/file_list_box.h"
 #include "ui/listing/filter_combo_box.h"
 #include "ui/preview/picture_box.h"
-#include "ui/window/showunit.h"
+#include "ui/window/main_window.h"
 #include "support/ui_support.h"
 
 #include <QCheckBox>
@@ -54,7 +54,7 @@ private:
     QWidget* focusTarget(const QString& name) const;
 
     std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<MainWindow> form_;
 };
 
 void TestKeyboard::init()
@@ -63,8 +63,8 @@ void TestKeyboard::init()
     writePicture(path(QStringLiteral("a.bmp")), 4, 4);
     writePicture(path(QStringLiteral("b.bmp")), 6, 3, Qt::blue);
     form_ = makeForm(dir_->path());
-    form_->FilterComboBox1->setCurrentIndex(1);
-    form_->ListBox1->setMask(QStringLiteral("*.bmp"));
+    form_->browser()->filterPicker()->setCurrentIndex(1);
+    form_->browser()->fileList()->setMask(QStringLiteral("*.bmp"));
     form_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
 }
@@ -78,12 +78,12 @@ void TestKeyboard::cleanup()
 QWidget* TestKeyboard::focusTarget(const QString& name) const
 {
     if (name == u"file list")
-        return form_->ListBox1;
+        return form_->browser()->fileList();
     if (name == u"folder list")
-        return form_->DirectoryListBox1;
+        return form_->browser()->folderList();
     if (name == u"spin edit")
-        return form_->SpinEdit3;
-    return form_->CheckBox1;
+        return form_->settings()->horizontalZoom();
+    return form_->settings()->pageWidth();
 }
 
 void TestKeyboard::keyRunsItsCommand_data()
@@ -130,8 +130,8 @@ void TestKeyboard::keyRunsItsCommand()
 
     const QString b = path(QStringLiteral("b.bmp"));
     const QByteArray before = readFile(b);
-    form_->CheckBox3->setChecked(askFirst);
-    form_->ListBox1->chooseItem(1); // b.bmp, current and selected
+    form_->settings()->confirmDeletion()->setChecked(askFirst);
+    form_->browser()->fileList()->chooseItem(1); // b.bmp, current and selected
     // Read again only by the command that reads the folder.
     writePicture(path(QStringLiteral("c.bmp")), 2, 2);
     FolderOpener opener;
@@ -153,7 +153,7 @@ void TestKeyboard::keyRunsItsCommand()
         ran << QStringLiteral("padlock");
     else if (!opener.opened.isEmpty() && opener.opened.front() == QUrl::fromLocalFile(dir_->path()))
         ran << QStringLiteral("folder opened");
-    else if (rowOf(*form_->ListBox1, QStringLiteral("c.bmp")) >= 0)
+    else if (rowOf(*form_->browser()->fileList(), QStringLiteral("c.bmp")) >= 0)
         ran << QStringLiteral("reread");
     QCOMPARE(ran.isEmpty() ? QStringLiteral("nothing") : ran.join(QStringLiteral(", ")), command);
 }
@@ -170,9 +170,9 @@ void TestKeyboard::rereadKeepsTheCurrentFileWhereItStillIs()
 {
     QFETCH(QString, removed);
     QFETCH(QString, current);
-    form_->ListBox1->chooseItem(1);
-    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("b.bmp")));
-    QCOMPARE(form_->Image1->picture().size(), QSize(6, 3));
+    form_->browser()->fileList()->chooseItem(1);
+    QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("b.bmp")));
+    QCOMPARE(form_->preview()->bitmapView()->picture().size(), QSize(6, 3));
     // A file that sorts first moves b.bmp down a row.
     writePicture(path(QStringLiteral("0.bmp")), 9, 9);
     QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("new folder")));
@@ -180,14 +180,14 @@ void TestKeyboard::rereadKeepsTheCurrentFileWhereItStillIs()
         QVERIFY(QFile::remove(path(removed)));
     ModalCatcher catcher;
 
-    QTest::keyClick(form_->ListBox1, Qt::Key_F5);
+    QTest::keyClick(form_->browser()->fileList(), Qt::Key_F5);
 
     QCOMPARE(catcher.boxes().size(), 0);
-    const FileListBox& list = *form_->ListBox1;
+    const FileListBox& list = *form_->browser()->fileList();
     QCOMPARE(list.item(list.currentItem()), current);
     // Shown afresh, and the folder list has the new folder.
-    QCOMPARE(form_->Image1->picture().size(), current == u"b.bmp" ? QSize(6, 3) : QSize(9, 9));
-    QVERIFY(!form_->DirectoryListBox1->findItems(QStringLiteral("new folder"), Qt::MatchEndsWith).isEmpty());
+    QCOMPARE(form_->preview()->bitmapView()->picture().size(), current == u"b.bmp" ? QSize(6, 3) : QSize(9, 9));
+    QVERIFY(!form_->browser()->folderList()->findItems(QStringLiteral("new folder"), Qt::MatchEndsWith).isEmpty());
 }
 
 void TestKeyboard::tooltipsNameTheKeys_data()
@@ -203,9 +203,9 @@ void TestKeyboard::tooltipsNameTheKeys()
 {
     QFETCH(QString, button);
     QFETCH(QString, tooltip);
-    QToolButton* shown = button == u"SpeedButton1" ? form_->SpeedButton1
-        : button == u"SpeedButton2"                  ? form_->SpeedButton2
-                                                     : form_->SpeedButton3;
+    QToolButton* shown = button == u"SpeedButton1" ? form_->settings()->padlockButton()
+        : button == u"SpeedButton2"                ? form_->settings()->openFolderButton()
+                                                   : form_->settings()->deleteButton();
     QCOMPARE(shown->toolTip(), tooltip);
     QCOMPARE(shown->focusPolicy(), Qt::NoFocus); // still out of the tab chain
 }

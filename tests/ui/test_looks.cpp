@@ -3,7 +3,7 @@
 // edge, and a Chinese face that stays legible at 12 pixels.
 #include "ui/app/application.h"
 #include "ui/controls/interface_font.h"
-#include "ui/window/showunit.h"
+#include "ui/window/main_window.h"
 #include "ui/listing/directory_list_box.h"
 #include "ui/listing/file_list_box.h"
 #include "core/listing/native_path.h"
@@ -75,7 +75,7 @@ private:
     void scramble(const QString& name);
 
     std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<MainWindow> form_;
 };
 
 void TestLooks::init()
@@ -105,14 +105,14 @@ void TestLooks::scramble(const QString& name)
 
 void TestLooks::listRowsHaveTheDesignedHeights()
 {
-    FileListBox* files = form_->ListBox1;
+    FileListBox* files = form_->browser()->fileList();
     QCOMPARE(files->count(), 20);
     for (int row = 0; row < 15; ++row)
         QCOMPARE(files->visualRect(files->model()->index(row, 0)), QRect(0, row * kFileRow, files->viewport()->width(), kFileRow));
     // 15 whole rows fit in the designed list, not 11.
     QCOMPARE(files->indexAt(QPoint(5, 15 * kFileRow - 1)).row(), 14);
 
-    DirectoryListBox* folders = form_->DirectoryListBox1;
+    DirectoryListBox* folders = form_->browser()->folderList();
     QVERIFY(folders->count() >= 9);
     for (int row = 0; row < 8; ++row)
         QCOMPARE(folders->visualItemRect(folders->item(row)).top(), row * kFolderRow);
@@ -133,7 +133,7 @@ void TestLooks::clickAtADesignedRowSelectsThatRow()
 {
     QFETCH(int, row);
     QFETCH(int, offset);
-    FileListBox* files = form_->ListBox1;
+    FileListBox* files = form_->browser()->fileList();
     QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, QPoint(40, row * kFileRow + offset));
     QCOMPARE(files->currentItem(), row);
     QCOMPARE(files->selectedItemIndexes(), QList<int>{row});
@@ -141,7 +141,7 @@ void TestLooks::clickAtADesignedRowSelectsThatRow()
 
 void TestLooks::shiftAndCtrlClicksAtDesignedRowsExtendTheSelection()
 {
-    FileListBox* files = form_->ListBox1;
+    FileListBox* files = form_->browser()->fileList();
     const auto at = [](int row) { return QPoint(40, row * kFileRow + kFileRow - 1); };
     QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, at(2));
     QTest::mouseClick(files->viewport(), Qt::LeftButton, Qt::ShiftModifier, at(9));
@@ -166,7 +166,7 @@ void TestLooks::clickAtADesignedFolderRowMakesItCurrent()
 {
     QFETCH(int, row);
     QFETCH(int, offset);
-    DirectoryListBox* folders = form_->DirectoryListBox1;
+    DirectoryListBox* folders = form_->browser()->folderList();
     const QByteArray shown = folders->directory();
     QTest::mouseClick(folders->viewport(), Qt::LeftButton, {}, QPoint(60, row * kFolderRow + offset));
     QCOMPARE(folders->currentRow(), row);
@@ -178,7 +178,7 @@ void TestLooks::clickAtADesignedFolderRowMakesItCurrent()
 // it was cut off at the row's edges.
 void TestLooks::fileNamesAreDrawnWholeInTheirRows()
 {
-    FileListBox* files = form_->ListBox1;
+    FileListBox* files = form_->browser()->fileList();
     files->selectionModel()->clear();
     const QImage image = grabbed(files->viewport());
     for (int row = 0; row < 15; ++row) {
@@ -189,7 +189,7 @@ void TestLooks::fileNamesAreDrawnWholeInTheirRows()
 
 void TestLooks::folderNamesAreDrawnWholeInTheirRows()
 {
-    DirectoryListBox* folders = form_->DirectoryListBox1;
+    DirectoryListBox* folders = form_->browser()->folderList();
     folders->setCurrentRow(-1);
     const QImage image = grabbed(folders->viewport());
     for (int row = 3; row < 8; ++row) {
@@ -206,7 +206,7 @@ void TestLooks::folderNamesAreDrawnWholeInTheirRows()
 // text on the neighbours.
 void TestLooks::fileNamesStayInsideTheirRows()
 {
-    FileListBox* files = form_->ListBox1;
+    FileListBox* files = form_->browser()->fileList();
     QPalette colours = files->palette();
     colours.setColor(QPalette::Base, QColor(255, 255, 224));
     colours.setColor(QPalette::Text, Qt::black);
@@ -234,7 +234,7 @@ void TestLooks::fileNamesStayInsideTheirRows()
 void TestLooks::padlockStaysInsideItsRow()
 {
     scramble(QStringLiteral("删03 jpg.png"));
-    FileListBox* files = form_->ListBox1;
+    FileListBox* files = form_->browser()->fileList();
     files->reread();
     files->setCurrentItem(3);
     const QColor base(255, 255, 224);
@@ -255,7 +255,7 @@ void TestLooks::padlockStaysInsideItsRow()
 
 void TestLooks::folderIconsAndNamesStayInsideTheirRows()
 {
-    DirectoryListBox* folders = form_->DirectoryListBox1;
+    DirectoryListBox* folders = form_->browser()->folderList();
     QPalette colours = folders->palette();
     colours.setColor(QPalette::Base, QColor(255, 255, 224));
     colours.setColor(QPalette::Highlight, QColor(255, 0, 255));
@@ -286,7 +286,8 @@ void TestLooks::disabledTitleLabelsAreEmbossed_data()
 void TestLooks::disabledTitleLabelsAreEmbossed()
 {
     QFETCH(QString, label);
-    QLabel* title = label == QStringLiteral("Label1") ? form_->Label1 : form_->Label2;
+    QLabel* title
+        = label == QStringLiteral("Label1") ? form_->titleBar()->productTitle() : form_->titleBar()->studioTitle();
     QVERIFY(!title->isEnabled());
     const QImage image = grabbed(title);
     const auto shadow = [](const QColor& c) { return c == QColor(128, 128, 128); };
@@ -316,8 +317,8 @@ void TestLooks::disabledTitleLabelsAreEmbossed()
 
 void TestLooks::enabledTitleLabelIsBlueWithoutEmboss()
 {
-    form_->Label1->setEnabled(true);
-    const QImage image = grabbed(form_->Label1);
+    form_->titleBar()->productTitle()->setEnabled(true);
+    const QImage image = grabbed(form_->titleBar()->productTitle());
     QVERIFY(pixelsWhere(image, image.rect(), [](const QColor& c) { return c == QColor(0, 0, 255); }).size() > 20);
     QVERIFY(pixelsWhere(image, image.rect(), [](const QColor& c) { return c == QColor(255, 255, 255); }).isEmpty());
     QVERIFY(pixelsWhere(image, image.rect(), [](const QColor& c) { return c == QColor(128, 128, 128); }).isEmpty());
@@ -349,26 +350,29 @@ void TestLooks::titleBarHasATwoToneSunkenEdge()
     QFETCH(QColor, colour);
     // Measured in the window, as it is shown.
     const QImage image = grabbed(form_.get());
-    QCOMPARE(image.pixelColor(form_->Panel3->mapTo(form_.get(), at)), colour);
+    QCOMPARE(image.pixelColor(form_->titleBar()->mapTo(form_.get(), at)), colour);
 }
 
 void TestLooks::captionsUseTheBitmapSongFace()
 {
     QVERIFY2(QFontDatabase::families().contains(kBitmapSong), "xfonts-wqy is not installed (scripts/setup.sh)");
-    for (QWidget* control : std::initializer_list<QWidget*>{form_.get(), form_->CheckBox3, form_->Label5, form_->ListBox1}) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{form_.get(), form_->settings()->confirmDeletion(),
+                                          form_->settings()->horizontalZoomLabel(), form_->browser()->fileList()}) {
         const QFontInfo info(control->font());
         QCOMPARE(info.family(), kBitmapSong);
         QCOMPARE(info.pixelSize(), 12);
     }
-    QCOMPARE(QFontInfo(form_->Label2->font()).family(), kBitmapSong);
-    QCOMPARE(QFontInfo(form_->Label2->font()).pixelSize(), 16);
+    QCOMPARE(QFontInfo(form_->titleBar()->studioTitle()->font()).family(), kBitmapSong);
+    QCOMPARE(QFontInfo(form_->titleBar()->studioTitle()->font()).pixelSize(), 16);
 }
 
 // Smeared text is drawn in many shades; text that is clear at this height has
 // two colours, paper and ink.
 void TestLooks::captionTextHasNoSmearedPixels()
 {
-    for (QCheckBox* box : {form_->CheckBox3, form_->CheckBox2, form_->CheckBox1}) {
+    for (QCheckBox* box :
+         {form_->settings()->confirmDeletion(), form_->settings()->keepAspectRatio(), form_->settings()->pageWidth()}) {
         QStyleOptionButton option;
         option.initFrom(box);
         const QRect caption = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
@@ -390,7 +394,8 @@ void TestLooks::boxesAndHintsUseTheSameFace()
     QCOMPARE(QFontInfo(QApplication::font()).family(), kBitmapSong);
     QCOMPARE(QFontInfo(QToolTip::font()).family(), kBitmapSong);
 
-    form_->ListBox1->selectionModel()->select(form_->ListBox1->model()->index(0, 0), QItemSelectionModel::Select);
+    form_->browser()->fileList()->selectionModel()->select(form_->browser()->fileList()->model()->index(0, 0),
+                                                           QItemSelectionModel::Select);
     QString family;
     int pixels = 0;
     QTimer::singleShot(0, this, [&] {
@@ -404,7 +409,7 @@ void TestLooks::boxesAndHintsUseTheSameFace()
         }
         box->reject();
     });
-    form_->SpeedButton3->click(); // the delete question
+    form_->settings()->deleteButton()->click(); // the delete question
     QCOMPARE(family, kBitmapSong);
     QCOMPARE(pixels, 12);
 }

@@ -1,7 +1,7 @@
 // The main window: its stored design, title bar and error display.
 #include "ui/app/application.h"
 #include "ui/app/handler_guard.h"
-#include "ui/window/showunit.h"
+#include "ui/window/main_window.h"
 #include "ui/controls/spin_edit.h"
 #include "ui/listing/directory_list_box.h"
 #include "ui/listing/drive_combo_box.h"
@@ -57,7 +57,7 @@ private slots:
 
 private:
     QTemporaryDir dir_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<MainWindow> form_;
 };
 
 void TestMainWindow::init()
@@ -128,17 +128,36 @@ void TestMainWindow::controlsSitWhereTheDesignPutsThem()
     QFETCH(QString, control);
     QFETCH(QRect, expected);
     const QMap<QString, QWidget*> controls{
-        {"Panel3", form_->Panel3}, {"Label1", form_->Label1}, {"Label2", form_->Label2},
-        {"Panel11", form_->Panel11}, {"SpeedButton7", form_->SpeedButton7}, {"SpeedButton8", form_->SpeedButton8},
-        {"SpeedButton9", form_->SpeedButton9}, {"Panel1", form_->Panel1}, {"Panel2", form_->Panel2},
-        {"Label5", form_->Label5}, {"Label6", form_->Label6}, {"SpinEdit3", form_->SpinEdit3},
-        {"SpinEdit4", form_->SpinEdit4}, {"CheckBox2", form_->CheckBox2}, {"CheckBox1", form_->CheckBox1},
-        {"CheckBox3", form_->CheckBox3}, {"SpeedButton1", form_->SpeedButton1},
-        {"SpeedButton2", form_->SpeedButton2}, {"SpeedButton3", form_->SpeedButton3}, {"Memo1", form_->Memo1},
-        {"GroupBox1", form_->GroupBox1}, {"DirectoryListBox1", form_->DirectoryListBox1},
-        {"ListBox1", form_->ListBox1}, {"Panel4", form_->Panel4}, {"DriveComboBox1", form_->DriveComboBox1},
-        {"FilterComboBox1", form_->FilterComboBox1}, {"PageControl1", form_->PageControl1}, {"wb2", form_->wb2},
-        {"ScrollBox1", form_->ScrollBox1}, {"Image1", form_->Image1},
+        {"Panel3", form_->titleBar()},
+        {"Label1", form_->titleBar()->productTitle()},
+        {"Label2", form_->titleBar()->studioTitle()},
+        {"Panel11", form_->titleBar()->windowButtons()},
+        {"SpeedButton7", form_->titleBar()->minimiseButton()},
+        {"SpeedButton8", form_->titleBar()->maximiseButton()},
+        {"SpeedButton9", form_->titleBar()->closeButton()},
+        {"Panel1", form_->leftSide()},
+        {"Panel2", form_->settings()},
+        {"Label5", form_->settings()->horizontalZoomLabel()},
+        {"Label6", form_->settings()->verticalZoomLabel()},
+        {"SpinEdit3", form_->settings()->horizontalZoom()},
+        {"SpinEdit4", form_->settings()->verticalZoom()},
+        {"CheckBox2", form_->settings()->keepAspectRatio()},
+        {"CheckBox1", form_->settings()->pageWidth()},
+        {"CheckBox3", form_->settings()->confirmDeletion()},
+        {"SpeedButton1", form_->settings()->padlockButton()},
+        {"SpeedButton2", form_->settings()->openFolderButton()},
+        {"SpeedButton3", form_->settings()->deleteButton()},
+        {"Memo1", form_->settings()->memo()},
+        {"GroupBox1", form_->browser()},
+        {"DirectoryListBox1", form_->browser()->folderList()},
+        {"ListBox1", form_->browser()->fileList()},
+        {"Panel4", form_->browser()->pickers()},
+        {"DriveComboBox1", form_->browser()->drivePicker()},
+        {"FilterComboBox1", form_->browser()->filterPicker()},
+        {"PageControl1", form_->preview()},
+        {"wb2", form_->preview()->webBrowser()},
+        {"ScrollBox1", form_->preview()->bitmapScroller()},
+        {"Image1", form_->preview()->bitmapView()},
     };
     QVERIFY(controls.contains(control));
     QCOMPARE(controls[control]->geometry(), expected);
@@ -146,64 +165,66 @@ void TestMainWindow::controlsSitWhereTheDesignPutsThem()
 
 void TestMainWindow::captionsHintsAndStartingValues()
 {
-    QCOMPARE(form_->Label1->text(), QStringLiteral("Vexilov2.0"));
-    QVERIFY(form_->Label2->text().contains(QStringLiteral("vexilo.example.org")));
-    QVERIFY(!form_->Label1->isEnabled());
-    QVERIFY(!form_->Label2->isEnabled());
-    QCOMPARE(form_->Label5->text(), QStringLiteral("横向缩放%:"));
-    QCOMPARE(form_->Label6->text(), QStringLiteral("纵向缩放%:"));
-    QCOMPARE(form_->CheckBox2->text(), QStringLiteral("保持纵横比"));
-    QCOMPARE(form_->CheckBox1->text(), QStringLiteral("页面宽度"));
-    QCOMPARE(form_->CheckBox3->text(), QStringLiteral("删除时提示"));
-    QVERIFY(form_->CheckBox2->isChecked());
-    QVERIFY(!form_->CheckBox1->isChecked());
-    QVERIFY(form_->CheckBox3->isChecked());
-    QCOMPARE(form_->SpeedButton7->toolTip(), QStringLiteral("最小化"));
-    QCOMPARE(form_->SpeedButton8->toolTip(), QStringLiteral("窗口最大化/还原"));
-    QCOMPARE(form_->SpeedButton9->toolTip(), QStringLiteral("退出程序"));
+    QCOMPARE(form_->titleBar()->productTitle()->text(), QStringLiteral("Vexilov2.0"));
+    QVERIFY(form_->titleBar()->studioTitle()->text().contains(QStringLiteral("vexilo.example.org")));
+    QVERIFY(!form_->titleBar()->productTitle()->isEnabled());
+    QVERIFY(!form_->titleBar()->studioTitle()->isEnabled());
+    QCOMPARE(form_->settings()->horizontalZoomLabel()->text(), QStringLiteral("横向缩放%:"));
+    QCOMPARE(form_->settings()->verticalZoomLabel()->text(), QStringLiteral("纵向缩放%:"));
+    QCOMPARE(form_->settings()->keepAspectRatio()->text(), QStringLiteral("保持纵横比"));
+    QCOMPARE(form_->settings()->pageWidth()->text(), QStringLiteral("页面宽度"));
+    QCOMPARE(form_->settings()->confirmDeletion()->text(), QStringLiteral("删除时提示"));
+    QVERIFY(form_->settings()->keepAspectRatio()->isChecked());
+    QVERIFY(!form_->settings()->pageWidth()->isChecked());
+    QVERIFY(form_->settings()->confirmDeletion()->isChecked());
+    QCOMPARE(form_->titleBar()->minimiseButton()->toolTip(), QStringLiteral("最小化"));
+    QCOMPARE(form_->titleBar()->maximiseButton()->toolTip(), QStringLiteral("窗口最大化/还原"));
+    QCOMPARE(form_->titleBar()->closeButton()->toolTip(), QStringLiteral("退出程序"));
     // The command buttons' hints name their keys (test_keyboard).
-    QVERIFY(form_->SpeedButton1->toolTip().startsWith(QStringLiteral("加密/解密")));
-    for (QToolButton* button : {form_->SpeedButton1, form_->SpeedButton2, form_->SpeedButton3, form_->SpeedButton7,
-                                form_->SpeedButton8, form_->SpeedButton9}) {
+    QVERIFY(form_->settings()->padlockButton()->toolTip().startsWith(QStringLiteral("加密/解密")));
+    for (QToolButton* button :
+         {form_->settings()->padlockButton(), form_->settings()->openFolderButton(), form_->settings()->deleteButton(),
+          form_->titleBar()->minimiseButton(), form_->titleBar()->maximiseButton(), form_->titleBar()->closeButton()}) {
         QVERIFY(button->autoRaise());
         QVERIFY(button->text().isEmpty() || button->toolButtonStyle() == Qt::ToolButtonIconOnly);
         QVERIFY(!button->icon().isNull());
         QCOMPARE(button->iconSize(), QSize(16, 16));
     }
-    for (SpinEdit* edit : {form_->SpinEdit3, form_->SpinEdit4}) {
+    for (SpinEdit* edit : {form_->settings()->horizontalZoom(), form_->settings()->verticalZoom()}) {
         QCOMPARE(edit->text(), QStringLiteral("100"));
         QCOMPARE(edit->minimum(), 10);
         QCOMPARE(edit->maximum(), 900);
     }
-    QVERIFY(form_->Memo1->isHidden());
-    QCOMPARE(form_->Memo1->toPlainText(), QStringLiteral("Memo1"));
-    QCOMPARE(form_->ListBox1->mask(), QStringLiteral("*.jpg;*.jpeg;*.gif;*.png"));
-    QCOMPARE(form_->FilterComboBox1->count(), 3);
-    QCOMPARE(form_->FilterComboBox1->itemText(0), QStringLiteral("Internet图象文件(*.jpg;*.gif;*.png;*.bmp)"));
-    QCOMPARE(form_->FilterComboBox1->itemText(1), QStringLiteral("Windows图像文件(*.bmp)"));
-    QCOMPARE(form_->FilterComboBox1->itemText(2), QStringLiteral("所有文件"));
-    QCOMPARE(form_->FilterComboBox1->currentIndex(), 0);
-    QCOMPARE(form_->Panel3->palette().color(QPalette::Window), QColor(192, 220, 192));
+    QVERIFY(form_->settings()->memo()->isHidden());
+    QCOMPARE(form_->settings()->memo()->toPlainText(), QStringLiteral("Memo1"));
+    QCOMPARE(form_->browser()->fileList()->mask(), QStringLiteral("*.jpg;*.jpeg;*.gif;*.png"));
+    QCOMPARE(form_->browser()->filterPicker()->count(), 3);
+    QCOMPARE(form_->browser()->filterPicker()->itemText(0),
+             QStringLiteral("Internet图象文件(*.jpg;*.gif;*.png;*.bmp)"));
+    QCOMPARE(form_->browser()->filterPicker()->itemText(1), QStringLiteral("Windows图像文件(*.bmp)"));
+    QCOMPARE(form_->browser()->filterPicker()->itemText(2), QStringLiteral("所有文件"));
+    QCOMPARE(form_->browser()->filterPicker()->currentIndex(), 0);
+    QCOMPARE(form_->titleBar()->palette().color(QPalette::Window), QColor(192, 220, 192));
 }
 
 void TestMainWindow::fontsNameChineseFacesWithFallbacks()
 {
     QCOMPARE(form_->font().families().value(0), QStringLiteral("宋体"));
     QCOMPARE(form_->font().pixelSize(), 12);
-    QCOMPARE(form_->Panel3->font().pixelSize(), 16);
-    QCOMPARE(form_->Label1->font().families().value(0), QStringLiteral("黑体"));
+    QCOMPARE(form_->titleBar()->font().pixelSize(), 16);
+    QCOMPARE(form_->titleBar()->productTitle()->font().families().value(0), QStringLiteral("黑体"));
     // A face that is installed must be among the fallbacks, or Chinese shows as boxes.
     QVERIFY(QFontMetrics(form_->font()).inFont(QChar(u'缩')));
 }
 
 void TestMainWindow::browserPageShowsFirstAndIsBlank()
 {
-    QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet1);
-    QCOMPARE(form_->PageControl1->count(), 2);
-    QCOMPARE(form_->wb2->url(), QUrl(QStringLiteral("about:blank")));
+    QCOMPARE(form_->preview()->currentWidget(), form_->preview()->browserPage());
+    QCOMPARE(form_->preview()->count(), 2);
+    QCOMPARE(form_->preview()->webBrowser()->url(), QUrl(QStringLiteral("about:blank")));
     // Blank and white, without the browser engine: it comes with the first page.
-    QVERIFY(!form_->wb2->hasEngine());
-    const QImage shown = form_->wb2->grab().toImage();
+    QVERIFY(!form_->preview()->webBrowser()->hasEngine());
+    const QImage shown = form_->preview()->webBrowser()->grab().toImage();
     QVERIFY(!shown.isNull());
     for (const QPoint at : {QPoint(1, 1), shown.rect().center(), QPoint(shown.width() - 2, shown.height() - 2)})
         QCOMPARE(shown.pixelColor(at), QColor(Qt::white));
@@ -212,24 +233,28 @@ void TestMainWindow::browserPageShowsFirstAndIsBlank()
 // The first tab stop is the page control, whose only stop is the browser.
 void TestMainWindow::focusStartsInTheBrowser()
 {
-    QVERIFY(!form_->wb2->hasEngine());
-    QTRY_COMPARE(QApplication::focusWidget(), form_->wb2);
+    QVERIFY(!form_->preview()->webBrowser()->hasEngine());
+    QTRY_COMPARE(QApplication::focusWidget(), form_->preview()->webBrowser());
     // Once the engine is made, its view holds the focus for it.
-    QSignalSpy loaded(form_->wb2, &WebBrowser::loadFinished);
-    form_->wb2->loadDocumentText(QStringLiteral("<p>x</p>"), QUrl());
+    QSignalSpy loaded(form_->preview()->webBrowser(), &WebBrowser::loadFinished);
+    form_->preview()->webBrowser()->loadDocumentText(QStringLiteral("<p>x</p>"), QUrl());
     QVERIFY(loaded.wait(20000));
-    QWidget* inner = form_->wb2;
+    QWidget* inner = form_->preview()->webBrowser();
     while (inner->focusProxy())
         inner = inner->focusProxy();
-    QVERIFY(inner != form_->wb2);
+    QVERIFY(inner != form_->preview()->webBrowser());
     QTRY_COMPARE(QApplication::focusWidget(), inner);
 }
 
 void TestMainWindow::tabOrderFollowsTheDesign()
 {
-    const QList<QWidget*> expected{form_->DirectoryListBox1, form_->ListBox1, form_->DriveComboBox1,
-                                   form_->FilterComboBox1, form_->SpinEdit3->editor(), form_->SpinEdit4->editor(),
-                                   form_->CheckBox2};
+    const QList<QWidget*> expected{form_->browser()->folderList(),
+                                    form_->browser()->fileList(),
+                                    form_->browser()->drivePicker(),
+                                    form_->browser()->filterPicker(),
+                                    form_->settings()->horizontalZoom()->editor(),
+                                    form_->settings()->verticalZoom()->editor(),
+                                    form_->settings()->keepAspectRatio()};
     const auto chainFollowsDesign = [&] {
         for (qsizetype i = 0; i + 1 < expected.size(); ++i) {
             QWidget* next = expected[i]->nextInFocusChain();
@@ -242,8 +267,10 @@ void TestMainWindow::tabOrderFollowsTheDesign()
     };
     QVERIFY(chainFollowsDesign());
     // Also once the browser has made its engine and the engine its inner widget.
-    form_->wb2->loadDocumentText(QStringLiteral("<p>x</p>"), QUrl());
-    QTRY_VERIFY_WITH_TIMEOUT(form_->wb2->focusProxy() && form_->wb2->focusProxy()->focusProxy(), 20000);
+    form_->preview()->webBrowser()->loadDocumentText(QStringLiteral("<p>x</p>"), QUrl());
+    QTRY_VERIFY_WITH_TIMEOUT(form_->preview()->webBrowser()->focusProxy()
+                                 && form_->preview()->webBrowser()->focusProxy()->focusProxy(),
+                             20000);
     QTRY_VERIFY(chainFollowsDesign());
     QTest::qWait(200);
     QVERIFY(chainFollowsDesign());
@@ -252,26 +279,26 @@ void TestMainWindow::tabOrderFollowsTheDesign()
 void TestMainWindow::maximiseGrowsClientAreasAndRestoreReturns()
 {
     const QRect normal = form_->geometry();
-    form_->SpeedButton8->click();
+    form_->titleBar()->maximiseButton()->click();
     QTRY_VERIFY(form_->isMaximized());
     QTRY_VERIFY(form_->width() > 695 || form_->height() > 513);
-    QCOMPARE(form_->PageControl1->width(), form_->width() - 231);
-    QCOMPARE(form_->PageControl1->height(), form_->height() - 34);
-    QCOMPARE(form_->Panel3->width(), form_->width());
-    QCOMPARE(form_->ListBox1->height(), form_->GroupBox1->height() - 14 - 2 - 145 - 26);
-    QCOMPARE(form_->Panel11->x(), form_->width() - 6 - 126);
-    QCOMPARE(form_->wb2->size(), form_->PageControl1->size() - QSize(8, 10));
+    QCOMPARE(form_->preview()->width(), form_->width() - 231);
+    QCOMPARE(form_->preview()->height(), form_->height() - 34);
+    QCOMPARE(form_->titleBar()->width(), form_->width());
+    QCOMPARE(form_->browser()->fileList()->height(), form_->browser()->height() - 14 - 2 - 145 - 26);
+    QCOMPARE(form_->titleBar()->windowButtons()->x(), form_->width() - 6 - 126);
+    QCOMPARE(form_->preview()->webBrowser()->size(), form_->preview()->size() - QSize(8, 10));
 
-    form_->SpeedButton8->click();
+    form_->titleBar()->maximiseButton()->click();
     QTRY_VERIFY(!form_->isMaximized());
     QTRY_COMPARE(form_->geometry(), normal);
-    QCOMPARE(form_->PageControl1->geometry(), QRect(231, 34, 464, 479));
+    QCOMPARE(form_->preview()->geometry(), QRect(231, 34, 464, 479));
 }
 
 void TestMainWindow::closeButtonClosesWithoutQuestion()
 {
     ModalCatcher catcher;
-    form_->SpeedButton9->click();
+    form_->titleBar()->closeButton()->click();
     QVERIFY(!form_->isVisible());
     QVERIFY(catcher.boxes().isEmpty());
 }
@@ -279,14 +306,14 @@ void TestMainWindow::closeButtonClosesWithoutQuestion()
 void TestMainWindow::titleLabelsLetPressesThroughToTheTitleBar()
 {
     // A press on the title text is a press on the title bar; the buttons are not.
-    const QPoint onLabel2 = form_->Label2->geometry().center();
-    QCOMPARE(form_->Panel3->childAt(onLabel2), nullptr);
-    QVERIFY(form_->Label1->testAttribute(Qt::WA_TransparentForMouseEvents));
-    QCOMPARE(form_->Panel3->childAt(form_->Panel11->geometry().center()) != nullptr, true);
+    const QPoint onLabel2 = form_->titleBar()->studioTitle()->geometry().center();
+    QCOMPARE(form_->titleBar()->childAt(onLabel2), nullptr);
+    QVERIFY(form_->titleBar()->productTitle()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QCOMPARE(form_->titleBar()->childAt(form_->titleBar()->windowButtons()->geometry().center()) != nullptr, true);
     // A right press does nothing and raises no error.
     ModalCatcher catcher;
-    QTest::mousePress(form_->Panel3, Qt::RightButton, {}, onLabel2);
-    QTest::mouseRelease(form_->Panel3, Qt::RightButton, {}, onLabel2);
+    QTest::mousePress(form_->titleBar(), Qt::RightButton, {}, onLabel2);
+    QTest::mouseRelease(form_->titleBar(), Qt::RightButton, {}, onLabel2);
     QVERIFY(catcher.boxes().isEmpty());
 }
 
@@ -296,11 +323,11 @@ void TestMainWindow::errorLeavingAHandlerShowsOneBoxAndWindowStaysUsable()
     // The folder vanishes while shown: choosing a filter re-reads it and fails.
     QTemporaryDir gone;
     writePicture(gone.filePath(QStringLiteral("x.png")), 2, 2);
-    form_->DirectoryListBox1->setDirectory(native(gone.path()));
-    QCOMPARE(form_->ListBox1->count(), 1);
+    form_->browser()->folderList()->setDirectory(native(gone.path()));
+    QCOMPARE(form_->browser()->fileList()->count(), 1);
     QVERIFY(gone.remove());
-    form_->FilterComboBox1->setCurrentIndex(2);
-    emit form_->FilterComboBox1->activated(2);
+    form_->browser()->filterPicker()->setCurrentIndex(2);
+    emit form_->browser()->filterPicker()->activated(2);
 
     QTRY_COMPARE(catcher.boxes().size(), 1);
     const CaughtBox box = catcher.boxes().front();
@@ -311,9 +338,9 @@ void TestMainWindow::errorLeavingAHandlerShowsOneBoxAndWindowStaysUsable()
     QCOMPARE(box.text, gone.path() + QStringLiteral("：文件或文件夹不存在."));
 
     // The next action works normally.
-    form_->DirectoryListBox1->setDirectory(native(dir_.path()));
-    QCOMPARE(form_->ListBox1->count(), 1);
-    QCOMPARE(form_->ListBox1->item(0), QStringLiteral("a.png"));
+    form_->browser()->folderList()->setDirectory(native(dir_.path()));
+    QCOMPARE(form_->browser()->fileList()->count(), 1);
+    QCOMPARE(form_->browser()->fileList()->item(0), QStringLiteral("a.png"));
     QCOMPARE(catcher.boxes().size(), 1);
 }
 

@@ -3,7 +3,7 @@
 // and what is no regular file is never opened. The engine itself never ends
 // the program.
 #include "ui/app/application.h"
-#include "ui/window/showunit.h"
+#include "ui/window/main_window.h"
 #include "ui/listing/directory_list_box.h"
 #include "ui/listing/file_list_box.h"
 #include "ui/preview/picture_box.h"
@@ -165,7 +165,7 @@ private:
     [[nodiscard]] bool colourShows(QColor colour, int withinMs);
 
     SharedWindow window_;
-    TForm1* form_ = nullptr;
+    MainWindow* form_ = nullptr;
 };
 
 void TestOutsideFiles::initTestCase()
@@ -188,9 +188,9 @@ void TestOutsideFiles::cleanup()
 
 bool TestOutsideFiles::show(const QString& name)
 {
-    QSignalSpy drawn(form_->wb2, &WebBrowser::pictureShown);
-    QSignalSpy finished(form_->wb2, &WebBrowser::loadFinished);
-    if (!clickItem(*form_->ListBox1, name))
+    QSignalSpy drawn(form_->preview()->webBrowser(), &WebBrowser::pictureShown);
+    QSignalSpy finished(form_->preview()->webBrowser(), &WebBrowser::loadFinished);
+    if (!clickItem(*form_->browser()->fileList(), name))
         return false;
     return QTest::qWaitFor([&] { return !drawn.isEmpty() || !finished.isEmpty(); }, kLoadTimeoutMs);
 }
@@ -205,7 +205,7 @@ bool TestOutsideFiles::colourShows(QColor colour, int withinMs)
     };
     return QTest::qWaitFor(
         [&] {
-            const QImage shown = form_->wb2->grab().toImage();
+            const QImage shown = form_->preview()->webBrowser()->grab().toImage();
             int matching = 0;
             for (int y = 0; y < shown.height(); y += 2)
                 for (int x = 0; x < shown.width(); x += 2)
@@ -332,13 +332,13 @@ void TestOutsideFiles::pageDialogsHoldNothingUp()
     writeFile(path(QStringLiteral("a-trap.html")), page.toUtf8());
     writePicture(path(QStringLiteral("b-next.png")), 200, 150, next);
     open();
-    QSignalSpy finished(form_->wb2, &WebBrowser::loadFinished);
-    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("a-trap.html")));
+    QSignalSpy finished(form_->preview()->webBrowser(), &WebBrowser::loadFinished);
+    QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("a-trap.html")));
     // A trap may never finish loading; the next click must work all the same.
     (void)QTest::qWaitFor([&] { return !finished.isEmpty(); }, 3000);
     if (clickInPage) {
         // The leave-page question is asked only of a page the user has used.
-        QWidget* view = form_->wb2->view();
+        QWidget* view = form_->preview()->webBrowser()->view();
         QVERIFY(view);
         QWidget* input = view->focusProxy() ? view->focusProxy() : view;
         QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(40, 40));
@@ -346,7 +346,7 @@ void TestOutsideFiles::pageDialogsHoldNothingUp()
     }
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("b-next.png")));
+    QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("b-next.png")));
     const int left = std::max(0, 2000 - static_cast<int>(clock.elapsed()));
     QVERIFY2(colourShows(next, left), "the next picture did not show within 2 s");
 }
@@ -386,8 +386,8 @@ void TestOutsideFiles::whatIsNoRegularFileIsNeverOpened()
     OpenWatch watch;
     watch.watch(chosen->path);
 
-    QSignalSpy finished(form_->wb2, &WebBrowser::loadFinished);
-    QVERIFY(clickItem(*form_->ListBox1, name));
+    QSignalSpy finished(form_->preview()->webBrowser(), &WebBrowser::loadFinished);
+    QVERIFY(clickItem(*form_->browser()->fileList(), name));
     if (chosen->kind == UnopenableTarget::Kind::KernelFile) {
         // A kernel file counts as existing: the browser page says why it is not shown.
         QVERIFY(finished.wait(kLoadTimeoutMs));
@@ -406,7 +406,7 @@ void TestOutsideFiles::engineStartsAsRootWithoutTheSandboxSetting()
     if (::geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")
         || qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox")))
         QSKIP("runs as root without the sandbox setting (its own CTest entry)");
-    QVERIFY2(!form_->wb2->hasEngine(), "the engine started before standard error was watched");
+    QVERIFY2(!form_->preview()->webBrowser()->hasEngine(), "the engine started before standard error was watched");
     // Pages the engine shows: pictures are drawn without it.
     writeFile(path(QStringLiteral("p.html")), "<body style=\"background:#ff0000\"></body>");
     writeFile(path(QStringLiteral("q.html")), "<body style=\"background:#0000ff\"></body>");
@@ -415,7 +415,7 @@ void TestOutsideFiles::engineStartsAsRootWithoutTheSandboxSetting()
         StandardErrorCapture capture(window_.rootPath(QStringLiteral("stderr.txt")));
         open();
         QVERIFY(show(QStringLiteral("p.html")));
-        QVERIFY(form_->wb2->hasEngine());
+        QVERIFY(form_->preview()->webBrowser()->hasEngine());
         QVERIFY(colourShows(Qt::red, kLoadTimeoutMs));
         QVERIFY(show(QStringLiteral("q.html")));
         WebBrowser another;
@@ -437,30 +437,30 @@ void TestOutsideFiles::engineThatCannotStartIsExplained()
     open();
 
     // The program draws pictures itself: they show without the engine.
-    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("p.png")));
-    QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet1);
-    QTRY_COMPARE(form_->wb2->picturePage()->shows(), PicturePage::Shows::Picture);
-    QVERIFY(form_->wb2->showsPicturePage());
+    QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("p.png")));
+    QCOMPARE(form_->preview()->currentWidget(), form_->preview()->browserPage());
+    QTRY_COMPARE(form_->preview()->webBrowser()->picturePage()->shows(), PicturePage::Shows::Picture);
+    QVERIFY(form_->preview()->webBrowser()->showsPicturePage());
 
-    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("t.txt")));
-    QVERIFY(!form_->wb2->hasEngine());
-    const QString explained = form_->wb2->failure();
+    QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("t.txt")));
+    QVERIFY(!form_->preview()->webBrowser()->hasEngine());
+    const QString explained = form_->preview()->webBrowser()->failure();
     QVERIFY2(explained.contains(QStringLiteral("无法显示网页预览")), qPrintable(explained));
     QVERIFY2(explained.contains(QStringLiteral("qtwebengine_resources.pak")), qPrintable(explained));
     // Nothing drawn over the explanation.
-    QVERIFY(!form_->wb2->showsPicturePage());
+    QVERIFY(!form_->preview()->webBrowser()->showsPicturePage());
 
     // The rest of the window works on: a bitmap, pictures, another page, the padlock.
-    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("q.bmp")));
-    QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet2);
-    QCOMPARE(form_->Image1->picture().size(), QSize(30, 20));
-    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("p.png")));
-    QTRY_COMPARE(form_->wb2->picturePage()->shows(), PicturePage::Shows::Picture);
-    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("t.txt")));
-    QCOMPARE(form_->wb2->failure(), explained);
+    QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("q.bmp")));
+    QCOMPARE(form_->preview()->currentWidget(), form_->preview()->bitmapPage());
+    QCOMPARE(form_->preview()->bitmapView()->picture().size(), QSize(30, 20));
+    QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("p.png")));
+    QTRY_COMPARE(form_->preview()->webBrowser()->picturePage()->shows(), PicturePage::Shows::Picture);
+    QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("t.txt")));
+    QCOMPARE(form_->preview()->webBrowser()->failure(), explained);
     const QByteArray before = readFile(path(QStringLiteral("p.png")));
-    selectRows(*form_, {rowOf(*form_->ListBox1, QStringLiteral("p.png"))});
-    form_->SpeedButton1->click();
+    selectRows(*form_, {rowOf(*form_->browser()->fileList(), QStringLiteral("p.png"))});
+    form_->settings()->padlockButton()->click();
     QVERIFY(readFile(path(QStringLiteral("p.png"))) != before);
 }
 

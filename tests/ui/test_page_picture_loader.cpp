@@ -6,6 +6,7 @@
 #include "core/fs/native_file.h"
 #include "core/fs/pseudo_file_systems.h"
 #include "core/listing/native_path.h"
+#include "core/preview/picture_limits.h"
 #include "support/ui_support.h"
 
 #include <QBuffer>
@@ -170,7 +171,7 @@ void TestPagePictureLoader::allocationLimitIsSetOnceForTheProcess()
     writeFile(picture, jpegOf({300, 200}));
     PagePictureLoader loader;
     QVERIFY(loader.load(requestFor(1, picture), kLong));
-    QCOMPARE(QImageReader::allocationLimit(), PictureBox::kAllocationLimitMb);
+    QCOMPARE(QImageReader::allocationLimit(), kPictureAllocationLimitMb);
 
     const int before = QImageReader::allocationLimit();
     const auto restore = qScopeGuard([before] { QImageReader::setAllocationLimit(before); });

@@ -2,7 +2,7 @@
 // shows the current hidden file swapped back in memory, and the file on disk
 // is left exactly as it was.
 #include "ui/app/application.h"
-#include "ui/window/showunit.h"
+#include "ui/window/main_window.h"
 #include "ui/controls/spin_edit.h"
 #include "ui/listing/directory_list_box.h"
 #include "ui/listing/file_list_box.h"
@@ -123,12 +123,15 @@ private:
     // The picture page's text loaded by the engine: how wide its picture is.
     int naturalWidthInEngine(const QString& pageText);
     QWebEnginePage* page() const { return window_.page(); }
-    void makeCurrent(const QString& name) { form_->ListBox1->setCurrentItem(rowOf(*form_->ListBox1, name)); }
+    void makeCurrent(const QString& name)
+    {
+        form_->browser()->fileList()->setCurrentItem(rowOf(*form_->browser()->fileList(), name));
+    }
     // Opens the list's menu as a right click on the current row, and answers it.
     MenuSeen askMenu(bool pickPeek, const std::function<void()>& ask = {});
 
     SharedWindow window_;
-    TForm1* form_ = nullptr;
+    MainWindow* form_ = nullptr;
 };
 
 void TestPeek::initTestCase()
@@ -154,7 +157,7 @@ MenuSeen TestPeek::askMenu(bool pickPeek, const std::function<void()>& ask)
     if (ask) {
         ask();
     } else {
-        QListView* list = form_->ListBox1;
+        QListView* list = form_->browser()->fileList();
         const QPoint at = list->visualRect(list->currentIndex()).center();
         // What the window system makes of a right click on the row.
         QContextMenuEvent click(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
@@ -180,23 +183,23 @@ void TestPeek::menuOffersThePeekOnlyForAHiddenFile()
     writeFile(path(QStringLiteral("plain.png")), png);
     open();
     form_->show();
-    form_->ListBox1->setFocus();
+    form_->browser()->fileList()->setFocus();
     const std::function<void()> ask = [&]() -> std::function<void()> {
         if (how == u"menu") {
             // The window system turns the Menu key into this event.
             return [&] {
                 QContextMenuEvent key(QContextMenuEvent::Keyboard, {}, {});
-                QApplication::sendEvent(form_->ListBox1, &key);
+                QApplication::sendEvent(form_->browser()->fileList(), &key);
             };
         }
         if (how == u"shift-f10")
-            return [&] { QTest::keyClick(form_->ListBox1, Qt::Key_F10, Qt::ShiftModifier); };
+            return [&] { QTest::keyClick(form_->browser()->fileList(), Qt::Key_F10, Qt::ShiftModifier); };
         return {};
     }();
 
     for (const auto& [name, hidden] : {std::pair{QStringLiteral("hidden.png"), true}, {QStringLiteral("plain.png"), false}}) {
         makeCurrent(name);
-        form_->ListBox1->viewport()->repaint(); // the mark is read when its row is drawn
+        form_->browser()->fileList()->viewport()->repaint(); // the mark is read when its row is drawn
         const MenuSeen seen = askMenu(false, ask);
         QVERIFY2(seen.opened, qPrintable(name));
         QCOMPARE(seen.entries.value(0), QStringLiteral("查看隐藏的图片"));
@@ -212,24 +215,24 @@ void TestPeek::hiddenBitmapIsShownAndTheFileKeptAsItWas()
     open();
     const QByteArray before = readFile(file);
     const struct timespec modified = modifiedAt(file);
-    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("secret.bmp")));
-    QCOMPARE(form_->Image1->picture().size(), QSize(32, 32)); // the question mark: it is hidden
+    QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("secret.bmp")));
+    QCOMPARE(form_->preview()->bitmapView()->picture().size(), QSize(32, 32)); // the question mark: it is hidden
 
-    form_->ListBox1->viewport()->repaint();
+    form_->browser()->fileList()->viewport()->repaint();
     const MenuSeen seen = askMenu(true);
     QVERIFY(seen.peekEnabled);
-    QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet2);
-    QCOMPARE(form_->Image1->picture().size(), QSize(30, 20));
-    QCOMPARE(QColor(form_->Image1->picture().pixel(15, 10)), QColor(Qt::green));
-    QCOMPARE(form_->Image1->size(), QSize(30, 20)); // placed at the zoom as it stands: 100 %
+    QCOMPARE(form_->preview()->currentWidget(), form_->preview()->bitmapPage());
+    QCOMPARE(form_->preview()->bitmapView()->picture().size(), QSize(30, 20));
+    QCOMPARE(QColor(form_->preview()->bitmapView()->picture().pixel(15, 10)), QColor(Qt::green));
+    QCOMPARE(form_->preview()->bitmapView()->size(), QSize(30, 20)); // placed at the zoom as it stands: 100 %
     QCOMPARE(readFile(file), before);
     const struct timespec after = modifiedAt(file);
     QCOMPARE(after.tv_sec, modified.tv_sec);
     QCOMPARE(after.tv_nsec, modified.tv_nsec);
 
     // The next click shows the file as it is again.
-    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("secret.bmp")));
-    QCOMPARE(form_->Image1->picture().size(), QSize(32, 32));
+    QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("secret.bmp")));
+    QCOMPARE(form_->preview()->bitmapView()->picture().size(), QSize(32, 32));
 }
 
 void TestPeek::hiddenPngIsShownFromMemoryAndTheFileKeptAsItWas()
@@ -251,18 +254,18 @@ void TestPeek::hiddenPngIsShownFromMemoryAndTheFileKeptAsItWas()
     open();
     const QByteArray before = readFile(file);
     const struct timespec modified = modifiedAt(file);
-    form_->SpinEdit3->setValue(50);
-    const PicturePage& shown = *form_->wb2->picturePage();
-    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("secret.png")));
+    form_->settings()->horizontalZoom()->setValue(50);
+    const PicturePage& shown = *form_->preview()->webBrowser()->picturePage();
+    QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("secret.png")));
     QTRY_COMPARE_WITH_TIMEOUT(shown.shows(), PicturePage::Shows::Broken, kLoadTimeoutMs);
 
-    form_->ListBox1->viewport()->repaint();
+    form_->browser()->fileList()->viewport()->repaint();
     const MenuSeen seen = askMenu(true);
     QVERIFY(seen.peekEnabled);
     QTRY_COMPARE_WITH_TIMEOUT(shown.shows(), PicturePage::Shows::Picture, kLoadTimeoutMs);
     // At the zoom as it stands, and nothing of it on disk.
     QCOMPARE(shown.pageLayout().picture.size(), QSize(600, 450));
-    const QString peekPage = form_->Memo1->toPlainText();
+    const QString peekPage = form_->preview()->pageText();
     QVERIFY(!peekPage.contains(QStringLiteral("file:")));
     QCOMPARE(readFile(file), before);
     const struct timespec after = modifiedAt(file);
@@ -271,12 +274,12 @@ void TestPeek::hiddenPngIsShownFromMemoryAndTheFileKeptAsItWas()
     // The page text names the picture held in memory, where the engine finds
     // it too (for a picture only it can decode).
     QCOMPARE(naturalWidthInEngine(peekPage), 1200);
-    QVERIFY(form_->wb2->holdsPictureInMemory());
+    QVERIFY(form_->preview()->webBrowser()->holdsPictureInMemory());
 
-    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("secret.png")));
+    QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("secret.png")));
     QTRY_COMPARE_WITH_TIMEOUT(shown.shows(), PicturePage::Shows::Broken, kLoadTimeoutMs);
     // Moved on: the bytes swapped back in memory are let go.
-    QVERIFY(!form_->wb2->holdsPictureInMemory());
+    QVERIFY(!form_->preview()->webBrowser()->holdsPictureInMemory());
 }
 
 int TestPeek::naturalWidthInEngine(const QString& pageText)
@@ -284,9 +287,9 @@ int TestPeek::naturalWidthInEngine(const QString& pageText)
     const QUrl picture = pictureAddressIn(pageText);
     if (picture.isEmpty())
         return -1;
-    QSignalSpy loaded(form_->wb2, &WebBrowser::loadFinished);
+    QSignalSpy loaded(form_->preview()->webBrowser(), &WebBrowser::loadFinished);
     // As the window gives it: relative to the folder shown.
-    form_->wb2->loadDocumentText(pageText, QUrl::fromLocalFile(path(QStringLiteral("."))), picture);
+    form_->preview()->webBrowser()->loadDocumentText(pageText, QUrl::fromLocalFile(path(QStringLiteral("."))), picture);
     if (!loaded.wait(kLoadTimeoutMs))
         return -1;
     const auto width = [&] { return evaluateBeside(page(), QStringLiteral("document.images[0].naturalWidth")).toInt(); };

@@ -2,7 +2,7 @@
 // engine's page for the same page text (the engine is the judge here), never
 // load the engine for pictures, never show an earlier document after a new
 // click, and never hold the window while a large picture decodes.
-#include "ui/window/showunit.h"
+#include "ui/window/main_window.h"
 #include "core/listing/native_path.h"
 #include "core/scramble/batch.h"
 #include "ui/controls/spin_edit.h"
@@ -242,7 +242,7 @@ private:
     QImage drawnByEngine(QPoint scroll);
 
     SharedWindow window_;
-    TForm1* form_ = nullptr;
+    MainWindow* form_ = nullptr;
 };
 
 void TestPicturePage::initTestCase()
@@ -268,26 +268,27 @@ void TestPicturePage::cleanup()
 
 void TestPicturePage::setZoom(bool pageWidth, int horizontal, int vertical)
 {
-    form_->CheckBox2->setChecked(false);
-    form_->CheckBox1->setChecked(pageWidth);
-    form_->SpinEdit3->setValue(horizontal);
-    form_->SpinEdit4->setValue(vertical);
+    form_->settings()->keepAspectRatio()->setChecked(false);
+    form_->settings()->pageWidth()->setChecked(pageWidth);
+    form_->settings()->horizontalZoom()->setValue(horizontal);
+    form_->settings()->verticalZoom()->setValue(vertical);
 }
 
 bool TestPicturePage::show(const QString& name)
 {
-    QSignalSpy drawn(form_->wb2, &WebBrowser::pictureShown);
-    QSignalSpy loaded(form_->wb2, &WebBrowser::loadFinished);
-    if (!clickItem(*form_->ListBox1, name))
+    QSignalSpy drawn(form_->preview()->webBrowser(), &WebBrowser::pictureShown);
+    QSignalSpy loaded(form_->preview()->webBrowser(), &WebBrowser::loadFinished);
+    if (!clickItem(*form_->browser()->fileList(), name))
         return false;
     return QTest::qWaitFor([&] { return !drawn.isEmpty() || !loaded.isEmpty(); }, kLoadTimeoutMs);
 }
 
 QImage TestPicturePage::drawnByEngine(QPoint scroll)
 {
-    QSignalSpy loaded(form_->wb2, &WebBrowser::loadFinished);
-    form_->wb2->loadDocumentText(form_->Memo1->toPlainText(), QUrl::fromLocalFile(window_.path(QStringLiteral("."))),
-                                 pictureAddressIn(form_->Memo1->toPlainText()));
+    QSignalSpy loaded(form_->preview()->webBrowser(), &WebBrowser::loadFinished);
+    form_->preview()->webBrowser()->loadDocumentText(form_->preview()->pageText(),
+                                                     QUrl::fromLocalFile(window_.path(QStringLiteral("."))),
+                                                     pictureAddressIn(form_->preview()->pageText()));
     if (!loaded.wait(kLoadTimeoutMs))
         return {};
     if (!scroll.isNull()) {
@@ -310,10 +311,10 @@ QImage TestPicturePage::drawnByEngine(QPoint scroll)
         "return window.frames_drawn;})()");
     (void)QTest::qWaitFor([&] { return evaluateBeside(window_.page(), framesDrawn).toInt() >= 4; }, 5000);
     // Settled: the same twice in a row.
-    QImage last = grabbed(form_->wb2);
+    QImage last = grabbed(form_->preview()->webBrowser());
     for (int i = 0; i < 30; ++i) {
         QTest::qWait(100);
-        const QImage now = grabbed(form_->wb2);
+        const QImage now = grabbed(form_->preview()->webBrowser());
         if (now == last && inkBounds(now, now.rect()).isValid())
             break;
         last = now;
@@ -336,16 +337,17 @@ void TestPicturePage::pictureFolderNeverLoadsTheEngine()
     window_.open(QStringLiteral("*.*"));
     QVERIFY(show(QStringLiteral("a.png")));
     for (int i = 0; i < 4; ++i) {
-        QTest::keyClick(form_->ListBox1, Qt::Key_Down);
+        QTest::keyClick(form_->browser()->fileList(), Qt::Key_Down);
         QTest::qWait(100);
     }
-    QCOMPARE(form_->ListBox1->currentItem(), rowOf(*form_->ListBox1, QStringLiteral("e-hidden.png")));
-    QTRY_COMPARE(form_->wb2->picturePage()->shows(), PicturePage::Shows::Broken);
-    QVERIFY(!form_->wb2->hasEngine());
+    QCOMPARE(form_->browser()->fileList()->currentItem(),
+             rowOf(*form_->browser()->fileList(), QStringLiteral("e-hidden.png")));
+    QTRY_COMPARE(form_->preview()->webBrowser()->picturePage()->shows(), PicturePage::Shows::Broken);
+    QVERIFY(!form_->preview()->webBrowser()->hasEngine());
     QVERIFY(!engineModuleLoaded());
 
     QVERIFY(show(QStringLiteral("f.html")));
-    QVERIFY(form_->wb2->hasEngine());
+    QVERIFY(form_->preview()->webBrowser()->hasEngine());
     QVERIFY(engineModuleLoaded());
 }
 
@@ -394,7 +396,7 @@ void TestPicturePage::drawnAsTheEngineDrawsThePage_data()
     // At the edge of the view the page is shown in: a page exactly as tall
     // as the view has no bar; nor has one fitted to its width whose picture,
     // at the width a bar would leave, makes it exactly as tall as the view.
-    const QSize view = form_->wb2->size();
+    const QSize view = form_->preview()->webBrowser()->size();
     QTest::newRow("exactly as tall as the view")
         << encoded(blocksPicture(100, view.height() - 8 - 16), "png") << "png" << false << 100 << 100 << QPoint() << 0 << 48;
     QTest::newRow("page width, as tall as the view beside a bar")
@@ -451,11 +453,11 @@ void TestPicturePage::drawnAsTheEngineDrawsThePage()
 
     const bool smallPlaceholder = bytes.startsWith(swappedHeader(encoded(blocksPicture(120, 80), "png")).left(8))
         && !brokenPictureShowsItsMark({pageWidth, horizontal, vertical});
-    if (smallPlaceholder && form_->wb2->devicePixelRatioF() > 1)
+    if (smallPlaceholder && form_->preview()->webBrowser()->devicePixelRatioF() > 1)
         QSKIP("on a dense screen the engine draws a second, smaller placeholder inside one shrunk below its "
               "mark; the program draws the outline alone, as the engine does at one device pixel a pixel");
     if (QByteArray(QTest::currentDataTag()).startsWith(kHalftoneKind) && pageWidth
-        && form_->wb2->devicePixelRatioF() > 1)
+        && form_->preview()->webBrowser()->devicePixelRatioF() > 1)
         QSKIP("shrunk by less than half, the engine samples a pixel-fine halftone with no averaging, into a "
               "moire of its own that no smooth scaler gives; shrunk by more, as at one device pixel a pixel, "
               "both blend it to grey");
@@ -464,16 +466,16 @@ void TestPicturePage::drawnAsTheEngineDrawsThePage()
     setZoom(pageWidth, horizontal, vertical);
     window_.open();
     QVERIFY(show(name));
-    const PicturePage& page = *form_->wb2->picturePage();
+    const PicturePage& page = *form_->preview()->webBrowser()->picturePage();
     QVERIFY(page.shows() != PicturePage::Shows::Blank);
     page.horizontalScrollBar()->setValue(scroll.x());
     page.verticalScrollBar()->setValue(scroll.y());
-    const QImage ours = grabbed(form_->wb2);
+    const QImage ours = grabbed(form_->preview()->webBrowser());
     const PicturePageLayout layout = page.pageLayout();
 
     const QImage theirs = drawnByEngine(page.scrolled());
     QCOMPARE(theirs.size(), ours.size());
-    const qreal ratio = form_->wb2->devicePixelRatioF();
+    const qreal ratio = form_->preview()->webBrowser()->devicePixelRatioF();
     const QRect viewport(QPoint(), (QSizeF(layout.viewport) * ratio).toSize());
     const QRect drawn = inkBounds(ours, viewport);
     QCOMPARE(drawn, inkBounds(theirs, viewport));
@@ -492,7 +494,7 @@ void TestPicturePage::scrollsByKeysWheelAndBars()
     writeFile(window_.path(QStringLiteral("large.png")), encoded(blocksPicture(1500, 1200), "png"));
     window_.open();
     QVERIFY(show(QStringLiteral("large.png")));
-    PicturePage& page = *form_->wb2->picturePage();
+    PicturePage& page = *form_->preview()->webBrowser()->picturePage();
     QVERIFY(page.pageLayout().horizontalBar && page.pageLayout().verticalBar);
     QCOMPARE(page.scrolled(), QPoint(0, 0));
 
@@ -576,18 +578,18 @@ void TestPicturePage::animatedPictureMovesOn()
               gifOf({blocksPicture(120, 80), blocksPicture(120, 80, true)}, 100, canvas));
     window_.open();
     QVERIFY(show(QStringLiteral("moving.gif")));
-    QVERIFY(form_->wb2->picturePage()->plays());
-    const QRect place = form_->wb2->picturePage()->pageLayout().picture;
+    QVERIFY(form_->preview()->webBrowser()->picturePage()->plays());
+    const QRect place = form_->preview()->webBrowser()->picturePage()->pageLayout().picture;
     const QPoint inFirstBlock = place.topLeft() + canvas.offset + QPoint(10, 10);
     const QPoint besideFrames = place.topLeft() + QPoint(5, 5);
-    const auto shown = [this] { return grabbed(form_->wb2->picturePage()->viewport()); };
+    const auto shown = [this] { return grabbed(form_->preview()->webBrowser()->picturePage()->viewport()); };
     QVERIFY(near(QColor(220, 30, 30))(shown().pixel(inFirstBlock)));
     QTRY_VERIFY_WITH_TIMEOUT(near(QColor(240, 200, 20))(shown().pixel(inFirstBlock)), 3000);
     if (!canvas.offset.isNull())
         QCOMPARE(shown().pixel(besideFrames) & 0xffffff, 0xffffffu);
     // And each new frame repaints the page by itself, as nothing else does
     // meanwhile (a grab would): ten frames a second.
-    PaintCounter paints(form_->wb2->picturePage()->viewport());
+    PaintCounter paints(form_->preview()->webBrowser()->picturePage()->viewport());
     QTRY_VERIFY_WITH_TIMEOUT(paints.count() >= 6, 3000);
 }
 
@@ -618,20 +620,20 @@ void TestPicturePage::noEarlierDocumentShows()
 
     QVERIFY(show(QStringLiteral("a.png")));
     if (peek)
-        form_->PeekHiddenPicture();
-    QTRY_VERIFY(pixelsOf(grabbed(form_->wb2), near(red)) > 1000);
+        form_->peekCurrentFile();
+    QTRY_VERIFY(pixelsOf(grabbed(form_->preview()->webBrowser()), near(red)) > 1000);
 
     const struct {
         const char* name;
         QColor before, after;
     } steps[] = {{"b.html", red, green}, {"c.png", green, blue}, {"d.html", blue, yellow}};
     for (const auto& step : steps) {
-        QVERIFY(clickItem(*form_->ListBox1, QString::fromLatin1(step.name)));
+        QVERIFY(clickItem(*form_->browser()->fileList(), QString::fromLatin1(step.name)));
         QElapsedTimer clock;
         clock.start();
         int shownFor = -1;
         while (clock.elapsed() < kLoadTimeoutMs) {
-            const QImage now = grabbed(form_->wb2);
+            const QImage now = grabbed(form_->preview()->webBrowser());
             QVERIFY2(pixelsOf(now, near(step.before)) < 20,
                      qPrintable(QStringLiteral("%1: the earlier document shows after %2 ms")
                                     .arg(QString::fromLatin1(step.name))
@@ -657,15 +659,16 @@ void TestPicturePage::quickClicksShowOnlyTheLastDocument()
     writeFile(window_.path(QStringLiteral("c.html")), "<body></body>");
     window_.open(QStringLiteral("*.*"));
     QVERIFY(show(QStringLiteral("c.html"))); // the engine is there and idle
-    QSignalSpy loaded(form_->wb2, &WebBrowser::loadFinished);
-    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("a.html")));
-    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("b.png")));
-    QTRY_VERIFY_WITH_TIMEOUT(!form_->wb2->showsPicturePage(), kLoadTimeoutMs);
+    QSignalSpy loaded(form_->preview()->webBrowser(), &WebBrowser::loadFinished);
+    QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("a.html")));
+    QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("b.png")));
+    QTRY_VERIFY_WITH_TIMEOUT(!form_->preview()->webBrowser()->showsPicturePage(), kLoadTimeoutMs);
     // What came out from under the blank page is the page text, not the page
     // clicked before it.
-    QVERIFY2(!form_->wb2->url().path().endsWith(QLatin1String("a.html")), qPrintable(form_->wb2->url().toString()));
+    QVERIFY2(!form_->preview()->webBrowser()->url().path().endsWith(QLatin1String("a.html")),
+             qPrintable(form_->preview()->webBrowser()->url().toString()));
     QVERIFY(!loaded.isEmpty());
-    QVERIFY(form_->Memo1->toPlainText().contains(QStringLiteral("b.png")));
+    QVERIFY(form_->preview()->pageText().contains(QStringLiteral("b.png")));
 }
 
 // Over a folder of large photos, each key's list change shows while the
@@ -678,19 +681,19 @@ void TestPicturePage::keysAreNotHeldByADecode()
         writeFile(window_.path(QStringLiteral("photo%1.jpg").arg(i)), encoded(photo, "jpeg"));
     }
     window_.open();
-    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("photo0.jpg")));
-    const PicturePage& page = *form_->wb2->picturePage();
+    QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("photo0.jpg")));
+    const PicturePage& page = *form_->preview()->webBrowser()->picturePage();
     // Too large to decode at once: the page stands blank meanwhile.
     QCOMPARE(page.shows(), PicturePage::Shows::Blank);
     QElapsedTimer clock;
     clock.start();
-    QTest::keyClick(form_->ListBox1, Qt::Key_Down);
-    QTest::keyClick(form_->ListBox1, Qt::Key_Down);
+    QTest::keyClick(form_->browser()->fileList(), Qt::Key_Down);
+    QTest::keyClick(form_->browser()->fileList(), Qt::Key_Down);
     QVERIFY2(clock.elapsed() < 100, qPrintable(QStringLiteral("two keys took %1 ms").arg(clock.elapsed())));
-    QCOMPARE(form_->ListBox1->currentItem(), 2);
+    QCOMPARE(form_->browser()->fileList()->currentItem(), 2);
     QCOMPARE(page.shows(), PicturePage::Shows::Blank);
 
-    QSignalSpy drawn(form_->wb2, &WebBrowser::pictureShown);
+    QSignalSpy drawn(form_->preview()->webBrowser(), &WebBrowser::pictureShown);
     QVERIFY(drawn.wait(kLoadTimeoutMs));
     QCOMPARE(page.shows(), PicturePage::Shows::Picture);
     QCOMPARE(page.pageLayout().picture.size(), sizes[2]);
@@ -751,14 +754,14 @@ void TestPicturePage::nextPictureIsReadAhead()
         writeFile(window_.path(QString::fromLatin1(name)), plain);
     window_.open();
 
-    auto* loader = form_->wb2->findChild<PagePictureLoader*>();
+    auto* loader = form_->preview()->webBrowser()->findChild<PagePictureLoader*>();
     QVERIFY(loader);
     QSignalSpy readAhead(loader, &PagePictureLoader::readAheadDone);
     if (goingUp) {
         // From the last row up one: the way is up from there.
         QVERIFY(show(QStringLiteral("photo2.jpg")));
-        QSignalSpy shown(form_->wb2, &WebBrowser::pictureShown);
-        QTest::keyClick(form_->ListBox1, Qt::Key_Up);
+        QSignalSpy shown(form_->preview()->webBrowser(), &WebBrowser::pictureShown);
+        QTest::keyClick(form_->browser()->fileList(), Qt::Key_Up);
         QVERIFY(shown.wait(kLoadTimeoutMs));
     } else {
         QVERIFY(show(QStringLiteral("photo0.jpg")));
@@ -773,10 +776,10 @@ void TestPicturePage::nextPictureIsReadAhead()
     const int next = goingUp ? 0 : 1;
     change(window_.path(QStringLiteral("photo%1.jpg").arg(next)), inverted);
 
-    const PicturePage& page = *form_->wb2->picturePage();
-    QSignalSpy drawn(form_->wb2, &WebBrowser::pictureShown);
-    QTest::keyClick(form_->ListBox1, goingUp ? Qt::Key_Up : Qt::Key_Down);
-    QCOMPARE(form_->ListBox1->currentItem(), next);
+    const PicturePage& page = *form_->preview()->webBrowser()->picturePage();
+    QSignalSpy drawn(form_->preview()->webBrowser(), &WebBrowser::pictureShown);
+    QTest::keyClick(form_->browser()->fileList(), goingUp ? Qt::Key_Up : Qt::Key_Down);
+    QCOMPARE(form_->browser()->fileList()->currentItem(), next);
     if (showsAtOnce)
         QCOMPARE(page.shows(), PicturePage::Shows::Picture);
     else if (page.shows() == PicturePage::Shows::Blank)
@@ -788,22 +791,22 @@ void TestPicturePage::nextPictureIsReadAhead()
     QCOMPARE(page.shows(), PicturePage::Shows::Picture);
     QCOMPARE(page.pageLayout().picture.size(), size);
     const QPoint inside = page.pageLayout().picture.topLeft() + QPoint(20, 20);
-    const QColor seen = grabbed(form_->wb2->picturePage()).pixelColor(inside);
+    const QColor seen = grabbed(form_->preview()->webBrowser()->picturePage()).pixelColor(inside);
     QVERIFY2(near(topLeft)(seen.rgb()), qPrintable(seen.name()));
 }
 
 // Who hides the photo shown while it still decodes, and how the preview is
 // asked again.
-using Hide = std::function<void(TForm1& form, const QString& path)>;
+using Hide = std::function<void(MainWindow& form, const QString& path)>;
 Q_DECLARE_METATYPE(Hide)
 
 void TestPicturePage::hiddenWhileItDecodes_data()
 {
     QTest::addColumn<Hide>("hide");
-    QTest::newRow("the padlock") << Hide([](TForm1& form, const QString&) { form.SpeedButton4Click(); });
-    QTest::newRow("another program, then F5") << Hide([](TForm1& form, const QString& path) {
+    QTest::newRow("the padlock") << Hide([](MainWindow& form, const QString&) { form.toggleSelectedHeaders(); });
+    QTest::newRow("another program, then F5") << Hide([](MainWindow& form, const QString& path) {
         QVERIFY(toggleHeader(toFsPath(QFile::encodeName(path))).ok());
-        form.RereadFolder();
+        form.rereadFolder();
     });
 }
 
@@ -815,16 +818,16 @@ void TestPicturePage::hiddenWhileItDecodes()
     const QString path = window_.path(QStringLiteral("photo.jpg"));
     writeFile(path, encoded(blocksPicture(6000, 4000), "jpeg"));
     window_.open();
-    const PicturePage& page = *form_->wb2->picturePage();
+    const PicturePage& page = *form_->preview()->webBrowser()->picturePage();
     QList<PicturePage::Shows> shown;
-    const QMetaObject::Connection watch = connect(form_->wb2, &WebBrowser::pictureShown, this,
-                                                  [&] { shown << page.shows(); });
+    const QMetaObject::Connection watch
+        = connect(form_->preview()->webBrowser(), &WebBrowser::pictureShown, this, [&] { shown << page.shows(); });
     const auto unwatch = qScopeGuard([&] { disconnect(watch); });
-    QVERIFY(clickItem(*form_->ListBox1, QStringLiteral("photo.jpg")));
+    QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("photo.jpg")));
     QCOMPARE(page.shows(), PicturePage::Shows::Blank); // still decoding
     QTest::qWait(20); // read, and decoding
     hide(*form_, path);
-    QVERIFY(form_->ListBox1->currentIsMarkedHidden());
+    QVERIFY(form_->browser()->fileList()->currentIsMarkedHidden());
     QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), kLoadTimeoutMs);
     // Whatever was decoded before has had its time to arrive.
     QTest::qWait(1500);
@@ -845,15 +848,15 @@ void TestPicturePage::hiddenWithinOneTickOfACoarseClock()
     const FrozenClockMount mount(underneath, card);
     if (!mount.whyNot().isEmpty())
         QSKIP(qPrintable(mount.whyNot()));
-    form_->DirectoryListBox1->setDirectory(QFile::encodeName(card));
-    form_->ListBox1->setMask(QStringLiteral("*.*"));
+    form_->browser()->folderList()->setDirectory(QFile::encodeName(card));
+    form_->browser()->fileList()->setMask(QStringLiteral("*.*"));
     QVERIFY(show(QStringLiteral("photo.jpg")));
-    const PicturePage& page = *form_->wb2->picturePage();
+    const PicturePage& page = *form_->preview()->webBrowser()->picturePage();
     QCOMPARE(page.shows(), PicturePage::Shows::Picture);
 
     QVERIFY(toggleHeader(toFsPath(QFile::encodeName(underneath + QStringLiteral("/photo.jpg")))).ok());
-    QSignalSpy drawn(form_->wb2, &WebBrowser::pictureShown);
-    form_->RereadFolder();
+    QSignalSpy drawn(form_->preview()->webBrowser(), &WebBrowser::pictureShown);
+    form_->rereadFolder();
     if (drawn.isEmpty())
         QVERIFY(drawn.wait(kLoadTimeoutMs));
     QCOMPARE(page.shows(), PicturePage::Shows::Broken);
@@ -874,23 +877,23 @@ void TestPicturePage::keysAreAnsweredWhileAStatStalls()
     const FrozenClockMount mount(underneath, share);
     if (!mount.whyNot().isEmpty())
         QSKIP(qPrintable(mount.whyNot()));
-    form_->DirectoryListBox1->setDirectory(QFile::encodeName(share));
-    form_->ListBox1->setMask(QStringLiteral("*.*"));
+    form_->browser()->folderList()->setDirectory(QFile::encodeName(share));
+    form_->browser()->fileList()->setMask(QStringLiteral("*.*"));
     QVERIFY(show(QStringLiteral("a.jpg")));
-    const PicturePage& page = *form_->wb2->picturePage();
+    const PicturePage& page = *form_->preview()->webBrowser()->picturePage();
     QCOMPARE(page.shows(), PicturePage::Shows::Picture);
 
     writeFile(underneath + QStringLiteral("/.stall"), {});
     QTest::qWait(1200); // the kernel's memory of the files' status has run out
-    QSignalSpy drawn(form_->wb2, &WebBrowser::pictureShown);
+    QSignalSpy drawn(form_->preview()->webBrowser(), &WebBrowser::pictureShown);
     QElapsedTimer clock;
     clock.start();
-    QTest::keyClick(form_->ListBox1, Qt::Key_Down);
+    QTest::keyClick(form_->browser()->fileList(), Qt::Key_Down);
     QCoreApplication::processEvents(); // the list drawn with its new row
     const qint64 answered = clock.elapsed();
-    QCOMPARE(form_->ListBox1->currentItem(), 1);
+    QCOMPARE(form_->browser()->fileList()->currentItem(), 1);
     QVERIFY2(answered < 100, qPrintable(QStringLiteral("the key took %1 ms").arg(answered)));
-    QVERIFY(!form_->wb2->showsPicturePage() || page.shows() == PicturePage::Shows::Blank);
+    QVERIFY(!form_->preview()->webBrowser()->showsPicturePage() || page.shows() == PicturePage::Shows::Blank);
 
     QFile::remove(underneath + QStringLiteral("/.stall"));
     if (drawn.isEmpty())

@@ -1,7 +1,7 @@
 // The padlock button: the header swap over the selected files, its busy state
 // and its early and error endings, driven through the main window.
 #include "ui/app/application.h"
-#include "ui/window/showunit.h"
+#include "ui/window/main_window.h"
 #include "ui/listing/directory_list_box.h"
 #include "ui/listing/file_list_box.h"
 #include "core/scramble/header_state.h"
@@ -105,7 +105,7 @@ private:
     bool runUnprivileged(const char* testFunction, const QString& fixture);
 
     std::unique_ptr<QTemporaryDir> temp_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<MainWindow> form_;
     QMap<QString, QByteArray> original_;
 };
 
@@ -123,7 +123,7 @@ void TestScrambleBatch::init()
         writeFile(path(name), original_[name]);
     }
     form_ = makeForm(temp_->path());
-    QCOMPARE(form_->ListBox1->count(), 5);
+    QCOMPARE(form_->browser()->fileList()->count(), 5);
 }
 
 void TestScrambleBatch::cleanup()
@@ -135,7 +135,7 @@ void TestScrambleBatch::cleanup()
 
 void TestScrambleBatch::assertBusyStateLeft() const
 {
-    QVERIFY(form_->Panel2->isEnabled());
+    QVERIFY(form_->settings()->isEnabled());
     QCOMPARE(form_->cursor().shape(), Qt::ArrowCursor);
 }
 
@@ -143,7 +143,7 @@ void TestScrambleBatch::togglesOnlySelectedFilesAndRestoresOnSecondPress()
 {
     ModalCatcher catcher;
     selectRows(*form_, {0, 1, 2, 3, 4}, 0);
-    form_->SpeedButton1->click();
+    form_->settings()->padlockButton()->click();
     for (const QString& name : original_.keys())
         QCOMPARE(readFile(path(name)), swappedHeader(original_[name]));
     QCOMPARE(readFile(path("b.png")), QByteArray("BADCE"));
@@ -151,7 +151,7 @@ void TestScrambleBatch::togglesOnlySelectedFilesAndRestoresOnSecondPress()
     QCOMPARE(readFile(path("a.jpg")).mid(64), original_["a.jpg"].mid(64));
 
     selectRows(*form_, {1, 3}, 1);
-    form_->SpeedButton1->click();
+    form_->settings()->padlockButton()->click();
     QCOMPARE(readFile(path("b.png")), original_["b.png"]);
     QCOMPARE(readFile(path("d.jpg")), original_["d.jpg"]);
     QCOMPARE(readFile(path("a.jpg")), swappedHeader(original_["a.jpg"]));
@@ -166,7 +166,7 @@ void TestScrambleBatch::processesInListOrderWhateverTheSelectionOrder()
     ModalCatcher catcher;
     selectRows(*form_, {2, 1, 0}, 2);
     QVERIFY(QFile::remove(path("b.png")));
-    form_->SpeedButton1->click();
+    form_->settings()->padlockButton()->click();
     QCOMPARE(readFile(path("a.jpg")), swappedHeader(original_["a.jpg"]));
     QCOMPARE(readFile(path("c.gif")), original_["c.gif"]);
     QCOMPARE(catcher.boxes().size(), 1);
@@ -175,9 +175,9 @@ void TestScrambleBatch::processesInListOrderWhateverTheSelectionOrder()
 void TestScrambleBatch::nothingSelectedChangesNothingButBusyStateComesAndGoes()
 {
     ModalCatcher catcher;
-    BusyWatcher busy(form_.get(), form_->Panel2);
-    QCOMPARE(form_->ListBox1->currentItem(), 0);
-    form_->SpeedButton1->click();
+    BusyWatcher busy(form_.get(), form_->settings());
+    QCOMPARE(form_->browser()->fileList()->currentItem(), 0);
+    form_->settings()->padlockButton()->click();
     QVERIFY(busy.sawWaitCursor);
     QVERIFY(busy.sawPanelDisabled);
     assertBusyStateLeft();
@@ -189,10 +189,10 @@ void TestScrambleBatch::nothingSelectedChangesNothingButBusyStateComesAndGoes()
 void TestScrambleBatch::emptyListDoesNothingAtAll()
 {
     QTemporaryDir empty;
-    form_->DirectoryListBox1->setDirectory(native(empty.path()));
-    QCOMPARE(form_->ListBox1->currentItem(), -1);
-    BusyWatcher busy(form_.get(), form_->Panel2);
-    form_->SpeedButton1->click();
+    form_->browser()->folderList()->setDirectory(native(empty.path()));
+    QCOMPARE(form_->browser()->fileList()->currentItem(), -1);
+    BusyWatcher busy(form_.get(), form_->settings());
+    form_->settings()->padlockButton()->click();
     QVERIFY(!busy.sawWaitCursor);
     QVERIFY(!busy.sawPanelDisabled);
 }
@@ -211,20 +211,20 @@ void TestScrambleBatch::nativeNamesAreToggledByTheirOwnBytes()
         before[name] = sampleBytes(100, seed++);
         writeFileAt(at + name, before[name]);
     }
-    form_->DirectoryListBox1->setDirectory(native(folder.path()));
-    QCOMPARE(form_->ListBox1->count(), 4);
+    form_->browser()->folderList()->setDirectory(native(folder.path()));
+    QCOMPARE(form_->browser()->fileList()->count(), 4);
     ModalCatcher catcher;
 
     for (const QByteArray& chosen : names) {
-        const int row = rowOfNative(*form_->ListBox1, chosen);
+        const int row = rowOfNative(*form_->browser()->fileList(), chosen);
         QVERIFY(row >= 0);
         selectRows(*form_, {row}, row);
-        form_->SpeedButton1->click();
+        form_->settings()->padlockButton()->click();
         for (const QByteArray& name : names) {
             const QByteArray expected = name == chosen ? swappedHeader(before[name]) : before[name];
             QVERIFY2(readFileAt(at + name) == expected, name.constData());
         }
-        form_->SpeedButton1->click(); // back, for the next name
+        form_->settings()->padlockButton()->click(); // back, for the next name
         QCOMPARE(readFileAt(at + chosen), before[chosen]);
     }
     QVERIFY2(catcher.boxes().isEmpty(), qPrintable(catcher.boxes().value(0).text));
@@ -244,14 +244,14 @@ void TestScrambleBatch::fileReachedByTwoNamesIsHiddenOnce()
     for (const char* name : {"a.jpg", "l.jpg", "c.gif", "h.gif"})
         planted.push_back(cache.plantNamed(fsPath(QLatin1String(name))));
     const auto ofUnused = cache.plantNamed(toFsPath(native(unused)));
-    form_->ListBox1->reread();
+    form_->browser()->fileList()->reread();
     ModalCatcher catcher;
     QList<int> rows;
     for (const char* name : {"a.jpg", "l.jpg", "c.gif", "h.gif"})
-        rows << rowOf(*form_->ListBox1, QLatin1String(name));
+        rows << rowOf(*form_->browser()->fileList(), QLatin1String(name));
     QVERIFY(!rows.contains(-1));
     selectRows(*form_, rows, rows.front());
-    form_->SpeedButton1->click();
+    form_->settings()->padlockButton()->click();
     QCOMPARE(readFile(path("a.jpg")), swappedHeader(original_["a.jpg"]));
     QCOMPARE(readFile(path("c.gif")), swappedHeader(original_["c.gif"]));
     QVERIFY2(catcher.boxes().isEmpty(), qPrintable(catcher.boxes().value(0).text));
@@ -266,18 +266,19 @@ void TestScrambleBatch::fileReachedByTwoNamesIsHiddenOnce()
 void TestScrambleBatch::toggledRowsShowTheirNewStateWithoutARereread()
 {
     writePicture(path("f.png"), 6, 6);
-    form_->ListBox1->reread();
+    form_->browser()->fileList()->reread();
     const int row = 5;
-    QCOMPARE(form_->ListBox1->item(row), QStringLiteral("f.png"));
+    QCOMPARE(form_->browser()->fileList()->item(row), QStringLiteral("f.png"));
     const auto state = [&] {
-        return static_cast<HeaderState>(form_->ListBox1->model()->index(row, 0).data(FileListModel::HeaderStateRole).toInt());
+        return static_cast<HeaderState>(
+            form_->browser()->fileList()->model()->index(row, 0).data(FileListModel::HeaderStateRole).toInt());
     };
     QCOMPARE(state(), HeaderState::Plain);
     selectRows(*form_, {row}, row);
-    form_->SpeedButton1->click();
+    form_->settings()->padlockButton()->click();
     QCOMPARE(state(), HeaderState::Scrambled);
-    QCOMPARE(form_->ListBox1->selectedItemIndexes(), QList<int>{row}); // no re-read happened
-    form_->SpeedButton1->click();
+    QCOMPARE(form_->browser()->fileList()->selectedItemIndexes(), QList<int>{row}); // no re-read happened
+    form_->settings()->padlockButton()->click();
     QCOMPARE(state(), HeaderState::Plain);
 }
 
@@ -317,10 +318,10 @@ void TestScrambleBatch::badFileEndsTheBatchEarlyAndSaysSo()
                ofC = cache.plantNamed(fsPath("c.gif"));
 
     ModalCatcher catcher;
-    BusyWatcher busy(form_.get(), form_->Panel2);
-    const QString pageBefore = form_->Memo1->toPlainText();
+    BusyWatcher busy(form_.get(), form_->settings());
+    const QString pageBefore = form_->preview()->pageText();
     selectRows(*form_, {0, 1, 2}, 0);
-    form_->SpeedButton1->click();
+    form_->settings()->padlockButton()->click();
 
     // The file before the refused one lost its thumbnails; the refused one
     // and the one after it, left as they were, keep theirs.
@@ -336,7 +337,7 @@ void TestScrambleBatch::badFileEndsTheBatchEarlyAndSaysSo()
     QCOMPARE(box.icon, QMessageBox::Warning);
     QCOMPARE(box.text, QStringLiteral("无法处理文件：%1\n原因：%2\n已处理 1 个文件；该文件及其后选中的文件未改动。").arg(bad, reason));
     // An early end is not a normal end: no preview refresh.
-    QCOMPARE(form_->Memo1->toPlainText(), pageBefore);
+    QCOMPARE(form_->preview()->pageText(), pageBefore);
     QVERIFY(busy.sawPanelDisabled);
     assertBusyStateLeft();
     // Nothing was created in place of a missing file.
@@ -352,7 +353,7 @@ void TestScrambleBatch::removedFolderIsNamedAsTheReason()
     ModalCatcher catcher;
     selectRows(*form_, {0, 1}, 0);
     QVERIFY(QDir(temp_->path()).removeRecursively());
-    form_->SpeedButton1->click();
+    form_->settings()->padlockButton()->click();
     QCOMPARE(catcher.boxes().size(), 1);
     QCOMPARE(catcher.boxes().front().text,
              QStringLiteral("无法处理文件：%1\n原因：文件夹不存在\n已处理 0 个文件；该文件及其后选中的文件未改动。")
@@ -381,7 +382,7 @@ void TestScrambleBatch::readOnlyFileEndsTheBatchEarly()
         form_ = makeForm(dir);
         ModalCatcher catcher;
         selectRows(*form_, {0, 1, 2}, 0);
-        form_->SpeedButton1->click();
+        form_->settings()->padlockButton()->click();
         QCOMPARE(catcher.boxes().size(), 1);
         QCOMPARE(catcher.boxes().front().text,
                  QStringLiteral("无法处理文件：%1/2.jpg\n原因：权限不够\n已处理 1 个文件；该文件及其后选中的文件未改动。").arg(dir));
@@ -419,7 +420,7 @@ void TestScrambleBatch::permissionDeniedFolderIsReported()
         const QString dir = qEnvironmentVariable(kFixture);
         form_ = makeForm(dir);
         ModalCatcher catcher;
-        DirectoryListBox* folders = form_->DirectoryListBox1;
+        DirectoryListBox* folders = form_->browser()->folderList();
         QListWidgetItem* locked = folders->item(folders->count() - 1);
         QCOMPARE(locked->data(DirectoryListBox::PathRole).toString(), dir + QStringLiteral("/locked"));
         emit folders->itemActivated(locked);
@@ -428,7 +429,7 @@ void TestScrambleBatch::permissionDeniedFolderIsReported()
         QVERIFY2(catcher.boxes().front().text.contains(dir + QStringLiteral("/locked")), qPrintable(catcher.boxes().front().text));
         // The browser stays where it was and keeps working.
         QCOMPARE(folders->directory(), native(dir));
-        QCOMPARE(form_->ListBox1->count(), 1);
+        QCOMPARE(form_->browser()->fileList()->count(), 1);
         return;
     }
     if (::geteuid() != 0)
@@ -459,7 +460,7 @@ void TestScrambleBatch::fileSizeLimitIsAnErrorBoxNotTheEnd()
         form_ = makeForm(dir);
         ModalCatcher catcher;
         selectRows(*form_, {0}, 0);
-        form_->SpeedButton1->click();
+        form_->settings()->padlockButton()->click();
         QCOMPARE(catcher.boxes().size(), 1);
         const CaughtBox box = catcher.boxes().front();
         QCOMPARE(box.icon, QMessageBox::Critical);
@@ -513,15 +514,15 @@ void TestScrambleBatch::padlockRemovesTheToggledFilesThumbnailsOnly()
     for (const QByteArray& name : names)
         planted.push_back(cache.plant(toFsPath(at + name)));
     const auto neighbours = cache.plant(toFsPath(at + "neighbour.png"));
-    form_->DirectoryListBox1->setDirectory(native(folder.path()));
+    form_->browser()->folderList()->setDirectory(native(folder.path()));
     QList<int> rows;
     for (const QByteArray& name : names)
-        rows << rowOfNative(*form_->ListBox1, name);
+        rows << rowOfNative(*form_->browser()->fileList(), name);
     QVERIFY(!rows.contains(-1));
 
     ModalCatcher catcher;
     selectRows(*form_, rows, rows.front());
-    form_->SpeedButton1->click();
+    form_->settings()->padlockButton()->click();
     for (qsizetype i = 0; i < names.size(); ++i) {
         QVERIFY2(readFileAt(at + names[i]) == swappedHeader(sampleBytes(100, 'x')), names[i].constData());
         QVERIFY2(noneExist(planted[i]), names[i].constData());
@@ -545,7 +546,7 @@ void TestScrambleBatch::thumbnailsThatStayAreNamedInOneBox()
     }
     ModalCatcher catcher;
     selectRows(*form_, {0, 1, 2}, 0);
-    form_->SpeedButton1->click();
+    form_->settings()->padlockButton()->click();
     for (const char* name : {"a.jpg", "b.png", "c.gif"})
         QCOMPARE(readFile(path(QLatin1String(name))), swappedHeader(original_[QLatin1String(name)]));
     QCOMPARE(catcher.boxes().size(), 1);
@@ -570,12 +571,12 @@ void TestScrambleBatch::aFolderReachedThroughALinkLosesThumbnailsUnderBothPaths(
     const auto ofAlias = cache.plantNamed(toFsPath(native(alias + QStringLiteral("/a.jpg"))));
     const auto ofFolder = cache.plant(fsPath("a.jpg"));
     const auto ofUnselected = cache.plantNamed(toFsPath(native(alias + QStringLiteral("/c.gif"))));
-    form_->DirectoryListBox1->setDirectory(native(alias));
-    QCOMPARE(form_->ListBox1->itemPath(0), native(alias + QStringLiteral("/a.jpg")));
+    form_->browser()->folderList()->setDirectory(native(alias));
+    QCOMPARE(form_->browser()->fileList()->itemPath(0), native(alias + QStringLiteral("/a.jpg")));
 
     ModalCatcher catcher;
     selectRows(*form_, {0}, 0);
-    form_->SpeedButton1->click();
+    form_->settings()->padlockButton()->click();
     QCOMPARE(readFile(path("a.jpg")), swappedHeader(original_["a.jpg"]));
     QVERIFY(noneExist(ofAlias));
     QVERIFY(noneExist(ofFolder));
@@ -592,19 +593,20 @@ void TestScrambleBatch::padlockForgetsRememberedMarksEvenWhenTheFileLooksTheSame
     const std::filesystem::path file = fsPath("f.png");
     const auto past = std::filesystem::last_write_time(file) - std::chrono::hours(1);
     std::filesystem::last_write_time(file, past);
-    form_->ListBox1->reread();
-    const int row = rowOf(*form_->ListBox1, QStringLiteral("f.png"));
+    form_->browser()->fileList()->reread();
+    const int row = rowOf(*form_->browser()->fileList(), QStringLiteral("f.png"));
     QVERIFY(row >= 0);
     const auto state = [&] {
-        return static_cast<HeaderState>(form_->ListBox1->model()->index(row, 0).data(FileListModel::HeaderStateRole).toInt());
+        return static_cast<HeaderState>(
+            form_->browser()->fileList()->model()->index(row, 0).data(FileListModel::HeaderStateRole).toInt());
     };
     QCOMPARE(state(), HeaderState::Plain);
 
     selectRows(*form_, {row}, row);
-    form_->SpeedButton1->click();
+    form_->settings()->padlockButton()->click();
     std::filesystem::last_write_time(file, past);
     QCOMPARE(state(), HeaderState::Scrambled);
-    form_->SpeedButton1->click();
+    form_->settings()->padlockButton()->click();
     std::filesystem::last_write_time(file, past);
     QCOMPARE(state(), HeaderState::Plain);
 }

@@ -5,7 +5,7 @@
 // device pixels.
 #include "ui/app/application.h"
 #include "ui/controls/interface_font.h"
-#include "ui/window/showunit.h"
+#include "ui/window/main_window.h"
 #include "ui/listing/file_list_box.h"
 #include "ui/listing/filter_combo_box.h"
 #include "ui/preview/picture_box.h"
@@ -85,7 +85,7 @@ private:
     QImage drawnAt(qreal ratio, QWidget* control);
 
     std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<MainWindow> form_;
 };
 
 void TestScreenRatio::initTestCase()
@@ -147,18 +147,22 @@ void TestScreenRatio::faceForEachRatio()
 
 void TestScreenRatio::windowTakesTheFaceOfEachScreenItMovesTo()
 {
-    const QList<QWidget*> controls{form_.get(), form_->CheckBox3, form_->ListBox1, form_->FilterComboBox1,
-                                   form_->Panel3, form_->Label2};
+    const QList<QWidget*> controls{form_.get(),
+                                    form_->settings()->confirmDeletion(),
+                                    form_->browser()->fileList(),
+                                    form_->browser()->filterPicker(),
+                                    form_->titleBar(),
+                                    form_->titleBar()->studioTitle()};
     for (const qreal ratio : {2.0, 1.0, 2.0}) {
         moveTo(*form_, ratio);
         const QString family = qFuzzyCompare(ratio, 1.0) ? kBitmapSong : kOutline;
         for (QWidget* control : controls)
             QVERIFY2(familyOf(control) == family, qPrintable(control->objectName() + u' ' + familyOf(control)));
         // The sizes stay as designed: the screen scales them.
-        QCOMPARE(QFontInfo(form_->ListBox1->font()).pixelSize(), 12);
-        QCOMPARE(QFontInfo(form_->Label2->font()).pixelSize(), 16);
+        QCOMPARE(QFontInfo(form_->browser()->fileList()->font()).pixelSize(), 12);
+        QCOMPARE(QFontInfo(form_->titleBar()->studioTitle()->font()).pixelSize(), 16);
         // The title's own Hei face is an outline face already.
-        QCOMPARE(familyOf(form_->Label1), kOutline);
+        QCOMPARE(familyOf(form_->titleBar()->productTitle()), kOutline);
     }
 }
 
@@ -166,10 +170,10 @@ void TestScreenRatio::windowTakesTheFaceOfEachScreenItMovesTo()
 // 12-pixel letters on doubled spacing.
 void TestScreenRatio::captionsGrowOnTheScaledScreen()
 {
-    const QImage designed = captionInk(*form_->CheckBox3);
+    const QImage designed = captionInk(*form_->settings()->confirmDeletion());
     QVERIFY(designed.height() >= 10);
     moveTo(*form_, 2.0);
-    const QImage scaled = captionInk(*form_->CheckBox3);
+    const QImage scaled = captionInk(*form_->settings()->confirmDeletion());
     const QString figures = QStringLiteral("%1x%2 at ratio 1, %3x%4 at ratio 2")
                                 .arg(designed.width())
                                 .arg(designed.height())
@@ -205,7 +209,7 @@ void TestScreenRatio::messageBoxTakesTheFaceOfItsScreen()
         }
         box->reject();
     });
-    form_->SpeedButton3->click(); // the delete question
+    form_->settings()->deleteButton()->click(); // the delete question
     QCOMPARE(shownIn, family);
 }
 
@@ -275,7 +279,7 @@ void TestScreenRatio::titleBarEdgeGrowsWithTheScreen()
 {
     QFETCH(qreal, ratio);
     QFETCH(int, devicePixels);
-    const QImage image = drawnAt(ratio, form_->Panel3);
+    const QImage image = drawnAt(ratio, form_->titleBar());
     const int across = qRound(140 * ratio); // clear of the title text
     const int down = image.height() / 2;
     const int count = 2 * devicePixels + 1;
@@ -299,7 +303,7 @@ void TestScreenRatio::titleEmbossMovesByWholeDevicePixels()
 {
     QFETCH(qreal, ratio);
     QFETCH(int, devicePixels);
-    const QImage image = drawnAt(ratio, form_->Label2);
+    const QImage image = drawnAt(ratio, form_->titleBar()->studioTitle());
     const QList<QPoint> white = pixelsWhere(image, image.rect(), [](const QColor& c) { return c == kEdgeWhite; });
     QVERIFY(white.size() > 50);
     const QPoint offset(devicePixels, devicePixels);

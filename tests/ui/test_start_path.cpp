@@ -7,7 +7,7 @@
 #include "ui/listing/file_list_box.h"
 #include "ui/listing/filter_combo_box.h"
 #include "ui/preview/picture_box.h"
-#include "ui/window/showunit.h"
+#include "ui/window/main_window.h"
 #include "core/preview/page_builder.h"
 #include "support/open_watch.h"
 #include "support/scratch_folder.h"
@@ -113,7 +113,7 @@ void TestStartPath::startsWhereThePathSays()
 
     OpenWatch watch;
     watch.watch(folder_->path() / "pics/pipe.jpg"); // opening it could wait for ever
-    const std::unique_ptr<TForm1> form = makeForm(QString::fromUtf8(at("start")));
+    const std::unique_ptr<MainWindow> form = makeForm(QString::fromUtf8(at("start")));
     ModalCatcher catcher;
     const bool madeCurrent = form->openStartPath(at(argument));
 
@@ -122,12 +122,12 @@ void TestStartPath::startsWhereThePathSays()
     if (box)
         QVERIFY2(catcher.boxes()[0].text.contains(QString::fromUtf8(argument.mid(argument.lastIndexOf('/') + 1))),
                  qPrintable(catcher.boxes()[0].text));
-    QCOMPARE(form->ListBox1->directory(), at(folder));
-    QCOMPARE(form->DirectoryListBox1->directory(), at(folder));
-    QCOMPARE(form->FilterComboBox1->currentIndex(), filterRow);
-    QCOMPARE(form->ListBox1->mask(), form->FilterComboBox1->mask());
+    QCOMPARE(form->browser()->fileList()->directory(), at(folder));
+    QCOMPARE(form->browser()->folderList()->directory(), at(folder));
+    QCOMPARE(form->browser()->filterPicker()->currentIndex(), filterRow);
+    QCOMPARE(form->browser()->fileList()->mask(), form->browser()->filterPicker()->mask());
     QCOMPARE(madeCurrent, !current.isEmpty());
-    const FileListBox& list = *form->ListBox1;
+    const FileListBox& list = *form->browser()->fileList();
     if (current.isEmpty()) {
         QCOMPARE(list.currentItem(), list.count() > 0 ? 0 : -1);
         QVERIFY(list.selectedItemIndexes().isEmpty());
@@ -138,14 +138,14 @@ void TestStartPath::startsWhereThePathSays()
     QCOMPARE(list.selectedItemIndexes(), QList<int>{list.currentItem()});
     QCOMPARE(list.filePath(), at(folder) + '/' + current);
     if (current.endsWith(".bmp")) {
-        QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet2);
-        QCOMPARE(form->Image1->picture().size(), QSize(7, 5));
+        QCOMPARE(form->preview()->currentWidget(), form->preview()->bitmapPage());
+        QCOMPARE(form->preview()->bitmapView()->picture().size(), QSize(7, 5));
     } else if (current.endsWith(".jpg")) {
-        QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet1);
+        QCOMPARE(form->preview()->currentWidget(), form->preview()->browserPage());
         const QString url = fileUrlOf(at(folder) + '/' + current).toString(QUrl::FullyEncoded);
-        QVERIFY2(form->Memo1->toPlainText().contains(url), qPrintable(form->Memo1->toPlainText()));
+        QVERIFY2(form->preview()->pageText().contains(url), qPrintable(form->preview()->pageText()));
     } else {
-        QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet1);
+        QCOMPARE(form->preview()->currentWidget(), form->preview()->browserPage());
     }
 }
 
@@ -155,16 +155,17 @@ void TestStartPath::peekShowsTheHiddenPictureOfTheFileNamed()
     writePictureAt(file, "BMP", 30, 20, Qt::green);
     writeFileAt(file, swappedHeader(readFileAt(file)));
     const QByteArray before = readFileAt(file);
-    const std::unique_ptr<TForm1> form = makeForm(QString::fromUtf8(at("start")));
+    const std::unique_ptr<MainWindow> form = makeForm(QString::fromUtf8(at("start")));
     ModalCatcher catcher;
 
     form->peekAtStart(file);
 
     QCOMPARE(catcher.boxes().size(), 0);
-    QCOMPARE(form->ListBox1->nativeItem(form->ListBox1->currentItem()), QByteArray("secret.bmp"));
-    QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet2);
-    QCOMPARE(form->Image1->picture().size(), QSize(30, 20));
-    QCOMPARE(QColor(form->Image1->picture().pixel(15, 10)), QColor(Qt::green));
+    QCOMPARE(form->browser()->fileList()->nativeItem(form->browser()->fileList()->currentItem()),
+             QByteArray("secret.bmp"));
+    QCOMPARE(form->preview()->currentWidget(), form->preview()->bitmapPage());
+    QCOMPARE(form->preview()->bitmapView()->picture().size(), QSize(30, 20));
+    QCOMPARE(QColor(form->preview()->bitmapView()->picture().pixel(15, 10)), QColor(Qt::green));
     QCOMPARE(readFileAt(file), before);
 }
 

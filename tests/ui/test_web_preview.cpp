@@ -2,7 +2,7 @@
 // the program, and the page text as the engine would show it), other files
 // opened directly in the engine, and what the browser must refuse (remote
 // fetches, downloads).
-#include "ui/window/showunit.h"
+#include "ui/window/main_window.h"
 #include "ui/controls/spin_edit.h"
 #include "ui/listing/directory_list_box.h"
 #include "ui/listing/file_list_box.h"
@@ -125,13 +125,13 @@ private:
         return row(name) >= 0 && waitForLoad([&] { clicked = click(name); }) && clicked;
     }
     // The picture page as the program draws it.
-    const PicturePage& picturePage() const { return *form_->wb2->picturePage(); }
+    const PicturePage& picturePage() const { return *form_->preview()->webBrowser()->picturePage(); }
     // The picture page's text as it was built, loaded by the engine: what the
     // engine makes of its picture.
     Drawn drawnByEngine();
     QWebEnginePage* page() const
     {
-        auto* view = qobject_cast<QWebEngineView*>(form_->wb2->view());
+        auto* view = qobject_cast<QWebEngineView*>(form_->preview()->webBrowser()->view());
         return view ? view->page() : nullptr;
     }
 
@@ -140,7 +140,7 @@ private:
     QTemporaryDir root_;
     int folders_ = 0;
     std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<MainWindow> form_;
     std::unique_ptr<ModalCatcher> catcher_;
 };
 
@@ -149,7 +149,7 @@ void TestWebPreview::initTestCase()
     QVERIFY(root_.isValid());
     form_ = makeForm(root_.path());
     // The window starts blank without the engine; the first page makes it.
-    QVERIFY(!form_->wb2->hasEngine());
+    QVERIFY(!form_->preview()->webBrowser()->hasEngine());
 }
 
 void TestWebPreview::init()
@@ -158,10 +158,10 @@ void TestWebPreview::init()
     QVERIFY(dir_->isValid());
     catcher_ = std::make_unique<ModalCatcher>();
     // The settings each test starts from, as the window comes up.
-    form_->CheckBox1->setChecked(false);
-    form_->CheckBox2->setChecked(true);
-    form_->SpinEdit3->setValue(100);
-    form_->SpinEdit4->setValue(100);
+    form_->settings()->pageWidth()->setChecked(false);
+    form_->settings()->keepAspectRatio()->setChecked(true);
+    form_->settings()->horizontalZoom()->setValue(100);
+    form_->settings()->verticalZoom()->setValue(100);
     QTRY_VERIFY_WITH_TIMEOUT(!page() || !page()->isLoading(), kLoadTimeoutMs);
 }
 
@@ -170,48 +170,48 @@ void TestWebPreview::cleanup()
     if (catcher_)
         QVERIFY2(catcher_->boxes().isEmpty(), qPrintable(catcher_->boxes().value(0).text));
     catcher_.reset();
-    form_->DirectoryListBox1->setDirectory(native(root_.path()));
+    form_->browser()->folderList()->setDirectory(native(root_.path()));
     removeContents(dir_->path());
     dir_.reset();
 }
 
 void TestWebPreview::open(const QString& mask)
 {
-    form_->DirectoryListBox1->setDirectory(native(dir_->path()));
-    form_->ListBox1->setMask(mask);
+    form_->browser()->folderList()->setDirectory(native(dir_->path()));
+    form_->browser()->fileList()->setMask(mask);
 }
 
 int TestWebPreview::row(const QString& name) const
 {
-    return rowOf(*form_->ListBox1, name);
+    return rowOf(*form_->browser()->fileList(), name);
 }
 
 bool TestWebPreview::click(const QString& name)
 {
-    return clickItem(*form_->ListBox1, name);
+    return clickItem(*form_->browser()->fileList(), name);
 }
 
 bool TestWebPreview::waitForLoad(const std::function<void()>& action)
 {
-    QSignalSpy drawn(form_->wb2, &WebBrowser::pictureShown);
-    QSignalSpy finished(form_->wb2, &WebBrowser::loadFinished);
+    QSignalSpy drawn(form_->preview()->webBrowser(), &WebBrowser::pictureShown);
+    QSignalSpy finished(form_->preview()->webBrowser(), &WebBrowser::loadFinished);
     action();
     if (!QTest::qWaitFor([&] { return !drawn.isEmpty() || !finished.isEmpty(); }, kLoadTimeoutMs)) {
         qWarning("the page did not finish loading");
         return false;
     }
     return (!drawn.isEmpty() || finished.last().at(0).toBool())
-        && form_->PageControl1->currentWidget() == form_->TabSheet1;
+        && form_->preview()->currentWidget() == form_->preview()->browserPage();
 }
 
 Drawn TestWebPreview::drawnByEngine()
 {
-    const QString text = form_->Memo1->toPlainText();
+    const QString text = form_->preview()->pageText();
     const QUrl picture = pictureAddressIn(text);
     if (picture.isEmpty())
         return {};
-    QSignalSpy finished(form_->wb2, &WebBrowser::loadFinished);
-    form_->wb2->loadDocumentText(text, QUrl::fromLocalFile(dir_->path() + u'/'), picture);
+    QSignalSpy finished(form_->preview()->webBrowser(), &WebBrowser::loadFinished);
+    form_->preview()->webBrowser()->loadDocumentText(text, QUrl::fromLocalFile(dir_->path() + u'/'), picture);
     if (!finished.wait(kLoadTimeoutMs))
         return {};
     return firstImage(page());
@@ -235,16 +235,16 @@ void TestWebPreview::pictureIsDecodedAndScaled()
     QFETCH(QSize, expected);
     writePicture(path(QStringLiteral("p.png")), 120, 80);
     open();
-    form_->CheckBox2->setChecked(across == down);
-    form_->SpinEdit3->setValue(across);
-    form_->SpinEdit4->setValue(down);
-    QCOMPARE(form_->SpinEdit3->value(), across);
-    QCOMPARE(form_->SpinEdit4->value(), down);
+    form_->settings()->keepAspectRatio()->setChecked(across == down);
+    form_->settings()->horizontalZoom()->setValue(across);
+    form_->settings()->verticalZoom()->setValue(down);
+    QCOMPARE(form_->settings()->horizontalZoom()->value(), across);
+    QCOMPARE(form_->settings()->verticalZoom()->value(), down);
     QVERIFY(show(QStringLiteral("p.png")));
 
     QCOMPARE(picturePage().shows(), PicturePage::Shows::Picture);
     QCOMPARE(picturePage().pageLayout().picture.size(), expected);
-    QVERIFY(form_->ListBox1->hasFocus());
+    QVERIFY(form_->browser()->fileList()->hasFocus());
     // The page text, as the engine shows it, scales the same way.
     const Drawn drawn = drawnByEngine();
     QCOMPARE(drawn.naturalWidth, 120);
@@ -257,12 +257,12 @@ void TestWebPreview::pageWidthFitsThePictureToThePage()
 {
     writePicture(path(QStringLiteral("p.png")), 120, 80);
     open();
-    form_->CheckBox1->setChecked(true);
-    form_->SpinEdit3->setValue(50); // ignored with page width
+    form_->settings()->pageWidth()->setChecked(true);
+    form_->settings()->horizontalZoom()->setValue(50); // ignored with page width
     QVERIFY(show(QStringLiteral("p.png")));
 
     const QRect fitted = picturePage().pageLayout().picture;
-    QCOMPARE(fitted.width(), form_->wb2->width() - 16); // the body, inside its margins
+    QCOMPARE(fitted.width(), form_->preview()->webBrowser()->width() - 16); // the body, inside its margins
     QVERIFY2(fitted.width() > 240, "the page is narrower than expected");
     QVERIFY2(qAbs(fitted.height() * 3 - fitted.width() * 2) <= 3, "proportions not kept");
     const Drawn drawn = drawnByEngine();
@@ -271,8 +271,8 @@ void TestWebPreview::pageWidthFitsThePictureToThePage()
     QCOMPARE(QSize(drawn.width, drawn.height), fitted.size());
 
     // Unticking by a click redraws at the percentages again.
-    QVERIFY(waitForLoad([&] { QTest::mouseClick(form_->CheckBox1, Qt::LeftButton); }));
-    QVERIFY(!form_->CheckBox1->isChecked());
+    QVERIFY(waitForLoad([&] { QTest::mouseClick(form_->settings()->pageWidth(), Qt::LeftButton); }));
+    QVERIFY(!form_->settings()->pageWidth()->isChecked());
     QCOMPARE(picturePage().pageLayout().picture.size(), QSize(60, 40));
 }
 
@@ -284,20 +284,20 @@ void TestWebPreview::padlockBatchBreaksAndRestoresThePicture()
     QCOMPARE(picturePage().shows(), PicturePage::Shows::Picture);
     selectRows(*form_, {row(QStringLiteral("p.png"))});
 
-    QVERIFY(waitForLoad([&] { form_->SpeedButton1->click(); }));
+    QVERIFY(waitForLoad([&] { form_->settings()->padlockButton()->click(); }));
     QCOMPARE(picturePage().shows(), PicturePage::Shows::Broken);
     QCOMPARE(drawnByEngine().naturalWidth, 0); // the engine cannot decode it either
 
-    QVERIFY(waitForLoad([&] { form_->SpeedButton1->click(); }));
+    QVERIFY(waitForLoad([&] { form_->settings()->padlockButton()->click(); }));
     QCOMPARE(picturePage().shows(), PicturePage::Shows::Picture);
     QCOMPARE(picturePage().pageLayout().picture.size(), QSize(120, 80));
 }
 
 // What the browser page shows, as pixels, once the page has been drawn.
-QImage shownPixels(const TForm1& form)
+QImage shownPixels(const MainWindow& form)
 {
     QTest::qWait(300); // a frame or two for the compositor
-    return form.wb2->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return form.preview()->webBrowser()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 int countPixels(const QImage& image, const std::function<bool(QColor)>& match)
@@ -324,22 +324,22 @@ void TestWebPreview::scrambledPictureShowsAPlaceholder()
     QFETCH(bool, pageWidth);
     writePicture(path(QStringLiteral("p.png")), 120, 80, Qt::red);
     open();
-    form_->CheckBox1->setChecked(pageWidth);
+    form_->settings()->pageWidth()->setChecked(pageWidth);
     QVERIFY(show(QStringLiteral("p.png")));
     const auto isRed = [](QColor c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; };
     const auto isMark = [](QColor c) { return c != QColor(Qt::white) && !(c.red() > 200 && c.green() < 60); };
     QVERIFY(countPixels(shownPixels(*form_), isRed) > 1000);
-    const QString pageText = form_->Memo1->toPlainText();
+    const QString pageText = form_->preview()->pageText();
     selectRows(*form_, {row(QStringLiteral("p.png"))});
 
-    QVERIFY(waitForLoad([&] { form_->SpeedButton1->click(); }));
+    QVERIFY(waitForLoad([&] { form_->settings()->padlockButton()->click(); }));
     QCOMPARE(picturePage().shows(), PicturePage::Shows::Broken);
     const QImage broken = shownPixels(*form_);
     QCOMPARE(countPixels(broken, isRed), 0);
     QVERIFY2(countPixels(broken, isMark) > 20, "nothing at all is drawn for the broken picture");
-    QCOMPARE(form_->Memo1->toPlainText(), pageText); // the page itself is as built
+    QCOMPARE(form_->preview()->pageText(), pageText); // the page itself is as built
 
-    QVERIFY(waitForLoad([&] { form_->SpeedButton1->click(); }));
+    QVERIFY(waitForLoad([&] { form_->settings()->padlockButton()->click(); }));
     const QImage restored = shownPixels(*form_);
     QVERIFY(countPixels(restored, isRed) > 1000);
     QCOMPARE(picturePage().shows(), PicturePage::Shows::Picture);
@@ -401,10 +401,10 @@ void TestWebPreview::nativeNamesAreShown()
             writeFileAt(folder + decoy, "the decoy's words");
     }
     open(QStringLiteral("*.*"));
-    const int at = rowOfNative(*form_->ListBox1, name);
+    const int at = rowOfNative(*form_->browser()->fileList(), name);
     QVERIFY(at >= 0);
     bool clicked = false;
-    QVERIFY(waitForLoad([&] { clicked = clickRow(*form_->ListBox1, at); }));
+    QVERIFY(waitForLoad([&] { clicked = clickRow(*form_->browser()->fileList(), at); }));
     QVERIFY(clicked);
 
     if (picture) {
@@ -416,7 +416,7 @@ void TestWebPreview::nativeNamesAreShown()
         QCOMPARE(evaluate(page(), QStringLiteral("document.body.innerText")).toString().trimmed(),
                  QStringLiteral("the right words"));
         // And it is what shows: nothing stands over the page once it has loaded.
-        QVERIFY(!form_->wb2->showsPicturePage());
+        QVERIFY(!form_->preview()->webBrowser()->showsPicturePage());
     }
 }
 
@@ -428,21 +428,21 @@ void TestWebPreview::memoHoldsTheLastPage()
     open(QStringLiteral("*.*"));
 
     QVERIFY(show(QStringLiteral("first.png")));
-    const QString firstPage = form_->Memo1->toPlainText();
+    const QString firstPage = form_->preview()->pageText();
     QVERIFY(firstPage.contains(QStringLiteral("first.png")));
     QVERIFY(firstPage.contains(QStringLiteral("<img")));
     QVERIFY(show(QStringLiteral("second.png")));
-    QVERIFY(form_->Memo1->toPlainText().contains(QStringLiteral("second.png")));
-    QVERIFY(!form_->Memo1->toPlainText().contains(QStringLiteral("first.png")));
-    QVERIFY(form_->Memo1->isHidden());
+    QVERIFY(form_->preview()->pageText().contains(QStringLiteral("second.png")));
+    QVERIFY(!form_->preview()->pageText().contains(QStringLiteral("first.png")));
+    QVERIFY(form_->settings()->memo()->isHidden());
 
     // Loaded again from its text, the memo's page shows the same picture.
     QCOMPARE(drawnByEngine().naturalWidth, 10);
 
     // A file the browser opens directly builds no page.
-    const QString before = form_->Memo1->toPlainText();
+    const QString before = form_->preview()->pageText();
     QVERIFY(show(QStringLiteral("zz.txt")));
-    QCOMPARE(form_->Memo1->toPlainText(), before);
+    QCOMPARE(form_->preview()->pageText(), before);
 }
 
 void TestWebPreview::textFileIsShownAsText()
@@ -451,10 +451,10 @@ void TestWebPreview::textFileIsShownAsText()
     writeFile(path(QStringLiteral("notes.txt")), "Plain words for the preview <b>not bold</b>\nsecond line\n");
     open();
     QCOMPARE(row(QStringLiteral("notes.txt")), -1); // the picture mask hides it
-    form_->ListBox1->setMask(QStringLiteral("*.*"));
+    form_->browser()->fileList()->setMask(QStringLiteral("*.*"));
 
     QVERIFY(show(QStringLiteral("notes.txt")));
-    QCOMPARE(form_->wb2->url(), QUrl::fromLocalFile(path(QStringLiteral("notes.txt"))));
+    QCOMPARE(form_->preview()->webBrowser()->url(), QUrl::fromLocalFile(path(QStringLiteral("notes.txt"))));
     const QString shown = evaluate(page(), QStringLiteral("document.body.innerText")).toString();
     QVERIFY2(shown.contains(QStringLiteral("Plain words for the preview <b>not bold</b>")), qPrintable(shown));
     QVERIFY(shown.contains(QStringLiteral("second line")));

@@ -1,6 +1,6 @@
 // The two zoom percentages and the "keep aspect ratio" box that couples them.
 #include "ui/app/application.h"
-#include "ui/window/showunit.h"
+#include "ui/window/main_window.h"
 #include "ui/controls/spin_edit.h"
 #include "ui/listing/file_list_box.h"
 #include "ui/preview/picture_box.h"
@@ -54,10 +54,10 @@ struct PreviewState {
     bool operator==(const PreviewState&) const = default;
 };
 
-PreviewState previewOf(const TForm1& form)
+PreviewState previewOf(const MainWindow& form)
 {
-    return {form.PageControl1->currentIndex(), form.Image1->geometry(), form.Image1->isVisible(),
-            form.Memo1->toPlainText()};
+    return {form.preview()->currentIndex(), form.preview()->bitmapView()->geometry(),
+            form.preview()->bitmapView()->isVisible(), form.preview()->pageText()};
 }
 
 // An exchange that ping-pongs would log far more than this many changes.
@@ -82,10 +82,10 @@ private slots:
 
 private:
     // Sets the box without running its click handler.
-    void setKeepRatio(bool on) { form_->CheckBox2->setChecked(on); }
+    void setKeepRatio(bool on) { form_->settings()->keepAspectRatio()->setChecked(on); }
 
     std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<MainWindow> form_;
 };
 
 void TestZoom::init()
@@ -93,9 +93,9 @@ void TestZoom::init()
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
     form_ = makeForm(dir_->path());
-    QVERIFY(form_->CheckBox2->isChecked()); // the window starts with the ratio kept
-    QCOMPARE(form_->SpinEdit3->text(), QStringLiteral("100"));
-    QCOMPARE(form_->SpinEdit4->text(), QStringLiteral("100"));
+    QVERIFY(form_->settings()->keepAspectRatio()->isChecked()); // the window starts with the ratio kept
+    QCOMPARE(form_->settings()->horizontalZoom()->text(), QStringLiteral("100"));
+    QCOMPARE(form_->settings()->verticalZoom()->text(), QStringLiteral("100"));
 }
 
 void TestZoom::cleanup()
@@ -136,45 +136,45 @@ void TestZoom::settingOneFieldUpdatesTheOther()
     QFETCH(QString, horizontal);
     QFETCH(QString, vertical);
     setKeepRatio(keepRatio);
-    ChangeLog log(form_->SpinEdit3, form_->SpinEdit4);
+    ChangeLog log(form_->settings()->horizontalZoom(), form_->settings()->verticalZoom());
 
-    (setHorizontal ? form_->SpinEdit3 : form_->SpinEdit4)->setText(text);
+    (setHorizontal ? form_->settings()->horizontalZoom() : form_->settings()->verticalZoom())->setText(text);
 
-    QCOMPARE(form_->SpinEdit3->text(), horizontal);
-    QCOMPARE(form_->SpinEdit4->text(), vertical);
+    QCOMPARE(form_->settings()->horizontalZoom()->text(), horizontal);
+    QCOMPARE(form_->settings()->verticalZoom()->text(), vertical);
     QVERIFY2(log.entries().size() <= kMostChangesPerEdit, qPrintable(log.entries().join(u' ')));
     QCOMPARE(log.entries().last(), QLatin1String(setHorizontal ? "h:" : "v:") + text);
-    QCOMPARE(form_->CheckBox2->isChecked(), keepRatio);
+    QCOMPARE(form_->settings()->keepAspectRatio()->isChecked(), keepRatio);
 }
 
 void TestZoom::typingDigitByDigitFollowsAtEveryKey()
 {
-    QLineEdit* editor = form_->SpinEdit3->editor();
+    QLineEdit* editor = form_->settings()->horizontalZoom()->editor();
     editor->setFocus(Qt::MouseFocusReason);
     QTRY_VERIFY(editor->hasFocus());
     editor->selectAll();
-    ChangeLog log(form_->SpinEdit3, form_->SpinEdit4);
+    ChangeLog log(form_->settings()->horizontalZoom(), form_->settings()->verticalZoom());
 
     // "2" reads as 2: the vertical field clamps it to 10 and, the ratio being
     // kept, hands the 10 back, so the horizontal text becomes "10". The next
     // digits land after it: "105", then "1050", which clamps to 900 both ways.
     QTest::keyClick(editor, '2');
     QCOMPARE(log.entries(), QStringList({"h:10", "v:10", "h:2"}));
-    QCOMPARE(form_->SpinEdit3->text(), QStringLiteral("10"));
-    QCOMPARE(form_->SpinEdit4->text(), QStringLiteral("10"));
+    QCOMPARE(form_->settings()->horizontalZoom()->text(), QStringLiteral("10"));
+    QCOMPARE(form_->settings()->verticalZoom()->text(), QStringLiteral("10"));
     QCOMPARE(editor->cursorPosition(), 2);
     log.clear();
 
     QTest::keyClick(editor, '5');
     QCOMPARE(log.entries(), QStringList({"v:105", "h:105"}));
-    QCOMPARE(form_->SpinEdit4->text(), QStringLiteral("105"));
+    QCOMPARE(form_->settings()->verticalZoom()->text(), QStringLiteral("105"));
     log.clear();
 
     QTest::keyClick(editor, '0');
     QCOMPARE(log.entries(), QStringList({"h:900", "v:900", "h:1050"}));
 
-    QCOMPARE(form_->SpinEdit3->text(), QStringLiteral("900"));
-    QCOMPARE(form_->SpinEdit4->text(), QStringLiteral("900"));
+    QCOMPARE(form_->settings()->horizontalZoom()->text(), QStringLiteral("900"));
+    QCOMPARE(form_->settings()->verticalZoom()->text(), QStringLiteral("900"));
     QVERIFY(editor->hasFocus());
 }
 
@@ -208,26 +208,27 @@ void TestZoom::clickingTheBoxCopiesHorizontalToVertical()
     QFETCH(QString, horizontal);
     QFETCH(QString, vertical);
     QFETCH(bool, typingInHorizontal);
-    QWidget* focus = typingInHorizontal ? static_cast<QWidget*>(form_->SpinEdit3->editor()) : form_->ListBox1;
+    QWidget* focus = typingInHorizontal ? static_cast<QWidget*>(form_->settings()->horizontalZoom()->editor())
+                                        : form_->browser()->fileList();
     focus->setFocus(Qt::MouseFocusReason);
     QTRY_VERIFY(focus->hasFocus());
     // Set the fields apart from each other while nothing couples them.
     setKeepRatio(false);
-    form_->SpinEdit3->setText(horizontalBefore);
-    form_->SpinEdit4->setText(verticalBefore);
+    form_->settings()->horizontalZoom()->setText(horizontalBefore);
+    form_->settings()->verticalZoom()->setText(verticalBefore);
     setKeepRatio(keptBefore);
-    ChangeLog log(form_->SpinEdit3, form_->SpinEdit4);
+    ChangeLog log(form_->settings()->horizontalZoom(), form_->settings()->verticalZoom());
 
-    QTest::mouseClick(form_->CheckBox2, Qt::LeftButton);
+    QTest::mouseClick(form_->settings()->keepAspectRatio(), Qt::LeftButton);
 
-    QCOMPARE(form_->CheckBox2->isChecked(), !keptBefore);
-    QCOMPARE(form_->SpinEdit3->text(), horizontal);
-    QCOMPARE(form_->SpinEdit4->text(), vertical);
+    QCOMPARE(form_->settings()->keepAspectRatio()->isChecked(), !keptBefore);
+    QCOMPARE(form_->settings()->horizontalZoom()->text(), horizontal);
+    QCOMPARE(form_->settings()->verticalZoom()->text(), vertical);
     QVERIFY2(log.entries().size() <= kMostChangesPerEdit, qPrintable(log.entries().join(u' ')));
 
     // From now on the fields follow each other only while the box is ticked.
-    form_->SpinEdit3->setText(QStringLiteral("333"));
-    QCOMPARE(form_->SpinEdit4->text(), keptBefore ? vertical : QStringLiteral("333"));
+    form_->settings()->horizontalZoom()->setText(QStringLiteral("333"));
+    QCOMPARE(form_->settings()->verticalZoom()->text(), keptBefore ? vertical : QStringLiteral("333"));
 }
 
 void TestZoom::zoomControlsDoNotRefreshThePreview_data()
@@ -241,30 +242,30 @@ void TestZoom::zoomControlsDoNotRefreshThePreview()
 {
     QFETCH(QString, name);
     writePicture(dir_->filePath(name), 40, 30);
-    form_->ListBox1->setMask(QStringLiteral("*.bmp;*.png"));
-    QCOMPARE(form_->ListBox1->count(), 1);
+    form_->browser()->fileList()->setMask(QStringLiteral("*.bmp;*.png"));
+    QCOMPARE(form_->browser()->fileList()->count(), 1);
     selectRows(*form_, {0}, 0);
-    form_->ListBox1Click();
+    form_->showCurrentFile();
     const PreviewState shown = previewOf(*form_);
     if (name.endsWith(QLatin1String(".bmp")))
         QCOMPARE(shown.pictureBounds.size(), QSize(40, 30));
     else
         QVERIFY(shown.page1Source.contains(QLatin1String("a.png")));
 
-    form_->SpinEdit3->setText(QStringLiteral("250"));
-    QCOMPARE(form_->SpinEdit4->text(), QStringLiteral("250"));
-    form_->SpinEdit4->setText(QStringLiteral("50"));
-    QCOMPARE(form_->SpinEdit3->text(), QStringLiteral("50"));
-    QTest::mouseClick(form_->CheckBox2, Qt::LeftButton);
-    form_->SpinEdit3->setText(QStringLiteral("300"));
-    QTest::mouseClick(form_->CheckBox2, Qt::LeftButton);
-    QCOMPARE(form_->SpinEdit4->text(), QStringLiteral("300"));
+    form_->settings()->horizontalZoom()->setText(QStringLiteral("250"));
+    QCOMPARE(form_->settings()->verticalZoom()->text(), QStringLiteral("250"));
+    form_->settings()->verticalZoom()->setText(QStringLiteral("50"));
+    QCOMPARE(form_->settings()->horizontalZoom()->text(), QStringLiteral("50"));
+    QTest::mouseClick(form_->settings()->keepAspectRatio(), Qt::LeftButton);
+    form_->settings()->horizontalZoom()->setText(QStringLiteral("300"));
+    QTest::mouseClick(form_->settings()->keepAspectRatio(), Qt::LeftButton);
+    QCOMPARE(form_->settings()->verticalZoom()->text(), QStringLiteral("300"));
     QTest::qWait(50);
 
     QCOMPARE(previewOf(*form_), shown);
 
     // The next refresh does use the new percentages.
-    form_->ListBox1Click();
+    form_->showCurrentFile();
     QVERIFY(previewOf(*form_) != shown);
 }
 

@@ -132,4 +132,9 @@ private:
 #endif
 };
 
+// An existing regular file opened for reading, judged first as
+// openExistingRegular judges it, for a caller that reads one file alone: what
+// is no regular file on an ordinary file system is never opened.
+FileResult<NativeFile> openRegularForReading(const std::filesystem::path& path);
+
 } // namespace vexilo

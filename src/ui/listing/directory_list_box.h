@@ -8,7 +8,7 @@ namespace vexilo {
 // The folder list: the current folder's ancestors (root first, indented) and
 // its subfolders (not hidden, sorted by name). Opening an entry (double-click
 // or Enter) makes it the folder shown, and says so (directoryChanged): the
-// window hands that to the file list, which owns the current folder.
+// file browser hands that to the file list, which owns the current folder.
 // Folders are native bytes; their names are decoded only to be shown.
 class DirectoryListBox : public QListWidget {
     Q_OBJECT

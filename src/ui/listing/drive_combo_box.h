@@ -6,7 +6,8 @@
 namespace vexilo {
 
 // The drive picker: the mounted volumes, shown by their root path. Choosing
-// one says which root (driveChosen); the window moves the folder list there.
+// one says which root (driveChosen); the file browser moves the folder list
+// there.
 class DriveComboBox : public QComboBox {
     Q_OBJECT
 public:

@@ -4,8 +4,8 @@
 
 namespace vexilo {
 
-// The filter picker: choosing a row says its mask (maskChosen); the window
-// gives it to the file list.
+// The filter picker: choosing a row says its mask (maskChosen);
+// the file browser gives it to the file list.
 class FilterComboBox : public QComboBox {
     Q_OBJECT
 public:

@@ -1,7 +1,6 @@
 #include "ui/preview/page_picture_loader.h"
 
 #include "core/fs/native_file.h"
-#include "core/fs/pseudo_file_systems.h"
 #include "core/listing/native_path.h"
 #include "core/preview/engine_formats.h"
 #include "core/preview/unhidden_picture.h"
@@ -34,9 +33,7 @@ struct PictureFile {
 // nothing when it is no regular file, cannot be read or is too large.
 std::optional<PictureFile> readPictureFile(const QByteArray& nativePath)
 {
-    PseudoFileSystems pseudoFileSystems;
-    FileResult<NativeFile> file
-        = NativeFile::openExistingRegular(toFsPath(nativePath), NativeFile::Mode::Read, pseudoFileSystems);
+    FileResult<NativeFile> file = openRegularForReading(toFsPath(nativePath));
     if (!file || file->status().st_size > kLargestPagePictureFile)
         return std::nullopt;
     QByteArray bytes(static_cast<qsizetype>(file->status().st_size), Qt::Uninitialized);
@@ -55,9 +52,7 @@ class SystemFileClock final : public FileClock {
 public:
     std::optional<ContentVersion> versionNow(const QByteArray& nativePath) override
     {
-        PseudoFileSystems pseudoFileSystems;
-        FileResult<NativeFile> file
-            = NativeFile::openExistingRegular(toFsPath(nativePath), NativeFile::Mode::Read, pseudoFileSystems);
+        FileResult<NativeFile> file = openRegularForReading(toFsPath(nativePath));
         if (!file)
             return std::nullopt;
         return contentVersionOf(*file);

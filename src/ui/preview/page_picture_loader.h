@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/fs/file_version.h"
+#include "core/preview/picture_limits.h"
 #include "ui/preview/page_picture_request.h"
 #include "ui/preview/page_picture_schedule.h"
 
@@ -17,10 +18,6 @@
 #include <span>
 
 namespace vexilo {
-
-// The largest picture file a picture page reads: the engine gives up on
-// larger ones too. A picture read unhidden into memory is held to it as well.
-inline constexpr qint64 kLargestPagePictureFile = 512ll * 1024 * 1024;
 
 // Decodes `source` for a view of `view` logical pixels at `devicePixelRatio`
 // and the zoom settings given. A file is judged before it is opened, as

@@ -1,6 +1,6 @@
 #include "ui/preview/picture_allocation_limit.h"
 
-#include "ui/preview/picture_box.h"
+#include "core/preview/picture_limits.h"
 
 #include <QImageReader>
 
@@ -11,7 +11,7 @@ namespace vexilo {
 void limitPictureAllocations()
 {
     static std::once_flag once;
-    std::call_once(once, [] { QImageReader::setAllocationLimit(PictureBox::kAllocationLimitMb); });
+    std::call_once(once, [] { QImageReader::setAllocationLimit(kPictureAllocationLimitMb); });
 }
 
 } // namespace vexilo

@@ -1,7 +1,6 @@
 #include "ui/preview/picture_box.h"
 
 #include "core/fs/native_file.h"
-#include "core/fs/pseudo_file_systems.h"
 #include "core/listing/native_path.h"
 #include "core/preview/bitmap_decoder.h"
 #include "core/preview/bitmap_guard.h"
@@ -38,8 +37,7 @@ PictureBox::PictureBox(QWidget* parent)
 FileResult<void> PictureBox::loadBitmap(const QByteArray& nativePath)
 {
     const std::filesystem::path path = toFsPath(nativePath);
-    PseudoFileSystems pseudoFileSystems;
-    FileResult<NativeFile> file = NativeFile::openExistingRegular(path, NativeFile::Mode::Read, pseudoFileSystems);
+    FileResult<NativeFile> file = openRegularForReading(path);
     if (!file)
         return file.error(); // refused unopened: a FIFO would block the reader, /proc/self/mem is no picture
     const auto size = static_cast<std::uint64_t>(file->status().st_size);

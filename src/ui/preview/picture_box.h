@@ -42,10 +42,6 @@ public:
     void setAutoSize(bool on);
     bool autoSize() const { return autoSize_; }
 
-    // Largest bitmap accepted, in megabytes of decoded pixels: a header that
-    // claims enormous dimensions must not exhaust memory.
-    static constexpr int kAllocationLimitMb = 512;
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -1,6 +1,6 @@
 #include "ui/preview/picture_colours.h"
 
-#include "ui/preview/picture_box.h"
+#include "core/preview/picture_limits.h"
 
 #include <QColorSpace>
 #include <QTransform>
@@ -191,7 +191,7 @@ std::optional<QImage> cmykJpegThroughProfile(const QByteArray& bytes, QImageIOHa
     // Too large a picture is left to Qt's reader, which refuses it.
     if (!cmyk
         || qint64{jpeg.info.image_width} * jpeg.info.image_height * 4
-            > qint64{PictureBox::kAllocationLimitMb} * 1024 * 1024)
+            > qint64{kPictureAllocationLimitMb} * 1024 * 1024)
         return std::nullopt;
     const Profile srgb(cmsCreate_sRGBProfile());
     // The inks are stored inverted, as print workflows write them; the

@@ -1,5 +1,6 @@
 #include "ui/preview/web_browser.h"
 
+#include "core/listing/url_path.h"
 #include "ui/preview/picture_page.h"
 #include "ui/preview/web_engine.h"
 
@@ -27,15 +28,6 @@ namespace vexilo {
 namespace {
 
 const QUrl kBlank(QStringLiteral("about:blank"));
-
-// The same file whichever way its URL's bytes are escaped.
-bool sameFile(const QUrl& a, const QUrl& b)
-{
-    const auto pathBytes = [](const QUrl& url) {
-        return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-    };
-    return a.scheme() == b.scheme() && pathBytes(a) == pathBytes(b);
-}
 
 // A picture decoded within this long is shown with no blank page before it;
 // the window's thread waits no longer than this for one.
@@ -246,7 +238,7 @@ void WebBrowser::engineLoadFinished(bool ok)
 {
     // Only the document asked for last may come out from under the blank
     // page, not a late load of the one before; one that failed stays blank.
-    if (covering_ && ok && engine_->showsPageAskedFor() && (expected_.isEmpty() || sameFile(url(), expected_))) {
+    if (covering_ && ok && engine_->showsPageAskedFor() && (expected_.isEmpty() || sameUrlPath(url(), expected_))) {
         covering_ = false;
         page_->hide();
     }

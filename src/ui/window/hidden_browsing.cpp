@@ -1,23 +1,10 @@
-// Browsing hidden pictures: while the mode is on, every hidden picture the
-// preview comes to is shown swapped back in memory, as the peek shows one.
-// Files are only read. The mode lives in its checkable action alone, so it
-// ends with the window and is never stored.
-#include "ui/window/showunit.h"
-
-#include "ui/app/handler_guard.h"
-#include "ui/listing/file_list_box.h"
-#include "ui/preview/page_picture_loader.h"
-#include "ui/preview/web_browser.h"
-#include "core/listing/native_path.h"
-#include "core/preview/preview_kind.h"
-#include "core/preview/unhidden_picture.h"
-#include "core/text/path_text.h"
+#include "ui/window/hidden_browsing.h"
 
 #include <QAction>
 #include <QEvent>
 #include <QPainter>
 #include <QRegion>
-#include <QStackedWidget>
+#include <QWidget>
 
 namespace vexilo {
 
@@ -63,49 +50,31 @@ private:
 
 } // namespace
 
-void TForm1::createHiddenBrowsing()
+HiddenBrowsing::HiddenBrowsing(QWidget* window, QWidget* preview, const QString& caption)
+    : QObject(window), window_(window), caption_(caption)
 {
-    HiddenBrowsing = new QAction(QStringLiteral("浏览隐藏的图片"), this);
-    HiddenBrowsing->setCheckable(true);
-    HiddenBrowsing->setShortcut(kHiddenBrowsingKey);
-    HiddenBrowsing->setShortcutContext(Qt::WindowShortcut);
-    addAction(HiddenBrowsing);
-    connect(HiddenBrowsing, &QAction::toggled, this,
-            [this](bool on) { runHandler([&] { HiddenBrowsingToggled(on); }); });
+    action_ = new QAction(QStringLiteral("浏览隐藏的图片"), window);
+    action_->setCheckable(true);
+    action_->setShortcut(kHiddenBrowsingKey);
+    action_->setShortcutContext(Qt::WindowShortcut);
+    window->addAction(action_);
+    connect(action_, &QAction::toggled, this, &HiddenBrowsing::markMode);
 
-    HiddenBrowsingEdge = new PreviewEdgeMark(PageControl1);
-    HiddenBrowsingEdge->setObjectName(QStringLiteral("HiddenBrowsingEdge"));
-    HiddenBrowsingEdge->setAccessibleName(QStringLiteral("正在浏览隐藏的图片"));
+    edge_ = new PreviewEdgeMark(preview);
+    edge_->setObjectName(QStringLiteral("HiddenBrowsingEdge"));
+    edge_->setAccessibleName(QStringLiteral("正在浏览隐藏的图片"));
 }
 
-// The edge and the window's title say the mode is on; the current file is
-// shown afresh at once, as the mode now has it.
-void TForm1::HiddenBrowsingToggled(bool on)
+bool HiddenBrowsing::isOn() const
 {
-    HiddenBrowsingEdge->setVisible(on);
-    setWindowTitle(on ? QStringLiteral("%1 [%2]").arg(kCaption, HiddenBrowsing->text()) : kCaption);
-    ListBox1Click();
+    return action_->isChecked();
 }
 
-bool TForm1::showHiddenAsItWas(const QByteArray& path)
+void HiddenBrowsing::markMode(bool on)
 {
-    if (!HiddenBrowsing->isChecked() || previewKindFor(displayText(path)) == PreviewKind::Browser
-        || !ListBox1->currentIsMarkedHidden())
-        return false;
-    if (previewKindFor(displayText(path)) == PreviewKind::WebPicture) {
-        // Read and swapped back off the window's thread, as any picture
-        // page's picture is; a file that changed since its mark was read
-        // shows as it is.
-        PageControl1->setCurrentWidget(TabSheet1);
-        showPicturePage(wb2->holdPicture({}), PagePictureSource::hiddenFile(path));
-        return true;
-    }
-    // A bitmap is read on the window's thread, as every bitmap is.
-    const FileResult<QByteArray> unhidden = readUnhidden(toFsPath(path), kLargestPagePictureFile);
-    if (!unhidden)
-        return false;
-    showUnhidden(path, *unhidden);
-    return true;
+    edge_->setVisible(on);
+    window_->setWindowTitle(on ? QStringLiteral("%1 [%2]").arg(caption_, action_->text()) : caption_);
+    emit modeChanged();
 }
 
 } // namespace vexilo

@@ -3,7 +3,7 @@
 // caption and the list rows are the 12-pixel bitmap face pixel for pixel; at
 // the other ratios they grow with the window, their letters kept together.
 #include "ui/app/application.h"
-#include "ui/window/showunit.h"
+#include "ui/window/main_window.h"
 #include "ui/listing/directory_list_box.h"
 #include "ui/listing/file_list_box.h"
 #include "support/ink.h"
@@ -45,15 +45,15 @@ QRect inWindow(const QWidget& window, const QWidget& control, const QRect& area)
 }
 
 // A row of the list by its text.
-QRect fileRow(const TForm1& form, const QString& name)
+QRect fileRow(const MainWindow& form, const QString& name)
 {
-    const FileListBox& files = *form.ListBox1;
+    const FileListBox& files = *form.browser()->fileList();
     return inWindow(form, *files.viewport(), files.visualRect(files.model()->index(rowOf(files, name), 0)));
 }
 
-QRect folderRow(const TForm1& form, const QString& name)
+QRect folderRow(const MainWindow& form, const QString& name)
 {
-    const DirectoryListBox& folders = *form.DirectoryListBox1;
+    const DirectoryListBox& folders = *form.browser()->folderList();
     for (int row = 0; row < folders.count(); ++row) {
         if (folders.item(row)->text().trimmed() == name) {
             // Right of the folder icon.
@@ -64,7 +64,7 @@ QRect folderRow(const TForm1& form, const QString& name)
     return {};
 }
 
-QRect checkBoxCaption(const TForm1& form, const QCheckBox& box)
+QRect checkBoxCaption(const MainWindow& form, const QCheckBox& box)
 {
     QStyleOptionButton option;
     option.initFrom(&box);
@@ -108,7 +108,7 @@ private:
     qreal ratio() const;
 
     QTemporaryDir dir_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<MainWindow> form_;
 };
 
 void TestX11TextScale::initTestCase()
@@ -125,10 +125,10 @@ void TestX11TextScale::init()
     form_ = makeForm(dir_.path());
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     // No focus frame or highlight on the measured rows.
-    form_->ListBox1->setCurrentItem(rowOf(*form_->ListBox1, QStringLiteral("a.png")));
-    form_->ListBox1->selectionModel()->clearSelection();
-    form_->DirectoryListBox1->setCurrentRow(0);
-    form_->CheckBox2->setFocus();
+    form_->browser()->fileList()->setCurrentItem(rowOf(*form_->browser()->fileList(), QStringLiteral("a.png")));
+    form_->browser()->fileList()->selectionModel()->clearSelection();
+    form_->browser()->folderList()->setCurrentRow(0);
+    form_->settings()->keepAspectRatio()->setFocus();
     QTest::qWait(300);
     // The run's scale is the window's, or nothing here is measured at it.
     const qreal expected = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
@@ -155,7 +155,7 @@ void TestX11TextScale::texts()
 ShownText TestX11TextScale::shown(const QString& which) const
 {
     if (which == QStringLiteral("caption"))
-        return {kCaption, checkBoxCaption(*form_, *form_->CheckBox3)};
+        return {kCaption, checkBoxCaption(*form_, *form_->settings()->confirmDeletion())};
     if (which == QStringLiteral("file row"))
         return {kFileName, fileRow(*form_, kFileName)};
     return {kFolderName, folderRow(*form_, kFolderName)};
@@ -167,7 +167,7 @@ void TestX11TextScale::textsAreTheBitmapFaceAtRatioOne()
     QCOMPARE(ratio(), 1.0);
     const ShownText text = shown(which);
     QVERIFY(!text.area.isEmpty());
-    QCOMPARE(form_->CheckBox3->text(), kCaption);
+    QCOMPARE(form_->settings()->confirmDeletion()->text(), kCaption);
     const QImage ink = inkIn(onScreen(*form_), text.area);
     QVERIFY2(ink == inkOfText(designedFace(), text.text), qPrintable(text.text));
 }

@@ -3,7 +3,7 @@
 // window manager. Started by run_under_x.sh.
 #include "ui/app/application.h"
 #include "ui/app/handler_guard.h"
-#include "ui/window/showunit.h"
+#include "ui/window/main_window.h"
 #include "ui/listing/file_list_box.h"
 #include "support/ui_support.h"
 
@@ -113,7 +113,7 @@ void clickAt(QPoint at)
 }
 
 // The centre of a control, on the screen as the server has the window now.
-QPoint onScreen(const TForm1& form, const QWidget* control)
+QPoint onScreen(const MainWindow& form, const QWidget* control)
 {
     return xWindow(form.winId()).geometry.topLeft() + control->mapTo(&form, control->rect().center());
 }
@@ -161,7 +161,7 @@ private slots:
 
 private:
     QTemporaryDir dir_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<MainWindow> form_;
 };
 
 void TestX11Window::initTestCase()
@@ -185,8 +185,8 @@ void TestX11Window::cleanup()
 
 void TestX11Window::titlesAreExactlyAsDesigned()
 {
-    QCOMPARE(textProperty(form_->winId(), QStringLiteral("WM_NAME")), TForm1::kCaption);
-    QCOMPARE(textProperty(form_->winId(), QStringLiteral("_NET_WM_NAME")), TForm1::kCaption);
+    QCOMPARE(textProperty(form_->winId(), QStringLiteral("WM_NAME")), MainWindow::kCaption);
+    QCOMPARE(textProperty(form_->winId(), QStringLiteral("_NET_WM_NAME")), MainWindow::kCaption);
 
     QStringList seen;
     const BoxWatcher watcher([&](QMessageBox* box) {
@@ -195,7 +195,7 @@ void TestX11Window::titlesAreExactlyAsDesigned()
     });
     // The delete question.
     selectRows(*form_, {0}, 0);
-    form_->SpeedButton3->click();
+    form_->settings()->deleteButton()->click();
     QCOMPARE(seen, QStringList({QStringLiteral("提示"), QStringLiteral("提示")}));
     // The error box.
     seen.clear();
@@ -219,7 +219,7 @@ void TestX11Window::dragOnTheTitleBar()
     QFETCH(bool, moves);
     const QRect before = xWindow(form_->winId()).geometry;
     QCOMPARE(before.size(), QSize(695, 513));
-    const QPoint start = before.topLeft() + form_->Panel3->mapTo(form_.get(), grip);
+    const QPoint start = before.topLeft() + form_->titleBar()->mapTo(form_.get(), grip);
     const QPoint shift(-150, 90);
 
     movePointer(start);
@@ -240,7 +240,7 @@ void TestX11Window::dragOnTheTitleBar()
 
 void TestX11Window::minimiseIconifies()
 {
-    clickAt(onScreen(*form_, form_->SpeedButton7));
+    clickAt(onScreen(*form_, form_->titleBar()->minimiseButton()));
     QTRY_VERIFY(form_->isMinimized());
     QTRY_VERIFY(rawProperty(form_->winId(), QStringLiteral("WM_STATE")).contains(QStringLiteral("Iconic")));
     QVERIFY(rawProperty(form_->winId(), QStringLiteral("_NET_WM_STATE")).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")));
@@ -252,7 +252,7 @@ void TestX11Window::maximiseThenRestoreGivesBackTheDesignedGeometry()
     const QRect normal = xWindow(form_->winId()).geometry;
     QCOMPARE(normal.size(), QSize(695, 513));
 
-    clickAt(onScreen(*form_, form_->SpeedButton8));
+    clickAt(onScreen(*form_, form_->titleBar()->maximiseButton()));
     QTRY_VERIFY(form_->isMaximized());
     QTRY_COMPARE(xWindow(form_->winId()).geometry, QRect(0, 0, 1280, 1024));
     const QString state = rawProperty(form_->winId(), QStringLiteral("_NET_WM_STATE"));
@@ -263,7 +263,7 @@ void TestX11Window::maximiseThenRestoreGivesBackTheDesignedGeometry()
     QTRY_COMPARE(form_->width(), 1280);
     settle();
 
-    clickAt(onScreen(*form_, form_->SpeedButton8));
+    clickAt(onScreen(*form_, form_->titleBar()->maximiseButton()));
     QTRY_VERIFY(!form_->isMaximized());
     QTRY_COMPARE(xWindow(form_->winId()).geometry, normal);
     QTRY_COMPARE(form_->geometry(), normal);
@@ -310,7 +310,7 @@ void TestX11Window::closeButtonClosesTheWindow()
     const BoxWatcher watcher([&](QMessageBox* box) { boxes << box->text(); });
     const WId window = form_->winId();
 
-    clickAt(onScreen(*form_, form_->SpeedButton9));
+    clickAt(onScreen(*form_, form_->titleBar()->closeButton()));
     QTRY_VERIFY(!form_->isVisible());
     QTRY_VERIFY(!xWindow(window).viewable);
     QVERIFY(boxes.isEmpty());

@@ -1,5 +1,6 @@
 // The browser engine module (see web_engine.h): Qt WebEngine behind the
 // window's small WebEngine interface.
+#include "core/listing/url_path.h"
 #include "ui/preview/web_engine.h"
 
 #include <QBuffer>
@@ -91,7 +92,7 @@ QByteArray filePathBytes(const QUrl& url)
 {
     if (url.scheme() != u"file" || !(url.host().isEmpty() || url.host() == u"localhost"))
         return {};
-    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    return urlPathBytes(url);
 }
 
 // A page's own wall: of all files, it reads only the one it was given, and

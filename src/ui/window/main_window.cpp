@@ -1,0 +1,347 @@
+#include "ui/window/main_window.h"
+
+#include "core/fs/delete_file.h"
+#include "core/fs/file_rules.h"
+#include "core/fs/native_file.h"
+#include "core/fs/pseudo_file_systems.h"
+#include "core/listing/native_path.h"
+#include "core/listing/start_path.h"
+#include "core/preview/picture_limits.h"
+#include "core/preview/preview_kind.h"
+#include "core/preview/unhidden_picture.h"
+#include "core/scramble/batch.h"
+#include "core/text/message_text.h"
+#include "core/text/path_text.h"
+#include "ui/app/file_system_worker.h"
+#include "ui/app/handler_guard.h"
+#include "ui/app/io_error.h"
+#include "ui/listing/file_list_box.h"
+#include "ui/preview/web_browser.h"
+#include "ui/window/accessible_roles.h"
+#include "ui/window/commands.h"
+#include "ui/window/open_folder.h"
+
+#include <QCheckBox>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QShortcut>
+#include <QToolButton>
+
+#include <algorithm>
+#include <vector>
+
+namespace vexilo {
+
+namespace {
+
+// The padlock batch's busy state, left on every way out of the batch.
+class BusyState {
+public:
+    BusyState(QWidget* window, QWidget* panel) : window_(window), panel_(panel)
+    {
+        window_->setCursor(Qt::WaitCursor);
+        panel_->setEnabled(false);
+    }
+    ~BusyState()
+    {
+        panel_->setEnabled(true);
+        window_->setCursor(Qt::ArrowCursor);
+    }
+    BusyState(const BusyState&) = delete;
+    BusyState& operator=(const BusyState&) = delete;
+
+private:
+    QWidget* window_;
+    QWidget* panel_;
+};
+
+void warnBatchEndedEarly(QWidget* owner, const BatchResult& result)
+{
+    showWarningBox(owner, QStringLiteral("无法处理文件：%1\n原因：%2\n已处理 %3 个文件；该文件及其后选中的文件未改动。")
+                              .arg(displayText(fromFsPath(result.failure->path)), reasonText(*result.failure),
+                                   QString::number(result.handled)));
+}
+
+// Thumbnails left in the shared cache would still show the pictures just
+// hidden, so one box names every one with the reason.
+void warnThumbnailsLeft(QWidget* owner, const std::vector<ThumbnailFailure>& failures)
+{
+    if (failures.empty())
+        return;
+    constexpr std::size_t kShown = 20;
+    QStringList lines;
+    for (std::size_t i = 0; i < std::min(failures.size(), kShown); ++i) {
+        const ThumbnailFailure& failure = failures[i];
+        const QString where = displayText(fromFsPath(failure.path));
+        const QString reason = reasonText(failure.error);
+        lines << (failure.step == ThumbnailFailure::Step::ReadFolder ? QStringLiteral("无法读取缩略图文件夹 %1：%2")
+                                                                      : QStringLiteral("%1：%2"))
+                     .arg(where, reason);
+    }
+    if (failures.size() > kShown)
+        lines << QStringLiteral("……另有 %1 项").arg(failures.size() - kShown);
+    showWarningBox(owner, QStringLiteral("以下缩略图未能删除，其他人仍可能从中看到这些图片：\n") + lines.join(u'\n'));
+}
+
+// F5 reads the folder again everywhere.
+const QKeySequence kRereadKey(Qt::Key_F5);
+
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent)
+    : QWidget(parent), fileCalls_(new FileSystemWorker(this))
+{
+    // Before any control is named: a name given asks for the control's
+    // interface, which then keeps the role it was made with.
+    installAccessibleRoles(staticMetaObject);
+    createParts();
+    centreOnScreen();
+    setTabOrder();
+    // The first tab stop is the preview, whose only stop is the browser.
+    preview_->webBrowser()->setFocus(Qt::OtherFocusReason);
+    wireParts();
+    createShortcuts();
+    setAccessibleName(QStringLiteral("Vexilo 图片浏览器"));
+    // The file list reads its folder when it is created; a folder that cannot
+    // be read is reported and leaves the list empty.
+    runHandler([this] { browser_->fileList()->reread(); });
+    preview_->showBlankPage();
+}
+
+void MainWindow::centreOnScreen()
+{
+    if (const QScreen* shown = screen())
+        move(shown->availableGeometry().center() - rect().center());
+}
+
+// Every handler runs guarded: an error that leaves it reaches the error box.
+void MainWindow::wireParts()
+{
+    const auto guarded = [this](void (MainWindow::*handler)()) {
+        return [this, handler] { runHandler([&] { (this->*handler)(); }); };
+    };
+    connect(browser_, &FileBrowser::currentFileChanged, this, guarded(&MainWindow::showCurrentFile));
+    connect(settings_->padlockButton(), &QToolButton::clicked, this, guarded(&MainWindow::toggleSelectedHeaders));
+    connect(settings_->openFolderButton(), &QToolButton::clicked, this, guarded(&MainWindow::openCurrentFolder));
+    connect(settings_->deleteButton(), &QToolButton::clicked, this, guarded(&MainWindow::deleteCurrentFile));
+    connect(settings_->pageWidth(), &QCheckBox::clicked, this, guarded(&MainWindow::showCurrentFile));
+    connect(browser_, &FileBrowser::fileMenuAsked, this,
+            [this](const QPoint& at) { runHandler([&] { showFileMenu(at); }); });
+    connect(hiddenBrowsing_, &HiddenBrowsing::modeChanged, this, guarded(&MainWindow::showCurrentFile));
+    connect(preview_, &PreviewPane::tabStopsChanged, this, &MainWindow::setTabOrder);
+}
+
+// Every command by keyboard: a button's key clicks it, so a disabled button
+// ignores its key too.
+void MainWindow::createShortcuts()
+{
+    const auto clickOn = [this](Command command, QWidget* where, Qt::ShortcutContext context, QToolButton* button) {
+        auto* shortcut = new QShortcut(lookOf(command).key, where);
+        shortcut->setContext(context);
+        connect(shortcut, &QShortcut::activated, button, &QToolButton::click);
+    };
+    clickOn(Command::Padlock, this, Qt::WindowShortcut, settings_->padlockButton());
+    clickOn(Command::OpenFolder, this, Qt::WindowShortcut, settings_->openFolderButton());
+    // Only in the file list: elsewhere Delete edits text.
+    clickOn(Command::Delete, browser_->fileList(), Qt::WidgetShortcut, settings_->deleteButton());
+    auto* reread = new QShortcut(kRereadKey, this);
+    connect(reread, &QShortcut::activated, this, [this] { runHandler([this] { rereadFolder(); }); });
+}
+
+PreviewSettings MainWindow::previewSettings() const
+{
+    return {settings_->zoom(), browser_->fileList()->directory()};
+}
+
+void MainWindow::showCurrentFile()
+{
+    FileListBox* list = browser_->fileList();
+    const int current = list->currentItem();
+    if (current < 0 || list->count() == 0)
+        return;
+    const QByteArray path = list->itemPath(current);
+    const quint64 request = ++previewRequest_;
+    const std::optional<FileLookedAt> file = fileCalls_->ask<FileLookedAt>(
+        [path] { return lookAt(path); },
+        [this, request, current, path](const FileLookedAt& late) {
+            if (request == previewRequest_ && late.regular)
+                runHandler([&] { showLookedAt(current, path, late); });
+        });
+    if (!file) {
+        preview_->showBlankPage();
+        list->setFocus();
+        return;
+    }
+    if (!file->regular)
+        return;
+    showLookedAt(current, path, *file);
+    list->setFocus();
+}
+
+MainWindow::FileLookedAt MainWindow::lookAt(const QByteArray& path)
+{
+    const std::filesystem::path file = toFsPath(path);
+    if (!fileExists(file))
+        return {};
+    // The browser opens a file by its name, so the name is judged first,
+    // without opening it: what is no regular file, or lies on a kernel file
+    // system, is never handed over.
+    PseudoFileSystems pseudoFileSystems;
+    const FileResult<struct stat> judged = judgeRegularFile(file, pseudoFileSystems);
+    return {true, judged ? std::nullopt : std::optional(judged.error())};
+}
+
+void MainWindow::showLookedAt(int row, const QByteArray& path, const FileLookedAt& file)
+{
+    FileListBox* list = browser_->fileList();
+    const PreviewSettings settings = previewSettings();
+    // While hidden pictures are browsed, one shows as it was before it was
+    // hidden; what the browser shows is shown as it is.
+    if (hiddenBrowsing_->isOn() && previewKindFor(displayText(path)) != PreviewKind::Browser
+        && list->currentIsMarkedHidden() && preview_->showHiddenAsItWas(path, settings))
+        return;
+    preview_->showFile(path, file.refusal, settings);
+    const QByteArray above = row > 0 ? list->itemPath(row - 1) : QByteArray();
+    const QByteArray below = row + 1 < list->count() ? list->itemPath(row + 1) : QByteArray();
+    preview_->readAhead(path, above, below, settings.zoom);
+}
+
+void MainWindow::toggleSelectedHeaders()
+{
+    FileListBox* list = browser_->fileList();
+    if (list->currentItem() < 0)
+        return;
+    std::vector<QByteArray> names;
+    std::vector<std::filesystem::path> files;
+    for (const int index : list->selectedItemIndexes()) {
+        names.push_back(list->itemPath(index));
+        files.push_back(toFsPath(names.back()));
+    }
+
+    BatchResult result;
+    {
+        const BusyState busy(this, settings_);
+        // Whatever the ending, the padlocks beside the files are drawn afresh,
+        // and nothing the preview read of them before is shown again.
+        const auto forgetWhatWasRead = qScopeGuard([&] {
+            list->forgetHeaderStates();
+            preview_->forgetFiles(names);
+        });
+        result = toggleFiles(files);
+    }
+    warnThumbnailsLeft(this, result.thumbnailFailures);
+    if (!result.endedNormally()) {
+        // A file that could not even be opened ends the batch quietly for the
+        // files after it; a failed read or write is an error of its own.
+        if (result.failure->step != FileStep::Open)
+            throw IoError(*result.failure);
+        warnBatchEndedEarly(this, result);
+        return;
+    }
+    showCurrentFile();
+}
+
+void MainWindow::openCurrentFolder()
+{
+    const QByteArray folder = browser_->fileList()->directory();
+    if (!openFolder(folder))
+        showErrorBox(QStringLiteral("无法打开文件夹：") + displayText(folder));
+}
+
+bool MainWindow::confirmDelete(const QString& path)
+{
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("提示"), QStringLiteral("确定要删除") + path + u'?',
+                    QMessageBox::Ok | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.setWindowModality(Qt::ApplicationModal);
+    return box.exec() == QMessageBox::Ok;
+}
+
+void MainWindow::deleteCurrentFile()
+{
+    FileListBox* list = browser_->fileList();
+    const QByteArray path = list->filePath();
+    if (settings_->confirmDeletion()->isChecked() && !confirmDelete(displayText(path)))
+        return;
+    const FileResult<void> deleted = deleteFile(toFsPath(path));
+    preview_->forgetFiles(std::span(&path, 1));
+
+    int index = list->currentItem();
+    list->reread();
+    if (index >= list->count())
+        index = list->count() - 1;
+    list->setCurrentItem(index);
+    showCurrentFile();
+
+    // Reported last, so the list and preview are already up to date.
+    if (!deleted)
+        showErrorBox(QStringLiteral("无法删除文件：%1\n%2").arg(displayText(path), reasonText(deleted.error())));
+}
+
+// The file list's own menu, for the current file.
+void MainWindow::showFileMenu(const QPoint& globalPos)
+{
+    QMenu menu(this);
+    QAction* peek = menu.addAction(QStringLiteral("查看隐藏的图片"));
+    peek->setEnabled(browser_->fileList()->currentIsMarkedHidden());
+    menu.addAction(hiddenBrowsing_->action());
+    if (menu.exec(globalPos) == peek)
+        peekCurrentFile();
+}
+
+void MainWindow::peekCurrentFile()
+{
+    FileListBox* list = browser_->fileList();
+    const int current = list->currentItem();
+    if (current < 0)
+        return;
+    const QByteArray path = list->itemPath(current);
+    ++previewRequest_; // no answer for an earlier refresh replaces this
+    const FileResult<QByteArray> shown = readUnhidden(toFsPath(path), kLargestPagePictureFile);
+    if (!shown)
+        throw IoError(shown.error());
+    preview_->showUnhidden(path, *shown, previewSettings());
+    list->setFocus();
+}
+
+void MainWindow::rereadFolder()
+{
+    browser_->rereadKeepingCurrent();
+    showCurrentFile();
+}
+
+bool MainWindow::openStartPath(const QByteArray& path)
+{
+    const FileResult<StartPlace> place = startPlaceFor(path);
+    if (!place) {
+        showWarningBox(this, QStringLiteral("无法打开“%1”：%2\n从当前文件夹开始。")
+                                 .arg(displayText(path), reasonText(place.error())));
+        return false;
+    }
+    browser_->goToFolder(place->folder);
+    if (place->fileName.isEmpty())
+        return false;
+    switch (browser_->makeCurrent(place->fileName)) {
+    case FileBrowser::Found::Unlistable:
+        showWarningBox(this, QStringLiteral("文件列表不显示名称以“.”开头的文件：%1")
+                                 .arg(displayText(place->fileName)));
+        return false;
+    case FileBrowser::Found::Gone:
+        return false;
+    case FileBrowser::Found::Current:
+        break;
+    }
+    showCurrentFile();
+    return true;
+}
+
+void MainWindow::peekAtStart(const QByteArray& path)
+{
+    if (openStartPath(path))
+        peekCurrentFile();
+}
+
+} // namespace vexilo

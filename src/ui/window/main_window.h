@@ -1,0 +1,106 @@
+#pragma once
+
+#include "core/fs/file_error.h"
+#include "ui/window/file_browser.h"
+#include "ui/window/hidden_browsing.h"
+#include "ui/window/preview_pane.h"
+#include "ui/window/settings_panel.h"
+#include "ui/window/title_bar.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QFrame;
+
+namespace vexilo {
+
+class DockLayout;
+class FileSystemWorker;
+
+// The main window: it lays out its parts (main_window_design.cpp), wires
+// them together and holds the commands on the file list's files: the
+// padlock, delete and open-folder, the file menu and the peek.
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+
+    static const QString kCaption;
+
+    TitleBar* titleBar() const { return titleBar_; }
+    // The left side: the settings panel over the file browser.
+    QFrame* leftSide() const { return leftSide_; }
+    SettingsPanel* settings() const { return settings_; }
+    FileBrowser* browser() const { return browser_; }
+    PreviewPane* preview() const { return preview_; }
+    HiddenBrowsing* hiddenBrowsing() const { return hiddenBrowsing_; }
+
+    // Shows the file list's current file in the preview. The file system is
+    // asked what the file is off the window's thread; while it keeps that
+    // waiting the page is blank, and the file shows once it answers, unless
+    // something else was shown meanwhile.
+    void showCurrentFile();
+    // The padlock: toggles the header of every selected file, in list order.
+    void toggleSelectedHeaders();
+    // Opens the file list's folder in the desktop's file manager.
+    void openCurrentFolder();
+    // Deletes the file list's file, then shows the file that takes its place.
+    void deleteCurrentFile();
+    // Shows the current hidden picture as it reads once unhidden, swapped
+    // back in memory only: the file keeps its bytes and its time. The next
+    // refresh shows it as it is again.
+    void peekCurrentFile();
+    // F5: reads the folder again, keeping the current file, and shows it.
+    void rereadFolder();
+    // The path named on the command line: a folder is shown, a file is made
+    // current and previewed in its folder. A path it cannot start at is
+    // explained in a box and the window stays where it is. True when a file
+    // was made current.
+    bool openStartPath(const QByteArray& path);
+    // The same, then the file's hidden picture is shown with the peek.
+    void peekAtStart(const QByteArray& path);
+
+public slots:
+    // The stored design's handlers, kept by name; each hands over at once
+    // and nothing in the program calls them.
+    void FormCreate() { preview_->showBlankPage(); }
+    void ListBox1Click() { showCurrentFile(); }
+    void SpeedButton4Click() { toggleSelectedHeaders(); }
+    void SpeedButton2Click() { openCurrentFolder(); }
+    void SpeedButton3Click() { deleteCurrentFile(); }
+    void CheckBox1Click() { showCurrentFile(); }
+
+private:
+    void createParts();
+    void createLeftSide(DockLayout& windowDock);
+    void nameControlsByDesign();
+    void centreOnScreen();
+    void wireParts();
+    void createShortcuts();
+    void setTabOrder();
+    PreviewSettings previewSettings() const;
+    // What the current file turned out to be, once the file system answered.
+    struct FileLookedAt {
+        bool regular = false;
+        std::optional<FileError> refusal; // why the browser may not open it
+    };
+    static FileLookedAt lookAt(const QByteArray& path);
+    void showLookedAt(int row, const QByteArray& path, const FileLookedAt& file);
+    void showFileMenu(const QPoint& globalPos);
+    bool confirmDelete(const QString& path);
+
+    TitleBar* titleBar_;
+    QFrame* leftSide_;
+    SettingsPanel* settings_;
+    FileBrowser* browser_;
+    PreviewPane* preview_;
+    HiddenBrowsing* hiddenBrowsing_;
+    // Asks the file system on the preview's behalf, so that one that stops
+    // answering leaves the window answering.
+    FileSystemWorker* fileCalls_;
+    // The preview's latest request: an answer for an earlier one is dropped.
+    quint64 previewRequest_ = 0;
+};
+
+} // namespace vexilo

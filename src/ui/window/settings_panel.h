@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/preview/page_picture.h"
+
+#include <QFrame>
+
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QToolButton;
+
+namespace vexilo {
+
+class SpinEdit;
+
+// The settings panel over the file browser: the zoom percentages and their
+// check boxes, the ask-before-deleting box and the three command buttons,
+// whose commands the window holds.
+class SettingsPanel : public QFrame {
+    Q_OBJECT
+public:
+    explicit SettingsPanel(QWidget* parent);
+
+    QLabel* horizontalZoomLabel() const { return horizontalZoomLabel_; }
+    QLabel* verticalZoomLabel() const { return verticalZoomLabel_; }
+    SpinEdit* horizontalZoom() const { return horizontalZoom_; }
+    SpinEdit* verticalZoom() const { return verticalZoom_; }
+    QCheckBox* keepAspectRatio() const { return keepAspectRatio_; }
+    QCheckBox* pageWidth() const { return pageWidth_; }
+    QCheckBox* confirmDeletion() const { return confirmDeletion_; }
+    QToolButton* padlockButton() const { return padlockButton_; }
+    QToolButton* openFolderButton() const { return openFolderButton_; }
+    QToolButton* deleteButton() const { return deleteButton_; }
+    // The design's hidden memo: it keeps the text the design gives it.
+    QPlainTextEdit* memo() const { return memo_; }
+
+    // The zoom settings as they stand.
+    PageZoom zoom() const;
+
+public slots:
+    // The stored design's handlers, kept by name; each hands over at once.
+    void SpinEdit3Change() { verticalFollowsHorizontal(); }
+    void SpinEdit4Change() { horizontalFollowsVertical(); }
+    void CheckBox2Click() { matchVerticalToHorizontal(); }
+
+private:
+    void verticalFollowsHorizontal();
+    void horizontalFollowsVertical();
+    void matchVerticalToHorizontal();
+
+    QLabel* horizontalZoomLabel_;
+    QLabel* verticalZoomLabel_;
+    SpinEdit* horizontalZoom_;
+    SpinEdit* verticalZoom_;
+    QCheckBox* keepAspectRatio_;
+    QCheckBox* pageWidth_;
+    QCheckBox* confirmDeletion_;
+    QToolButton* padlockButton_;
+    QToolButton* openFolderButton_;
+    QToolButton* deleteButton_;
+    QPlainTextEdit* memo_;
+};
+
+} // namespace vexilo

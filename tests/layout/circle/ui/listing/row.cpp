@@ -1,0 +1,2 @@
+#include "ui/listing/row.h"
+#include "ui/listing/list.h"

@@ -1,0 +1,2 @@
+#include "ui/preview/view.h"
+#include "ui/listing/row.h"

@@ -13,7 +13,7 @@ namespace {
 
 #ifdef __linux__
 // Below this, ordinary memory costs too few faults to matter.
-constexpr qsizetype kHugePagesFrom = 4 * 1024 * 1024;
+constexpr qsizetype kHugePagesFrom = 32 * 1024 * 1024;
 // Mappings are whole huge pages, which the system then aligns to them.
 constexpr std::size_t kHugePage = 2 * 1024 * 1024;
 

@@ -2,8 +2,10 @@
 
 #include "core/fs/native_file.h"
 #include "core/listing/native_path.h"
+#include "core/preview/bitmap_decoder.h"
 #include "core/preview/bitmap_guard.h"
 #include "ui/preview/picture_allocation_limit.h"
+#include "ui/preview/picture_memory.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -43,14 +45,18 @@ FileResult<void> PictureBox::loadBitmap(const QByteArray& nativePath)
         setPicture(QImage()); // an empty bitmap file is an empty picture, not an error
         return {};
     }
-    std::array<unsigned char, kBitmapGuardHeaderSize> header{};
+    std::array<unsigned char, kCommonBitmapHeaderSize> header{};
     const FileResult<std::size_t> read = file->readAt(0, header);
     if (!read)
         return read.error();
     QFile device;
     if (!device.open(file->descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return systemError(EBADF, path, FileStep::Open);
-    if (!decodeBitmap(device, std::span(header).first(*read), size))
+    const ReadAt readAt = [&file](std::uint64_t offset, std::span<unsigned char> into) {
+        const FileResult<std::size_t> got = file->readAt(offset, into);
+        return got && *got == into.size();
+    };
+    if (!decodeBitmap(device, readAt, std::span(header).first(*read), size))
         return FileError{make_error_code(FileRefusal::NotABitmap), path, FileStep::Read};
     return {};
 }
@@ -64,16 +70,26 @@ bool PictureBox::loadBitmapBytes(const QByteArray& bytes)
     QBuffer device;
     device.setData(bytes);
     device.open(QIODevice::ReadOnly);
-    const auto* first = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const auto header = std::span(first, std::min<std::size_t>(bytes.size(), kBitmapGuardHeaderSize));
-    return decodeBitmap(device, header, static_cast<std::uint64_t>(bytes.size()));
+    const auto whole = std::span(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size());
+    const ReadAt readAt = [whole](std::uint64_t offset, std::span<unsigned char> into) {
+        if (offset > whole.size() || into.size() > whole.size() - offset)
+            return false;
+        std::copy_n(whole.begin() + static_cast<std::ptrdiff_t>(offset), into.size(), into.begin());
+        return true;
+    };
+    return decodeBitmap(device, readAt, whole.first(std::min(whole.size(), kCommonBitmapHeaderSize)),
+                        static_cast<std::uint64_t>(bytes.size()));
 }
 
-bool PictureBox::decodeBitmap(QIODevice& device, std::span<const unsigned char> header, std::uint64_t size)
+bool PictureBox::decodeBitmap(QIODevice& device, const ReadAt& readAt, std::span<const unsigned char> header,
+                              std::uint64_t size)
 {
     if (!bitmapFitsInFile(header, size))
         return false;
     limitPictureAllocations();
+    if (const std::optional<CommonBitmap> common = commonBitmapOf(header, size);
+        common && decodeCommonForm(*common, readAt))
+        return true;
     QImageReader reader(&device, "bmp");
     reader.setDecideFormatFromContent(false); // the extension decides, as for every .bmp
     QImage image;
@@ -107,6 +123,26 @@ void PictureBox::setAutoSize(bool on)
 
 // The box's size in device pixels: on a scaled screen the copy is made for
 // them, so a shrunk picture keeps the detail the screen can show.
+bool PictureBox::decodeCommonForm(const CommonBitmap& bitmap, const ReadAt& readAt)
+{
+    // A picture Qt's reader would refuse for its size is left for it to refuse.
+    const std::uint64_t bytes = std::uint64_t(bitmap.width) * std::uint64_t(bitmap.height) * 4;
+    const int limitMb = QImageReader::allocationLimit();
+    if (limitMb > 0 && bytes > (std::uint64_t(limitMb) << 20))
+        return false;
+    // Eight bits stay indexes into the palette, as Qt's reader keeps them.
+    QImage image = uninitialisedPicture(QSize(bitmap.width, bitmap.height),
+                                        bitmap.bitsPerPixel == 8 ? QImage::Format_Indexed8 : QImage::Format_RGB32);
+    if (image.isNull())
+        return false;
+    if (bitmap.bitsPerPixel == 8)
+        image.setColorTable(QList<QRgb>(bitmap.palette.begin(), bitmap.palette.end()));
+    if (!decodeCommonBitmap(bitmap, readAt, image.bits(), static_cast<std::size_t>(image.bytesPerLine())))
+        return false;
+    setPicture(image);
+    return true;
+}
+
 QSize PictureBox::deviceSize() const
 {
     return (QSizeF(size()) * devicePixelRatioF()).toSize();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/fs/file_error.h"
+#include "core/preview/bitmap_decoder.h"
 
 #include <QImage>
 #include <QIODevice>
@@ -45,8 +46,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // Decodes a bitmap from `device` once its header and size pass the guard.
-    bool decodeBitmap(QIODevice& device, std::span<const unsigned char> header, std::uint64_t size);
+    // Decodes a bitmap once its header and size pass the guard: the common
+    // forms straight from `readAt`, every other through Qt's reader from
+    // `device`. `header` is the file's first bytes.
+    bool decodeBitmap(QIODevice& device, const ReadAt& readAt, std::span<const unsigned char> header,
+                      std::uint64_t size);
+    bool decodeCommonForm(const CommonBitmap& bitmap, const ReadAt& readAt);
 
 private:
     QSize deviceSize() const;

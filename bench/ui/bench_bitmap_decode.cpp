@@ -11,7 +11,6 @@
 #include "ui_bench_support.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -22,6 +21,7 @@
 #include <vector>
 
 using vexilo::bench::median;
+using vexilo::bench::millisecondsOf;
 using vexilo::bench::setDefaultEnvironment;
 
 namespace {
@@ -79,15 +79,6 @@ bool write(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-template <typename Action>
-double millisecondsFor(Action&& action)
-{
-    QElapsedTimer timer;
-    timer.start();
-    action();
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -120,12 +111,12 @@ int main(int argc, char** argv)
             std::vector<double> view;
             vexilo::PictureBox box;
             for (int round = 0; round < rounds; ++round) {
-                qt.push_back(millisecondsFor([&] {
+                qt.push_back(millisecondsOf([&] {
                     QImageReader reader(path, "bmp");
                     if (reader.read().isNull())
                         std::exit(EXIT_FAILURE);
                 }));
-                view.push_back(millisecondsFor([&] {
+                view.push_back(millisecondsOf([&] {
                     if (!box.loadBitmap(QFile::encodeName(path)).ok())
                         std::exit(EXIT_FAILURE);
                 }));

@@ -310,13 +310,13 @@ QImage TestPicturePage::drawnByEngine(QPoint scroll)
         "(function next(){window.frames_drawn++;requestAnimationFrame(next);})();}"
         "return window.frames_drawn;})()");
     (void)QTest::qWaitFor([&] { return evaluateBeside(window_.page(), framesDrawn).toInt() >= 4; }, 5000);
-    // Settled: the same twice in a row.
+    // Settled: the same three times in a row (a page at the edge of needing
+    // a scroll bar may take a few frames under load to lay itself out).
     QImage last = grabbed(form_->preview()->webBrowser());
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0, same = 0; i < 40 && same < 2; ++i) {
         QTest::qWait(100);
         const QImage now = grabbed(form_->preview()->webBrowser());
-        if (now == last && inkBounds(now, now.rect()).isValid())
-            break;
+        same = now == last && inkBounds(now, now.rect()).isValid() ? same + 1 : 0;
         last = now;
     }
     return last;

@@ -1,4 +1,5 @@
 #include "core/preview/bitmap_decoder.h"
+#include "core/preview/little_endian.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,14 +8,6 @@
 namespace vexilo {
 
 namespace {
-
-std::uint32_t littleEndian(std::span<const unsigned char> bytes, std::size_t at, std::size_t size) noexcept
-{
-    std::uint32_t value = 0;
-    for (std::size_t i = size; i-- > 0;)
-        value = (value << 8) | bytes[at + i];
-    return value;
-}
 
 constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::uint32_t kInfoHeaderSize = 40;

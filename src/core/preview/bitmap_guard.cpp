@@ -1,16 +1,9 @@
 #include "core/preview/bitmap_guard.h"
+#include "core/preview/little_endian.h"
 
 namespace vexilo {
 
 namespace {
-
-std::uint32_t littleEndian(std::span<const unsigned char> bytes, std::size_t at, std::size_t size) noexcept
-{
-    std::uint32_t value = 0;
-    for (std::size_t i = size; i-- > 0;)
-        value = (value << 8) | bytes[at + i];
-    return value;
-}
 
 constexpr std::uint32_t kRle8 = 1;
 constexpr std::uint32_t kRle4 = 2;

@@ -34,7 +34,7 @@ QImage uninitialisedPicture(QSize size, QImage::Format format)
 {
 #ifdef __linux__
     const qsizetype depth = QImage::toPixelFormat(format).bitsPerPixel();
-    if (size.width() > 0 && size.height() > 0 && size.width() <= std::numeric_limits<int>::max() / 64) {
+    if (size.width() > 0 && size.height() > 0) {
         const qsizetype bytesPerLine = (qsizetype(size.width()) * depth + 31) / 32 * 4;
         const qsizetype length = bytesPerLine * size.height();
         if (length >= kHugePagesFrom && bytesPerLine <= std::numeric_limits<int>::max()) {

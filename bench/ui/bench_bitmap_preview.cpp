@@ -43,6 +43,15 @@ double millisecondsFor(Action&& action)
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
+// Until the preview shows the bitmap it decodes off the window's thread.
+void waitForBitmap(const vexilo::MainWindow& form)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (form.preview()->waitsForBitmap() && timer.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -95,7 +104,10 @@ int main(int argc, char** argv)
             return EXIT_FAILURE;
         }
         image = QImage();
-        preview.push_back(millisecondsFor([&] { form.showCurrentFile(); }));
+        preview.push_back(millisecondsFor([&] {
+            form.showCurrentFile();
+            waitForBitmap(form);
+        }));
         if (form.preview()->bitmapView()->picture().size() != QSize(kWidth, kHeight)
             || form.preview()->bitmapView()->size() != QSize(kWidth, kHeight)) {
             std::fprintf(stderr, "the preview did not place the picture\n");
@@ -111,6 +123,7 @@ int main(int argc, char** argv)
     bool reused = true;
     for (int round = 0; round < kRounds; ++round) {
         form.showCurrentFile(); // a fresh picture drops the cached copy
+        waitForBitmap(form);
         firstPaint.push_back(millisecondsFor([&] { form.preview()->bitmapView()->repaint(); }));
         const qint64 key = form.preview()->bitmapView()->cachedScaledCopy().cacheKey();
         secondPaint.push_back(millisecondsFor([&] { form.preview()->bitmapView()->repaint(); }));

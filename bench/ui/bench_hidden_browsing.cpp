@@ -96,7 +96,10 @@ std::vector<double> timeMoves(vexilo::MainWindow& form, bool bitmap, bool& allSh
         timer.start();
         form.browser()->fileList()->setCurrentItem(row);
         form.showCurrentFile();
-        if (!bitmap) {
+        if (bitmap) {
+            while (form.preview()->waitsForBitmap() && timer.elapsed() < 20000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        } else {
             while (page.shows() == vexilo::PicturePage::Shows::Blank && timer.elapsed() < 20000)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         }

@@ -267,6 +267,11 @@ QUrl pictureAddressIn(const QString& pageText)
     return QUrl(address, QUrl::StrictMode);
 }
 
+bool bitmapSettles(const MainWindow& form)
+{
+    return QTest::qWaitFor([&] { return !form.preview()->waitsForBitmap(); }, 5000);
+}
+
 bool clickItem(FileListBox& list, const QString& name)
 {
     const int at = rowOf(list, name);

@@ -83,6 +83,10 @@ QByteArray native(const QString& path);
 // A main window whose folder is `directory`, shown offscreen at its stored size.
 std::unique_ptr<MainWindow> makeForm(const QString& directory);
 
+// Waits (five seconds at most) until the preview no longer waits for a
+// bitmap being decoded; true once it shows the one asked for last.
+[[nodiscard]] bool bitmapSettles(const MainWindow& form);
+
 // Selects exactly these rows of the form's file list (current item unchanged
 // unless `current` is given).
 void selectRows(MainWindow& form, const QList<int>& rows, int current = -1);

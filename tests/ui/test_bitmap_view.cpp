@@ -1,9 +1,12 @@
 // The bitmap preview: where the picture box lands, what it draws for good,
 // damaged and odd bitmaps, and which actions redraw it.
 #include "ui/window/main_window.h"
+#include "ui/window/preview_pane.h"
 #include "ui/controls/spin_edit.h"
 #include "ui/listing/file_list_box.h"
+#include "ui/preview/page_picture_loader.h"
 #include "ui/preview/picture_box.h"
+#include "ui/preview/web_browser.h"
 #include "ui/preview/scroll_box.h"
 #include "core/listing/native_path.h"
 #include "core/scramble/batch.h"
@@ -14,9 +17,11 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -141,6 +146,22 @@ QByteArray lyingHeader(int width, int height)
     return bytes;
 }
 
+// A bitmap one pixel wide and forty million rows tall: 160 MB of rows, left
+// as a hole in the file, whose decode takes the window's thread far longer
+// than a key may wait.
+void writeTallBitmap(const QString& path)
+{
+    constexpr quint32 kRows = 40'000'000;
+    QByteArray head = bitmapBytes(1, 1, kRed, kRed).left(54);
+    putLe(head, 2, 54 + 4 * kRows, 4);
+    putLe(head, 22, kRows, 4);
+    putLe(head, 34, 4 * kRows, 4);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(head), head.size());
+    QVERIFY(file.resize(54 + qint64{4} * kRows));
+}
+
 } // namespace
 
 class TestBitmapView : public QObject {
@@ -168,6 +189,9 @@ private slots:
     void scaleToNothingShowsNoPictureAndNoBox();
     void vanishedFileLeavesPreviewAlone();
     void repaintReusesScaledCopy();
+    void keysAreAnsweredWhileALargeBitmapDecodes();
+    void theNextBitmapIsReadAheadAndShownAtOnce();
+    void aKeptBitmapIsShownOnlyWhileItsFileIsUnchanged();
 
     void clickOnCurrentItemRedrawsWithCurrentZoom();
     void pageWidthBoxRedrawsBothWays();
@@ -184,8 +208,12 @@ private:
     // Opens the window on the folder as it stands, listing the given mask.
     void open(const QString& mask = QStringLiteral("*.bmp"));
     int row(const QString& name) const;
-    // A real click on the item, as the user makes it; false when it is not listed.
+    // A real click on the item, as the user makes it; false when it is not
+    // listed or no bitmap shows for it within five seconds.
     [[nodiscard]] bool click(const QString& name);
+    // Whether a bitmap (or the no-picture image) shows after `action`, within
+    // five seconds; false when the action fails.
+    [[nodiscard]] bool showsBitmapAfter(const std::function<bool()>& action);
     void setZoom(int across, int down);
     QRect boxInView() const;
     QImage drawn() const { return form_->preview()->bitmapView()->grab().toImage(); }
@@ -226,7 +254,13 @@ int TestBitmapView::row(const QString& name) const
 
 bool TestBitmapView::click(const QString& name)
 {
-    return clickItem(*form_->browser()->fileList(), name);
+    return showsBitmapAfter([&] { return clickItem(*form_->browser()->fileList(), name); });
+}
+
+bool TestBitmapView::showsBitmapAfter(const std::function<bool()>& action)
+{
+    QSignalSpy shown(form_->preview(), &PreviewPane::bitmapShown);
+    return action() && (!shown.isEmpty() || shown.wait(5000));
 }
 
 void TestBitmapView::setZoom(int across, int down)
@@ -482,7 +516,7 @@ void TestBitmapView::nativeNamesAreShown()
     for (const auto& [name, size] : files) {
         const int at = rowOfNative(*form_->browser()->fileList(), name);
         QVERIFY2(at >= 0, name.constData());
-        QVERIFY(clickRow(*form_->browser()->fileList(), at));
+        QVERIFY(showsBitmapAfter([&] { return clickRow(*form_->browser()->fileList(), at); }));
         QCOMPARE(form_->preview()->currentWidget(), form_->preview()->bitmapPage());
         QCOMPARE(form_->preview()->bitmapView()->picture().size(), size);
         verifyTwoTone(kRed, kBlue);
@@ -552,14 +586,16 @@ void TestBitmapView::vanishedFileLeavesPreviewAlone()
     open();
     // Nothing shown yet: the browser page stays.
     QVERIFY(QFile::remove(path(QStringLiteral("c.bmp"))));
-    QVERIFY(click(QStringLiteral("c.bmp")));
+    QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("c.bmp")));
+    QVERIFY(bitmapSettles(*form_));
     QCOMPARE(form_->preview()->currentWidget(), form_->preview()->browserPage());
 
     QVERIFY(click(QStringLiteral("a.bmp")));
     const qint64 shown = form_->preview()->bitmapView()->picture().cacheKey();
     const QRect before = boxInView();
     QVERIFY(QFile::remove(path(QStringLiteral("b.bmp"))));
-    QVERIFY(click(QStringLiteral("b.bmp")));
+    QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("b.bmp")));
+    QVERIFY(bitmapSettles(*form_));
     QCOMPARE(form_->preview()->currentWidget(), form_->preview()->bitmapPage());
     QCOMPARE(form_->preview()->bitmapView()->picture().cacheKey(), shown);
     QCOMPARE(boxInView(), before);
@@ -619,12 +655,18 @@ void TestBitmapView::pageWidthBoxRedrawsBothWays()
     QVERIFY(click(QStringLiteral("a.bmp")));
     QCOMPARE(boxInView(), QRect(147, 179, 150, 100));
 
-    QTest::mouseClick(form_->settings()->pageWidth(), Qt::LeftButton);
+    QVERIFY(showsBitmapAfter([&] {
+        QTest::mouseClick(form_->settings()->pageWidth(), Qt::LeftButton);
+        return true;
+    }));
     QVERIFY(form_->settings()->pageWidth()->isChecked());
     QCOMPARE(boxInView(), QRect(2, 81, 444, 296));
     verifyTwoTone(kRed, kBlue);
 
-    QTest::mouseClick(form_->settings()->pageWidth(), Qt::LeftButton);
+    QVERIFY(showsBitmapAfter([&] {
+        QTest::mouseClick(form_->settings()->pageWidth(), Qt::LeftButton);
+        return true;
+    }));
     QVERIFY(!form_->settings()->pageWidth()->isChecked());
     QCOMPARE(boxInView(), QRect(147, 179, 150, 100));
     verifyNoBoxOpened();
@@ -637,10 +679,14 @@ void TestBitmapView::padlockBatchEndRedraws()
     QVERIFY(click(QStringLiteral("a.bmp"))); // also selects it
     QVERIFY(form_->browser()->fileList()->isSelected(row(QStringLiteral("a.bmp"))));
 
-    form_->settings()->padlockButton()->click();
+    const auto padlock = [this] {
+        form_->settings()->padlockButton()->click();
+        return true;
+    };
+    QVERIFY(showsBitmapAfter(padlock));
     verifyNopicCentred();
 
-    form_->settings()->padlockButton()->click();
+    QVERIFY(showsBitmapAfter(padlock));
     QCOMPARE(form_->preview()->bitmapView()->picture().size(), QSize(300, 200));
     QCOMPARE(boxInView(), QRect(72, 129, 300, 200));
     verifyTwoTone(kRed, kBlue);
@@ -668,6 +714,73 @@ void TestBitmapView::padlockBatchEndingEarlyWarnsAndDoesNotRedraw()
     QCOMPARE(form_->preview()->bitmapView()->picture().cacheKey(), shown);
     QCOMPARE(boxInView(), QRect(72, 129, 300, 200));
     verifyTwoTone(kRed, kBlue);
+}
+
+// The list answers its keys (the row moves and is drawn) while a bitmap of
+// forty million rows decodes: the bitmap is decoded off the window's thread,
+// and one the user has moved past never shows.
+void TestBitmapView::keysAreAnsweredWhileALargeBitmapDecodes()
+{
+    writeTwoTone(QStringLiteral("a.bmp"), 40, 30);
+    writeTallBitmap(path(QStringLiteral("b.bmp")));
+    writeTwoTone(QStringLiteral("c.bmp"), 30, 20, kGreen, kYellow);
+    open();
+    QVERIFY(click(QStringLiteral("a.bmp")));
+    FileListBox* list = form_->browser()->fileList();
+    for (const QString& name : {QStringLiteral("b.bmp"), QStringLiteral("c.bmp")}) {
+        QElapsedTimer clock;
+        clock.start();
+        QTest::keyClick(list, Qt::Key_Down);
+        QCoreApplication::processEvents(); // the list drawn with its new row
+        const qint64 answered = clock.elapsed();
+        QCOMPARE(list->currentItem(), row(name));
+        QVERIFY2(answered < 100, qPrintable(QStringLiteral("the key to %1 took %2 ms").arg(name).arg(answered)));
+        // Meanwhile the page shows no earlier bitmap.
+        QVERIFY(!form_->preview()->waitsForBitmap() || !form_->preview()->bitmapView()->isVisible());
+    }
+    QTRY_VERIFY(!form_->preview()->waitsForBitmap()
+                && form_->preview()->bitmapView()->picture().size() == QSize(30, 20));
+    QCOMPARE(boxInView(), QRect(207, 219, 30, 20));
+    verifyTwoTone(kGreen, kYellow);
+    // The tall one, decoded meanwhile or stopped, never replaces it.
+    QTest::qWait(300);
+    QCOMPARE(form_->preview()->bitmapView()->picture().size(), QSize(30, 20));
+    verifyNoBoxOpened();
+}
+
+// Once the bitmap below has been read ahead, Down shows it with the key,
+// however long its decode took.
+void TestBitmapView::theNextBitmapIsReadAheadAndShownAtOnce()
+{
+    writeTwoTone(QStringLiteral("a.bmp"), 30, 20);
+    writeTallBitmap(path(QStringLiteral("b.bmp")));
+    open();
+    QSignalSpy readAhead(form_->preview()->webBrowser()->pictureLoader(), &PagePictureLoader::readAheadDone);
+    QVERIFY(click(QStringLiteral("a.bmp")));
+    QVERIFY(readAhead.wait(20000));
+
+    QTest::keyClick(form_->browser()->fileList(), Qt::Key_Down);
+    QVERIFY(!form_->preview()->waitsForBitmap());
+    QCOMPARE(form_->preview()->bitmapView()->picture().size(), QSize(1, 40'000'000));
+    QVERIFY(form_->preview()->bitmapView()->isVisible());
+}
+
+// A bitmap shown before is shown again from memory only while its file is
+// the same: rewritten with the same size and header, it is read afresh.
+void TestBitmapView::aKeptBitmapIsShownOnlyWhileItsFileIsUnchanged()
+{
+    writeTwoTone(QStringLiteral("a.bmp"), 300, 200);
+    writeTwoTone(QStringLiteral("b.bmp"), 100, 100, kGreen, kYellow);
+    open();
+    QVERIFY(click(QStringLiteral("a.bmp")));
+    QVERIFY(click(QStringLiteral("b.bmp")));
+    QVERIFY(click(QStringLiteral("a.bmp")));
+    verifyTwoTone(kRed, kBlue);
+
+    QVERIFY(click(QStringLiteral("b.bmp")));
+    writeTwoTone(QStringLiteral("a.bmp"), 300, 200, kYellow, kGreen);
+    QVERIFY(click(QStringLiteral("a.bmp")));
+    verifyTwoTone(kYellow, kGreen);
 }
 
 QTEST_MAIN(TestBitmapView)

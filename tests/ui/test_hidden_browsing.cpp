@@ -249,6 +249,8 @@ QString TestHiddenBrowsing::whatIsShown(const Fixture& fixture)
     const QSize expected = fixture.size / 2;
     const QString name = QString::fromLatin1(fixture.name);
     if (isBitmap(fixture)) {
+        if (!bitmapSettles(*form_))
+            return name + QStringLiteral(": bitmap still decoding");
         if (form_->preview()->currentWidget() != form_->preview()->bitmapPage())
             return name + QStringLiteral(": not on the bitmap page");
         const QImage picture = form_->preview()->bitmapView()->picture();
@@ -436,6 +438,7 @@ void TestHiddenBrowsing::modeOffBringsBackTheBrokenMark()
     // Off: the picture shown goes back to its mark with the key itself.
     pressModeKey();
     QVERIFY(!form_->windowTitle().contains(kModeEntry));
+    QVERIFY(bitmapSettles(*form_));
     QCOMPARE(form_->preview()->bitmapView()->picture().size(), QSize(32, 32));
     // And the next key shows the files as they are.
     next();
@@ -443,6 +446,7 @@ void TestHiddenBrowsing::modeOffBringsBackTheBrokenMark()
     QCOMPARE(form_->browser()->fileList()->currentItem(), 2);
     QTRY_COMPARE_WITH_TIMEOUT(page.shows(), PicturePage::Shows::Broken, kLoadTimeoutMs);
     first();
+    QVERIFY(bitmapSettles(*form_));
     QCOMPARE(form_->preview()->bitmapView()->picture().size(), QSize(32, 32)); // the question mark
 
     // On again, and off again on a page's picture: its mark without a move.
@@ -469,6 +473,7 @@ void TestHiddenBrowsing::modeOffBringsBackTheBrokenMark()
     QTRY_COMPARE_WITH_TIMEOUT(form_->preview()->webBrowser()->picturePage()->shows(), PicturePage::Shows::Broken,
                               kLoadTimeoutMs);
     QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("a_hidden.bmp")));
+    QVERIFY(bitmapSettles(*form_));
     QCOMPARE(form_->preview()->bitmapView()->picture().size(), QSize(32, 32));
     std::unique_ptr<MenuAnswer> seen = askMenu({});
     QVERIFY(seen->opened);

@@ -172,6 +172,7 @@ void TestKeyboard::rereadKeepsTheCurrentFileWhereItStillIs()
     QFETCH(QString, current);
     form_->browser()->fileList()->chooseItem(1);
     QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("b.bmp")));
+    QVERIFY(bitmapSettles(*form_));
     QCOMPARE(form_->preview()->bitmapView()->picture().size(), QSize(6, 3));
     // A file that sorts first moves b.bmp down a row.
     writePicture(path(QStringLiteral("0.bmp")), 9, 9);
@@ -186,6 +187,7 @@ void TestKeyboard::rereadKeepsTheCurrentFileWhereItStillIs()
     const FileListBox& list = *form_->browser()->fileList();
     QCOMPARE(list.item(list.currentItem()), current);
     // Shown afresh, and the folder list has the new folder.
+    QVERIFY(bitmapSettles(*form_));
     QCOMPARE(form_->preview()->bitmapView()->picture().size(), current == u"b.bmp" ? QSize(6, 3) : QSize(9, 9));
     QVERIFY(!form_->browser()->folderList()->findItems(QStringLiteral("new folder"), Qt::MatchEndsWith).isEmpty());
 }

@@ -452,6 +452,7 @@ void TestOutsideFiles::engineThatCannotStartIsExplained()
 
     // The rest of the window works on: a bitmap, pictures, another page, the padlock.
     QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("q.bmp")));
+    QVERIFY(bitmapSettles(*form_));
     QCOMPARE(form_->preview()->currentWidget(), form_->preview()->bitmapPage());
     QCOMPARE(form_->preview()->bitmapView()->picture().size(), QSize(30, 20));
     QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("p.png")));

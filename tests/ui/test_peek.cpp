@@ -216,11 +216,13 @@ void TestPeek::hiddenBitmapIsShownAndTheFileKeptAsItWas()
     const QByteArray before = readFile(file);
     const struct timespec modified = modifiedAt(file);
     QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("secret.bmp")));
+    QVERIFY(bitmapSettles(*form_));
     QCOMPARE(form_->preview()->bitmapView()->picture().size(), QSize(32, 32)); // the question mark: it is hidden
 
     form_->browser()->fileList()->viewport()->repaint();
     const MenuSeen seen = askMenu(true);
     QVERIFY(seen.peekEnabled);
+    QVERIFY(bitmapSettles(*form_));
     QCOMPARE(form_->preview()->currentWidget(), form_->preview()->bitmapPage());
     QCOMPARE(form_->preview()->bitmapView()->picture().size(), QSize(30, 20));
     QCOMPARE(QColor(form_->preview()->bitmapView()->picture().pixel(15, 10)), QColor(Qt::green));
@@ -232,6 +234,7 @@ void TestPeek::hiddenBitmapIsShownAndTheFileKeptAsItWas()
 
     // The next click shows the file as it is again.
     QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("secret.bmp")));
+    QVERIFY(bitmapSettles(*form_));
     QCOMPARE(form_->preview()->bitmapView()->picture().size(), QSize(32, 32));
 }
 

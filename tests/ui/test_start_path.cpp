@@ -138,6 +138,7 @@ void TestStartPath::startsWhereThePathSays()
     QCOMPARE(list.selectedItemIndexes(), QList<int>{list.currentItem()});
     QCOMPARE(list.filePath(), at(folder) + '/' + current);
     if (current.endsWith(".bmp")) {
+        QVERIFY(bitmapSettles(*form));
         QCOMPARE(form->preview()->currentWidget(), form->preview()->bitmapPage());
         QCOMPARE(form->preview()->bitmapView()->picture().size(), QSize(7, 5));
     } else if (current.endsWith(".jpg")) {
@@ -160,6 +161,7 @@ void TestStartPath::peekShowsTheHiddenPictureOfTheFileNamed()
 
     form->peekAtStart(file);
 
+    QVERIFY(bitmapSettles(*form));
     QCOMPARE(catcher.boxes().size(), 0);
     QCOMPARE(form->browser()->fileList()->nativeItem(form->browser()->fileList()->currentItem()),
              QByteArray("secret.bmp"));

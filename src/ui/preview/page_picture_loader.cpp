@@ -4,8 +4,10 @@
 #include "core/listing/native_path.h"
 #include "core/preview/engine_formats.h"
 #include "core/preview/unhidden_picture.h"
+#include "ui/preview/bitmap_picture.h"
 #include "ui/preview/gif_canvas.h"
 #include "ui/preview/picture_allocation_limit.h"
+#include "ui/preview/picture_box.h"
 #include "ui/preview/picture_colours.h"
 
 #include <QBuffer>
@@ -165,6 +167,54 @@ using Decoded = PagePictureSchedule::Decoded;
 
 Decoded decode(const PagePictureLoader::Request& request, const std::atomic<bool>& stop);
 
+// The copy the bitmap view draws of `picture` where the request places it,
+// made here so that showing it costs the window no scaling; null when the
+// view draws from the picture itself.
+QImage stretchedFor(const QImage& picture, const PagePictureLoader::Request& request)
+{
+    const std::optional<QRect> place = bitmapPlace(picture.size(), request.zoom, request.view);
+    if (!place)
+        return {};
+    const QSize device = (QSizeF(place->size()) * request.devicePixelRatio).toSize();
+    return cachesStretch(device) ? stretchedCopy(picture, device, request.devicePixelRatio) : QImage();
+}
+
+// A bitmap as the bitmap view shows it: the whole picture, or the broken
+// kind for what is no bitmap.
+DecodedPagePicture bitmapShown(std::optional<QImage> picture, const PagePictureLoader::Request& request,
+                               const std::atomic<bool>& stop)
+{
+    DecodedPagePicture decoded;
+    if (!picture || stop)
+        return decoded;
+    decoded.kind = DecodedPagePicture::Kind::Picture;
+    decoded.frame = std::move(*picture);
+    decoded.natural = decoded.frame.size();
+    if (!decoded.frame.isNull())
+        decoded.stretched = stretchedFor(decoded.frame, request);
+    return decoded;
+}
+
+// A bitmap file, a hidden one as it read before it was hidden (as it is when
+// it is not hidden), or a bitmap's bytes. Only a file read as it is is kept.
+Decoded decodeBitmap(const PagePictureLoader::Request& request, const std::atomic<bool>& stop)
+{
+    const PagePictureSource& source = request.source;
+    if (!source.isFile())
+        return {bitmapShown(decodeBitmapBytes(source.bytes, stop), request, stop), {}};
+    if (source.unhide) {
+        if (const FileResult<QByteArray> unhidden = readUnhidden(toFsPath(source.nativePath), kLargestPagePictureFile))
+            return {bitmapShown(decodeBitmapBytes(*unhidden, stop), request, stop), {}};
+        PagePictureLoader::Request asItIs = request;
+        asItIs.source.unhide = false;
+        return {decodeBitmap(asItIs, stop).picture, {}};
+    }
+    const FileResult<BitmapFile> file = decodeBitmapFile(source.nativePath, stop);
+    if (!file)
+        return {};
+    return {bitmapShown(file->picture, request, stop), file->version};
+}
+
 // A hidden file as it read before it was hidden; one that is not hidden (any
 // more) shows as it is. Never kept: no version.
 Decoded decodeUnhidden(const PagePictureLoader::Request& request, const std::atomic<bool>& stop)
@@ -185,6 +235,8 @@ Decoded decode(const PagePictureLoader::Request& request, const std::atomic<bool
 {
     limitPictureAllocations();
     const PagePictureSource& source = request.source;
+    if (source.bitmap)
+        return decodeBitmap(request, stop);
     if (source.nativePath.isEmpty())
         return {decodeBytes(source.bytes, request.view, request.devicePixelRatio, request.zoom, stop), {}};
     if (source.unhide)

@@ -26,6 +26,10 @@ namespace vexilo {
 DecodedPagePicture decodePagePicture(const PagePictureSource& source, QSize view, qreal devicePixelRatio,
                                      const PageZoom& zoom);
 
+// A picture decoded within this long is shown with nothing blank before it;
+// the window's thread waits no longer than this (a frame) for one.
+inline constexpr std::chrono::milliseconds kQuickDecode{8};
+
 // Where a picture's file stands now.
 class FileClock {
 public:
@@ -35,10 +39,11 @@ public:
     virtual std::optional<ContentVersion> versionNow(const QByteArray& nativePath) = 0;
 };
 
-// Decodes picture pages' pictures off the window's thread, as a
-// PagePictureSchedule decides: one decode at a time (and one stopped, still
-// finishing aside), and on another thread the looks at files' versions that showing a picture read before
-// its request waits for. The window's thread only books requests and waits
+// Decodes picture pages' pictures and the bitmap view's bitmaps off the
+// window's thread, as a PagePictureSchedule decides: one decode at a time
+// (and one stopped, still finishing aside), and on another thread the looks
+// at files' versions that showing a picture read before its request waits
+// for. The window's thread only books requests and waits
 // for the lock, which no file system call is made under: a file system that
 // stops answering holds the picture, never the window. Results arrive for
 // the newest load only.
@@ -57,6 +62,10 @@ public:
     PagePictureLoader(std::unique_ptr<FileClock> clock, QObject* parent);
     ~PagePictureLoader() override;
 
+    // A ticket for the next load, higher than every one handed out before;
+    // those who share the loader take theirs from here, so that each knows
+    // its own pictures.
+    quint64 newTicket() { return ++tickets_; }
     // Starts decoding; the picture when it is kept or ready within `wait` (a
     // picture decoded that fast is shown with no blank page before it), else
     // nothing: it then comes by `decoded`.
@@ -82,6 +91,7 @@ private:
     void deliver(std::optional<PagePictureSchedule::Delivery> delivery);
 
     std::unique_ptr<FileClock> clock_;
+    quint64 tickets_ = 0; // handed out on the window's thread
     QThreadPool pool_;
     std::mutex mutex_;
     std::condition_variable finished_;

@@ -19,7 +19,8 @@ bool isPictureToKeep(const std::optional<ContentVersion>& version, const Decoded
 
 bool sameAsk(const PagePictureRequest& a, const PagePictureRequest& b)
 {
-    return a.source.isPlainFile() && b.source.isPlainFile() && a.source.nativePath == b.source.nativePath && a.view == b.view
+    return a.source.isPlainFile() && b.source.isPlainFile() && a.source.nativePath == b.source.nativePath
+        && a.source.bitmap == b.source.bitmap && a.view == b.view
         && qFuzzyCompare(a.devicePixelRatio, b.devicePixelRatio) && a.zoom == b.zoom;
 }
 

@@ -1,22 +1,13 @@
 #include "ui/preview/picture_box.h"
 
-#include "core/fs/native_file.h"
 #include "core/listing/native_path.h"
-#include "core/preview/bitmap_decoder.h"
-#include "core/preview/bitmap_guard.h"
-#include "ui/preview/picture_allocation_limit.h"
-#include "ui/preview/picture_memory.h"
+#include "core/preview/placement.h"
+#include "ui/preview/bitmap_picture.h"
 
-#include <QBuffer>
-#include <QFile>
-#include <QImageReader>
 #include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
-#include <span>
 
 namespace vexilo {
 
@@ -25,8 +16,39 @@ namespace {
 // Scaled copies up to this many pixels are cached; a larger stretch is drawn
 // from the original, only where it is exposed.
 constexpr qint64 kMaxCachedPixels = 32LL * 1024 * 1024;
+// Qt's smooth scaler (6.4) crashes for some sides from about 260,000 pixels
+// (a bitmap thousands of times taller than wide); a side longer than this is
+// scaled plainly.
+constexpr int kLongestSmoothSide = 1 << 17;
 
 } // namespace
+
+std::optional<QRect> bitmapPlace(QSize natural, const PageZoom& zoom, QSize preview)
+{
+    // The preview's frame and scroll bars take 20 pixels each way.
+    const Placement place = placePicture(natural.width(), natural.height(), zoom.horizontalPercent,
+                                         zoom.verticalPercent, zoom.pageWidth, preview.width() - 20,
+                                         preview.height() - 20);
+    if (!place.visible)
+        return std::nullopt;
+    const auto toInt = [](long long v) { return static_cast<int>(std::clamp<long long>(v, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)); };
+    return QRect(toInt(place.left), toInt(place.top), toInt(place.width), toInt(place.height));
+}
+
+bool cachesStretch(QSize deviceSize)
+{
+    return static_cast<qint64>(deviceSize.width()) * deviceSize.height() <= kMaxCachedPixels;
+}
+
+QImage stretchedCopy(const QImage& picture, QSize deviceSize, qreal devicePixelRatio)
+{
+    const bool shrinking = deviceSize.width() < picture.width() || deviceSize.height() < picture.height();
+    const bool smooth = shrinking && std::max(deviceSize.width(), deviceSize.height()) < kLongestSmoothSide;
+    QImage copy = picture.scaled(deviceSize, Qt::IgnoreAspectRatio,
+                                 smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
+    copy.setDevicePixelRatio(devicePixelRatio);
+    return copy;
+}
 
 PictureBox::PictureBox(QWidget* parent)
     : QWidget(parent)
@@ -36,73 +58,29 @@ PictureBox::PictureBox(QWidget* parent)
 
 FileResult<void> PictureBox::loadBitmap(const QByteArray& nativePath)
 {
-    const std::filesystem::path path = toFsPath(nativePath);
-    FileResult<NativeFile> file = openRegularForReading(path);
+    const std::atomic<bool> never{false};
+    const FileResult<BitmapFile> file = decodeBitmapFile(nativePath, never);
     if (!file)
-        return file.error(); // refused unopened: a FIFO would block the reader, /proc/self/mem is no picture
-    const auto size = static_cast<std::uint64_t>(file->status().st_size);
-    if (size == 0) {
-        setPicture(QImage()); // an empty bitmap file is an empty picture, not an error
-        return {};
-    }
-    std::array<unsigned char, kCommonBitmapHeaderSize> header{};
-    const FileResult<std::size_t> read = file->readAt(0, header);
-    if (!read)
-        return read.error();
-    QFile device;
-    if (!device.open(file->descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-        return systemError(EBADF, path, FileStep::Open);
-    const ReadAt readAt = [&file](std::uint64_t offset, std::span<unsigned char> into) {
-        const FileResult<std::size_t> got = file->readAt(offset, into);
-        return got && *got == into.size();
-    };
-    if (!decodeBitmap(device, readAt, std::span(header).first(*read), size))
-        return FileError{make_error_code(FileRefusal::NotABitmap), path, FileStep::Read};
+        return file.error();
+    if (!file->picture)
+        return FileError{make_error_code(FileRefusal::NotABitmap), toFsPath(nativePath), FileStep::Read};
+    setPicture(*file->picture);
     return {};
 }
 
 bool PictureBox::loadBitmapBytes(const QByteArray& bytes)
 {
-    if (bytes.isEmpty()) {
-        setPicture(QImage());
-        return true;
-    }
-    QBuffer device;
-    device.setData(bytes);
-    device.open(QIODevice::ReadOnly);
-    const auto whole = std::span(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size());
-    const ReadAt readAt = [whole](std::uint64_t offset, std::span<unsigned char> into) {
-        if (offset > whole.size() || into.size() > whole.size() - offset)
-            return false;
-        std::copy_n(whole.begin() + static_cast<std::ptrdiff_t>(offset), into.size(), into.begin());
-        return true;
-    };
-    return decodeBitmap(device, readAt, whole.first(std::min(whole.size(), kCommonBitmapHeaderSize)),
-                        static_cast<std::uint64_t>(bytes.size()));
+    const std::atomic<bool> never{false};
+    const std::optional<QImage> picture = decodeBitmapBytes(bytes, never);
+    if (picture)
+        setPicture(*picture);
+    return picture.has_value();
 }
 
-bool PictureBox::decodeBitmap(QIODevice& device, const ReadAt& readAt, std::span<const unsigned char> header,
-                              std::uint64_t size)
-{
-    if (!bitmapFitsInFile(header, size))
-        return false;
-    limitPictureAllocations();
-    if (const std::optional<CommonBitmap> common = commonBitmapOf(header, size);
-        common && decodeCommonForm(*common, readAt))
-        return true;
-    QImageReader reader(&device, "bmp");
-    reader.setDecideFormatFromContent(false); // the extension decides, as for every .bmp
-    QImage image;
-    if (!reader.read(&image) || image.isNull())
-        return false;
-    setPicture(image);
-    return true;
-}
-
-void PictureBox::setPicture(const QImage& picture)
+void PictureBox::setPicture(const QImage& picture, const QImage& stretched)
 {
     picture_ = picture;
-    scaled_ = QImage();
+    scaled_ = stretched;
     if (autoSize_ && picture_.width() > 0 && picture_.height() > 0)
         resize(picture_.size());
     update();
@@ -123,26 +101,6 @@ void PictureBox::setAutoSize(bool on)
 
 // The box's size in device pixels: on a scaled screen the copy is made for
 // them, so a shrunk picture keeps the detail the screen can show.
-bool PictureBox::decodeCommonForm(const CommonBitmap& bitmap, const ReadAt& readAt)
-{
-    // A picture Qt's reader would refuse for its size is left for it to refuse.
-    const std::uint64_t bytes = std::uint64_t(bitmap.width) * std::uint64_t(bitmap.height) * 4;
-    const int limitMb = QImageReader::allocationLimit();
-    if (limitMb > 0 && bytes > (std::uint64_t(limitMb) << 20))
-        return false;
-    // Eight bits stay indexes into the palette, as Qt's reader keeps them.
-    QImage image = uninitialisedPicture(QSize(bitmap.width, bitmap.height),
-                                        bitmap.bitsPerPixel == 8 ? QImage::Format_Indexed8 : QImage::Format_RGB32);
-    if (image.isNull())
-        return false;
-    if (bitmap.bitsPerPixel == 8)
-        image.setColorTable(QList<QRgb>(bitmap.palette.begin(), bitmap.palette.end()));
-    if (!decodeCommonBitmap(bitmap, readAt, image.bits(), static_cast<std::size_t>(image.bytesPerLine())))
-        return false;
-    setPicture(image);
-    return true;
-}
-
 QSize PictureBox::deviceSize() const
 {
     return (QSizeF(size()) * devicePixelRatioF()).toSize();
@@ -151,12 +109,8 @@ QSize PictureBox::deviceSize() const
 const QImage& PictureBox::scaledCopy()
 {
     const QSize target = deviceSize();
-    if (scaled_.size() != target || scaled_.devicePixelRatio() != devicePixelRatioF()) {
-        const bool shrinking = target.width() < picture_.width() || target.height() < picture_.height();
-        scaled_ = picture_.scaled(target, Qt::IgnoreAspectRatio,
-                                  shrinking ? Qt::SmoothTransformation : Qt::FastTransformation);
-        scaled_.setDevicePixelRatio(devicePixelRatioF());
-    }
+    if (scaled_.size() != target || scaled_.devicePixelRatio() != devicePixelRatioF())
+        scaled_ = stretchedCopy(picture_, target, devicePixelRatioF());
     return scaled_;
 }
 
@@ -170,7 +124,7 @@ void PictureBox::paintEvent(QPaintEvent* event)
         return;
     }
     const QSize device = deviceSize();
-    if (static_cast<qint64>(device.width()) * device.height() <= kMaxCachedPixels) {
+    if (cachesStretch(device)) {
         painter.drawImage(QPoint(0, 0), scaledCopy());
         return;
     }

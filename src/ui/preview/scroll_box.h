@@ -14,12 +14,11 @@ public:
     QWidget* canvas() const { return widget(); }
     // Puts child at bounds relative to the current (possibly scrolled) view.
     void placeChild(QWidget* child, const QRect& bounds);
+    // Fits the canvas to the children that show, after one was hidden.
+    void fitCanvas();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void fitCanvas();
 };
 
 } // namespace vexilo

@@ -29,10 +29,6 @@ namespace {
 
 const QUrl kBlank(QStringLiteral("about:blank"));
 
-// A picture decoded within this long is shown with no blank page before it;
-// the window's thread waits no longer than this for one.
-constexpr std::chrono::milliseconds kQuickDecode{8};
-
 QtMessageHandler previousHandler = nullptr;
 
 void dropLateLoadWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -214,7 +210,7 @@ void WebBrowser::setFocusTarget(QWidget* target)
 
 WebEngine* WebBrowser::engineForNewDocument(const QUrl& expected)
 {
-    ++ticket_; // a picture still decoding is no longer wanted
+    ticket_ = loader_->newTicket(); // a picture still decoding is no longer wanted
     WebEngine* shown = engine();
     if (!shown) {
         page_->hide();
@@ -249,7 +245,7 @@ void WebBrowser::navigate(const QUrl& url)
 {
     letHeldPictureGo({});
     if (!engine_ && url == kBlank) {
-        ++ticket_;
+        ticket_ = loader_->newTicket();
         page_->hide();
         return; // already showing it
     }
@@ -268,7 +264,7 @@ void WebBrowser::showPicturePage(const QString& html, const QUrl& baseUrl, const
                                  const PagePictureSource& source, const PageZoom& zoom)
 {
     letHeldPictureGo(pictureUrl);
-    const quint64 ticket = ++ticket_;
+    const quint64 ticket = ticket_ = loader_->newTicket();
     covering_ = false;
     zoom_ = zoom;
     fallback_ = {html, baseUrl, pictureUrl};

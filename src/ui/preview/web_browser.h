@@ -76,6 +76,9 @@ public:
     QWidget* view() const;
     // The program's own picture page.
     PicturePage* picturePage() const { return page_; }
+    // Decodes its pictures; the preview's bitmaps go through it too, so that
+    // a load of either drops what the user has moved past.
+    PagePictureLoader* pictureLoader() const { return loader_; }
     // Whether the program's picture page is what is in sight (also while it
     // stands blank before an engine page that is still loading).
     bool showsPicturePage() const;

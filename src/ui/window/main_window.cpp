@@ -200,8 +200,10 @@ void MainWindow::showLookedAt(int row, const QByteArray& path, const FileLookedA
     // While hidden pictures are browsed, one shows as it was before it was
     // hidden; what the browser shows is shown as it is.
     if (hiddenBrowsing_->isOn() && previewKindFor(displayText(path)) != PreviewKind::Browser
-        && list->currentIsMarkedHidden() && preview_->showHiddenAsItWas(path, settings))
+        && list->currentIsMarkedHidden()) {
+        preview_->showHiddenAsItWas(path, settings);
         return;
+    }
     preview_->showFile(path, file.refusal, settings);
     const QByteArray above = row > 0 ? list->itemPath(row - 1) : QByteArray();
     const QByteArray below = row + 1 < list->count() ? list->itemPath(row + 1) : QByteArray();

@@ -3,13 +3,11 @@
 #include "core/listing/item_path.h"
 #include "core/listing/native_path.h"
 #include "core/preview/page_builder.h"
-#include "core/preview/picture_limits.h"
-#include "core/preview/placement.h"
 #include "core/preview/preview_kind.h"
-#include "core/preview/unhidden_picture.h"
 #include "core/text/message_text.h"
 #include "core/text/path_text.h"
 #include "ui/controls/dock_layout.h"
+#include "ui/preview/page_picture_loader.h"
 #include "ui/preview/page_picture_request.h"
 #include "ui/preview/picture_box.h"
 #include "ui/preview/picture_page.h"
@@ -56,6 +54,8 @@ void PreviewPane::createPages(DockLayout& windowDock)
 
     webBrowser_ = new WebBrowser(browserPage_);
     (new DockLayout(browserPage_, {}))->dock(webBrowser_, Dock::Client);
+    loader_ = webBrowser_->pictureLoader();
+    connect(loader_, &PagePictureLoader::decoded, this, &PreviewPane::showDecodedBitmap);
     // The engine's view, and its inner widget, come with the first page; they
     // join the tab chain then (see eventFilter).
     webBrowser_->installEventFilter(this);
@@ -95,6 +95,7 @@ bool PreviewPane::eventFilter(QObject* watched, QEvent* event)
 
 void PreviewPane::showBlankPage()
 {
+    leaveBitmap();
     setCurrentWidget(browserPage_);
     webBrowser_->navigate(QUrl(QStringLiteral("about:blank")));
 }
@@ -104,7 +105,7 @@ void PreviewPane::showFile(const QByteArray& path, const std::optional<FileError
 {
     switch (previewKindFor(displayText(path))) {
     case PreviewKind::Bitmap:
-        showBitmap([&] { return static_cast<bool>(bitmapView_->loadBitmap(path)); }, settings.zoom);
+        showBitmap(PagePictureSource::file(path).asBitmap(), settings.zoom);
         break;
     case PreviewKind::WebPicture:
         showWebPicture(path, refusal, settings);
@@ -115,14 +116,35 @@ void PreviewPane::showFile(const QByteArray& path, const std::optional<FileError
     }
 }
 
-// The bitmap page with what `load` put in the bitmap view, or the no-picture
-// image when it put nothing.
-void PreviewPane::showBitmap(const std::function<bool()>& load, const PageZoom& zoom)
+// The bitmap page with the bitmap read from `source`, or the no-picture
+// image when it does not load. One not decoded within a frame leaves the
+// page empty meanwhile: no earlier bitmap shows for it.
+void PreviewPane::showBitmap(const PagePictureSource& source, const PageZoom& zoom)
 {
+    const quint64 ticket = bitmapTicket_ = loader_->newTicket();
+    bitmapZoom_ = zoom;
+    setCurrentWidget(bitmapPage_);
+    if (const std::optional<DecodedPagePicture> ready
+        = loader_->load({ticket, source, size(), devicePixelRatioF(), zoom}, kQuickDecode)) {
+        showDecodedBitmap(ticket, *ready);
+        return;
+    }
+    bitmapView_->hide();
+    bitmapScroller_->fitCanvas();
+}
+
+void PreviewPane::showDecodedBitmap(quint64 ticket, const DecodedPagePicture& bitmap)
+{
+    if (ticket == 0 || ticket != bitmapTicket_)
+        return; // a picture page's, or the user has moved on
+    bitmapTicket_ = 0;
     showBitmapPage();
-    if (!load())
+    if (bitmap.kind == DecodedPagePicture::Kind::Picture)
+        bitmapView_->setPicture(bitmap.frame, bitmap.stretched);
+    else
         bitmapView_->setPicture(QImage(resources::kNoPicture));
-    placeBitmap(zoom);
+    placeBitmap(bitmapZoom_);
+    emit bitmapShown();
 }
 
 void PreviewPane::showBitmapPage()
@@ -135,22 +157,19 @@ void PreviewPane::showBitmapPage()
 // Places the loaded picture by the zoom settings.
 void PreviewPane::placeBitmap(const PageZoom& zoom)
 {
-    const Placement place = placePicture(bitmapView_->width(), bitmapView_->height(), zoom.horizontalPercent,
-                                         zoom.verticalPercent, zoom.pageWidth, width() - 20, height() - 20);
+    const std::optional<QRect> place = bitmapPlace(bitmapView_->size(), zoom, size());
     bitmapView_->setStretch(true);
     bitmapView_->setAutoSize(false);
     // A size with no area has nothing to draw.
-    bitmapView_->setVisible(place.visible);
-    if (!place.visible)
-        return;
-    const auto toInt = [](long long v) { return static_cast<int>(std::clamp<long long>(v, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)); };
-    bitmapScroller_->placeChild(bitmapView_,
-                                QRect(toInt(place.left), toInt(place.top), toInt(place.width), toInt(place.height)));
+    bitmapView_->setVisible(place.has_value());
+    if (place)
+        bitmapScroller_->placeChild(bitmapView_, *place);
 }
 
 void PreviewPane::showWebPicture(const QByteArray& path, const std::optional<FileError>& refusal,
                                  const PreviewSettings& settings)
 {
+    leaveBitmap();
     setCurrentWidget(browserPage_);
     if (showRefusal(refusal))
         return;
@@ -170,6 +189,7 @@ void PreviewPane::showPicturePage(const QUrl& picture, const PagePictureSource& 
 
 void PreviewPane::showInBrowser(const QByteArray& path, const std::optional<FileError>& refusal)
 {
+    leaveBitmap();
     setCurrentWidget(browserPage_);
     if (showRefusal(refusal))
         return;
@@ -184,37 +204,35 @@ bool PreviewPane::showRefusal(const std::optional<FileError>& refusal)
     return true;
 }
 
-bool PreviewPane::showHiddenAsItWas(const QByteArray& path, const PreviewSettings& settings)
+void PreviewPane::showHiddenAsItWas(const QByteArray& path, const PreviewSettings& settings)
 {
     if (previewKindFor(displayText(path)) == PreviewKind::WebPicture) {
         // Read and swapped back off the window's thread, as any picture
         // page's picture is; a file that changed since its mark was read
         // shows as it is.
+        leaveBitmap();
         setCurrentWidget(browserPage_);
         showPicturePage(webBrowser_->holdPicture({}), PagePictureSource::hiddenFile(path), settings);
-        return true;
+        return;
     }
-    // A bitmap is read on the window's thread, as every bitmap is.
-    const FileResult<QByteArray> unhidden = readUnhidden(toFsPath(path), kLargestPagePictureFile);
-    if (!unhidden)
-        return false;
-    showUnhidden(path, *unhidden, settings);
-    return true;
+    // So is a bitmap, on the bitmap page.
+    showBitmap(PagePictureSource::hiddenFile(path).asBitmap(), settings.zoom);
 }
 
 void PreviewPane::showUnhidden(const QByteArray& path, const QByteArray& unhidden, const PreviewSettings& settings)
 {
     if (previewKindFor(displayText(path)) == PreviewKind::Bitmap) {
-        showBitmap([&] { return bitmapView_->loadBitmapBytes(unhidden); }, settings.zoom);
+        showBitmap(PagePictureSource::inMemory(unhidden).asBitmap(), settings.zoom);
     } else {
+        leaveBitmap();
         setCurrentWidget(browserPage_);
         showPicturePage(webBrowser_->holdPicture(unhidden), PagePictureSource::inMemory(unhidden), settings);
     }
 }
 
-// A picture page's picture is read ahead, as picture viewers do: people go
-// through a folder one row after another, and a photo takes longer to
-// decode than a key takes to come. Bitmaps and other files are not.
+// A bitmap or a picture page's picture is read ahead, as picture viewers do:
+// people go through a folder one row after another, and a photo takes longer
+// to decode than a key takes to come. Other files are not.
 void PreviewPane::readAhead(const QByteArray& shown, const QByteArray& above, const QByteArray& below,
                             const PageZoom& zoom)
 {
@@ -222,9 +240,18 @@ void PreviewPane::readAhead(const QByteArray& shown, const QByteArray& above, co
     const bool goingUp = !below.isEmpty() && below == lastShownPath_;
     lastShownPath_ = shown;
     const QByteArray& next = goingUp ? above : below;
-    if (next.isEmpty() || previewKindFor(displayText(next)) != PreviewKind::WebPicture)
+    if (next.isEmpty())
         return;
-    webBrowser_->readAhead(PagePictureSource::file(next), zoom);
+    switch (previewKindFor(displayText(next))) {
+    case PreviewKind::Bitmap:
+        loader_->readAhead({0, PagePictureSource::file(next).asBitmap(), size(), devicePixelRatioF(), zoom});
+        break;
+    case PreviewKind::WebPicture:
+        webBrowser_->readAhead(PagePictureSource::file(next), zoom);
+        break;
+    case PreviewKind::Browser:
+        break;
+    }
 }
 
 void PreviewPane::forgetFiles(std::span<const QByteArray> nativePaths)

@@ -7,7 +7,6 @@
 #include <QStackedWidget>
 #include <QString>
 
-#include <functional>
 #include <optional>
 #include <span>
 
@@ -16,9 +15,11 @@ class QUrl;
 namespace vexilo {
 
 class DockLayout;
+class PagePictureLoader;
 class PictureBox;
 class ScrollBox;
 class WebBrowser;
+struct DecodedPagePicture;
 struct PagePictureSource;
 
 // How a file is to be shown: the zoom settings as they stand, and the folder
@@ -30,7 +31,10 @@ struct PreviewSettings {
 
 // The preview: the bitmap page, where the bitmap view scrolls, and the
 // browser page, where picture pages and every other file show; tabs
-// hidden. It reads ahead the picture the user is likely to ask for next.
+// hidden. Bitmaps and picture pages' pictures are decoded off the window's
+// thread by one loader, so that going to either drops the other; a bitmap
+// not ready within a frame leaves the bitmap page empty until it is. It
+// reads ahead the bitmap or picture the user is likely to ask for next.
 class PreviewPane : public QStackedWidget {
     Q_OBJECT
 public:
@@ -54,9 +58,9 @@ public:
     // name, so a file it may not open (`refusal`) is explained instead.
     void showFile(const QByteArray& path, const std::optional<FileError>& refusal, const PreviewSettings& settings);
     // A hidden picture as it reads once unhidden, swapped back in memory
-    // only; false when it is to show as usual (a bitmap that cannot be read
-    // so). Not for what the browser shows.
-    bool showHiddenAsItWas(const QByteArray& path, const PreviewSettings& settings);
+    // only; one that is not hidden (any more) shows as it is. Not for what
+    // the browser shows.
+    void showHiddenAsItWas(const QByteArray& path, const PreviewSettings& settings);
     // A picture's bytes as they read once unhidden; nothing of them goes
     // through a file.
     void showUnhidden(const QByteArray& path, const QByteArray& unhidden, const PreviewSettings& settings);
@@ -66,8 +70,13 @@ public:
     void readAhead(const QByteArray& shown, const QByteArray& above, const QByteArray& below, const PageZoom& zoom);
     // Nothing read of these files before is shown again.
     void forgetFiles(std::span<const QByteArray> nativePaths);
+    // Whether the bitmap page waits for the bitmap asked for last.
+    bool waitsForBitmap() const { return bitmapTicket_ != 0; }
 
 signals:
+    // The bitmap page shows the bitmap asked for last (or the no-picture
+    // image), at once or once it is decoded.
+    void bitmapShown();
     // The browser's tab stop moved to another widget, or the engine's view
     // took a child that can hold focus: the window's tab order is to be set
     // again.
@@ -79,8 +88,11 @@ protected:
 private:
     void createPages(DockLayout& windowDock);
     void nameForScreenReaders();
-    void showBitmap(const std::function<bool()>& load, const PageZoom& zoom);
+    void showBitmap(const PagePictureSource& source, const PageZoom& zoom);
+    void showDecodedBitmap(quint64 ticket, const DecodedPagePicture& bitmap);
     void showBitmapPage();
+    // The bitmap asked for last is no longer wanted: another page shows.
+    void leaveBitmap() { bitmapTicket_ = 0; }
     void placeBitmap(const PageZoom& zoom);
     void showWebPicture(const QByteArray& path, const std::optional<FileError>& refusal,
                         const PreviewSettings& settings);
@@ -93,8 +105,11 @@ private:
     ScrollBox* bitmapScroller_;
     PictureBox* bitmapView_;
     WebBrowser* webBrowser_;
+    PagePictureLoader* loader_;
     QString pageText_;
     QByteArray lastShownPath_;
+    quint64 bitmapTicket_ = 0; // the bitmap waited for; 0 when none
+    PageZoom bitmapZoom_; // the zoom it is to be placed by
 };
 
 } // namespace vexilo

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/fs/file_error.h"
+#include "core/fs/file_version.h"
+
+#include <QByteArray>
+#include <QImage>
+
+#include <atomic>
+#include <optional>
+
+namespace vexilo {
+
+// A bitmap file as decoded, and the version of the file its bytes came from.
+struct BitmapFile {
+    ContentVersion version; // its status as opened, and its first bytes as read
+    // The picture at its natural size; null for an empty file, which is an
+    // empty picture, not an error. Nothing when the bytes are no bitmap this
+    // program shows (FileRefusal::NotABitmap).
+    std::optional<QImage> picture;
+};
+
+// Decodes the bitmap file named by its native bytes, on any thread. Why not
+// when it is no regular file, lies on a kernel file system (/proc, /sys) or
+// cannot be read. What is refused is never opened, so a FIFO or device
+// swapped in meanwhile can neither block the reader nor be set off; the
+// checks and the decoding use the one descriptor opened on the file judged.
+// A declared size the file cannot hold is refused before any memory is
+// taken for it. Once `stop` is set the decode of the common forms gives up
+// at its next block of rows.
+FileResult<BitmapFile> decodeBitmapFile(const QByteArray& nativePath, const std::atomic<bool>& stop);
+
+// The same for a bitmap's bytes held in memory: null for no bytes, nothing
+// for what is no bitmap.
+std::optional<QImage> decodeBitmapBytes(const QByteArray& bytes, const std::atomic<bool>& stop);
+
+} // namespace vexilo

@@ -38,9 +38,18 @@
 # default 30), SCREEN (Xvfb's screen, default 1280x1024x24), PAUSE_MS (from
 # Vexilo's window to the click, default 0), POLL_MS (how often the screen is
 # read, default 2).
-# SIZE (the two pictures' size, default 200x150), FORMAT (png or jpeg, default
-# png) and ZOOM (100, the default, or page: Vexilo's "页面宽度" is clicked
-# instead of the first row, which shows the first picture fitted to the page).
+# SIZE (the two pictures' size, default 200x150), FORMAT (png, jpeg or bmp,
+# default png) and ZOOM (100, the default, or page: Vexilo's "页面宽度" is
+# clicked instead of the first row, which shows the first picture fitted to
+# the page). Bitmaps are listed by Vexilo's second filter only, so Vexilo is
+# started on the first bitmap (it shows it, and the row click changes
+# nothing).
+# NEXT_AFTER_MS (default unset): the next picture is timed over the nine keys
+# of the show run, each pressed this long after the picture before showed (0:
+# at once, as when skimming), the median of the nine; unset, it is the first
+# key alone, 1 s after the first picture, and the others 0.3 s apart.
+# MODES (default "idle show keys"): which runs each round makes; the goals of
+# runs not made are left out.
 # HELD_KEYS (default 0, none): in runs of their own, that many keys pressed
 # 30 ms apart after the first picture, as when a key is held down, and the
 # most memory of the process tree meanwhile and 2 s after.
@@ -78,7 +87,10 @@ format=${FORMAT:-png}
 zoom=${ZOOM:-100}
 held_keys=${HELD_KEYS:-0}
 [[ $size =~ ^[0-9]+x[0-9]+$ ]] || die "SIZE must be WIDTHxHEIGHT"
-[ "$format" = png ] || [ "$format" = jpeg ] || die "FORMAT must be png or jpeg"
+[ "$format" = png ] || [ "$format" = jpeg ] || [ "$format" = bmp ] || die "FORMAT must be png, jpeg or bmp"
+next_after_ms=${NEXT_AFTER_MS:-}
+[ -z "$next_after_ms" ] || [[ $next_after_ms =~ ^[0-9]+$ ]] || die "NEXT_AFTER_MS must be a number of milliseconds"
+modes=" ${MODES:-idle show keys} "
 [ "$zoom" = 100 ] || [ "$zoom" = page ] || die "ZOOM must be 100 or page"
 if [ "$zoom" = page ]; then
   # "页面宽度": Panel1 at 34, Panel2 1 into it, the box 97, 52 into that.
@@ -86,7 +98,8 @@ if [ "$zoom" = page ]; then
   click_y=$((34 + 1 + 52 + 8))
 fi
 ext=png
-[ "$format" = png ] || ext=jpg
+[ "$format" != jpeg ] || ext=jpg
+[ "$format" != bmp ] || ext=bmp
 
 vexilo=$build/src/ui/vexilo
 [ -x "$vexilo" ] || die "$vexilo not found; build it first"
@@ -185,6 +198,7 @@ sleep_until() {
   ((left <= 0)) || sleep "$((left / 1000000)).$(printf '%06d' $((left % 1000000)))"
 }
 seconds() { awk -v us="$1" 'BEGIN { printf "%.3f", us / 1e6 }'; }
+median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # --- X server --------------------------------------------------------------
 mkfifo "$work/display"
@@ -225,7 +239,16 @@ def channel(c, n):
 row_pixels = bytes(channel(base[i % 3], noise[(i * 7) % 4096]) for i in range(width * 3))
 rows = [row_pixels[(y * 3) % 30:] + row_pixels[:(y * 3) % 30] for y in range(min(height, 64))]
 with open(out, "wb") as f:
-    if kind == "ppm":
+    if kind == "bmp":
+        # 24 bits, rows bottom up, blue green red, each padded to 4 bytes.
+        pad = b"\x00" * (-width * 3 % 4)
+        body = (width * 3 + len(pad)) * height
+        f.write(b"BM" + struct.pack("<IHHI", 54 + body, 0, 0, 54)
+                + struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, body, 2835, 2835, 0, 0))
+        flipped = [bytes(r[i + 2 - 2 * (i % 3)] for i in range(len(r))) + pad for r in rows]
+        for y in range(height):
+            f.write(flipped[(height - 1 - y) % len(flipped)])
+    elif kind == "ppm":
         f.write(b"P6 %d %d 255\n" % (width, height))
         for y in range(height):
             f.write(rows[y % len(rows)])
@@ -238,8 +261,8 @@ PY
   }
   for pair in first:ff00ff second:00ffff; do
     name=${pair%%:*}
-    if [ "$format" = png ]; then
-      make_picture "$pictures/$name.png" "${pair#*:}" png
+    if [ "$format" != jpeg ]; then
+      make_picture "$pictures/$name.$ext" "${pair#*:}" "$format"
     else
       make_picture "$work/$name.ppm" "${pair#*:}" ppm
       cjpeg -quality 90 "$work/$name.ppm" >"$pictures/$name.jpg" || die "cjpeg failed"
@@ -261,7 +284,9 @@ picture_count=64
 colours=()
 for ((i = 0; i < picture_count; i++)); do
   if ((i % 2)); then from=second colours+=(00ffff); else from=first colours+=(ff00ff); fi
-  cp "$pictures/$from.$ext" "$pictures/$(printf 'p%02d' "$i").$ext"
+  # Linked, not copied: a folder of large bitmaps would fill the disk. Each
+  # name is still a file of its own to both programs.
+  ln "$pictures/$from.$ext" "$pictures/$(printf 'p%02d' "$i").$ext"
 done
 rm "$pictures/first.$ext" "$pictures/second.$ext"
 # Half a 200 x 150 picture: what a larger one shows of itself at 100 % is
@@ -300,7 +325,9 @@ run() {
   folder=$pictures
   [ "$mode" != idle-bitmaps ] || folder=$bitmaps
   local -a command
-  if [ "$program" = vexilo ]; then
+  if [ "$program" = vexilo ] && [ "$format" = bmp ] && [ "$mode" != idle-bitmaps ]; then
+    command=("$vexilo" "$pictures/p00.$ext")
+  elif [ "$program" = vexilo ]; then
     command=("$vexilo")
   elif [ "$mode" = idle-bitmaps ]; then
     command=("$qimgv" "$bitmaps/first.bmp")
@@ -375,7 +402,18 @@ run() {
       eval "$(xdotool getwindowgeometry --shell "$((wid))")"
       xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) || die "xdotool could not move the pointer"
     fi
-    if [ "$mode" = show ]; then
+    if [ "$mode" = show ] && [ -n "$next_after_ms" ]; then
+      local shown keys=""
+      for ((shown = 1; shown < 10; shown++)); do
+        sleep_until $((COLOUR_US + next_after_ms * 1000))
+        press_for_next
+        keys+="$KEY_US "
+      done
+      NEXT_US=$(median <<<"$keys")
+      sleep_until $((COLOUR_US + settle_us))
+      read_memory "$app_pid"
+      TEN_PSS=$MEM_PSS
+    elif [ "$mode" = show ]; then
       press_for_next
       NEXT_US=$KEY_US
       local shown
@@ -465,19 +503,23 @@ run qimgv show
 for ((r = 1; r <= rounds; r++)); do
   if ((r % 2)); then order=(vexilo qimgv); else order=(qimgv vexilo); fi
   for program in "${order[@]}"; do
+    idle_win=0 line="" show_line="" KEYS=0 SLOWEST_US=0
+    if [[ $modes == *" idle "* ]]; then
     run "$program" idle-bitmaps
     add "$program" win "$WIN_US"
     add "$program" pss "$MEM_PSS"
     add "$program" rss "$MEM_RSS"
     idle_win=$WIN_US
     line="idle $(mib "$MEM_PSS") MiB PSS"
-    if [ "$program" = vexilo ]; then
+    fi
+    if [[ $modes == *" idle "* ]] && [ "$program" = vexilo ]; then
       run "$program" idle-pictures
       add "$program" win "$WIN_US"
       add "$program" ppss "$MEM_PSS"
       add "$program" prss "$MEM_RSS"
       line+=" (pictures $(mib "$MEM_PSS"))"
     fi
+    if [[ $modes == *" show "* ]]; then
     run "$program" show
     add "$program" win "$WIN_US"
     add "$program" pix "$PIX_US"
@@ -487,9 +529,12 @@ for ((r = 1; r <= rounds; r++)); do
     add "$program" tpss "$TEN_PSS"
     show_line="first picture $(seconds "$PIX_US") s  then $(mib "$SHOWN_PSS") MiB PSS ($(mib "$SHOWN_RSS") RSS)"
     show_line+="  next $(ms "$NEXT_US") ms  after 10 $(mib "$TEN_PSS") MiB PSS"
+    fi
+    if [[ $modes == *" keys "* ]]; then
     run "$program" keys
     add "$program" win "$WIN_US"
     add "$program" slow "$SLOWEST_US"
+    fi
     if ((held_keys)); then
       run "$program" held
       add "$program" held "$HELD_PSS"
@@ -501,8 +546,7 @@ for ((r = 1; r <= rounds; r++)); do
   done
 done
 
-median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-m() { median <<<"${samples["$1 $2"]}"; }
+m() { median <<<"${samples["$1 $2"]:-}"; }
 
 echo
 echo "Medians of $rounds rounds (window: every run of each round), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg):"
@@ -515,28 +559,42 @@ awk -v vw="$(m vexilo win)" -v qw="$(m qimgv win)" \
   -v vt="$(m vexilo tpss)" -v qt="$(m qimgv tpss)" -v vk="$(m vexilo slow)" -v qk="$(m qimgv slow)" \
   -v held="$held_keys" -v vh="$( ((held_keys)) && m vexilo held || echo 0)" \
   -v qh="$( ((held_keys)) && m qimgv held || echo 0)" \
-  -v shown_limit="${SHOWN_PSS_LIMIT_MIB:-0}" 'BEGIN {
+  -v shown_limit="${SHOWN_PSS_LIMIT_MIB:-0}" \
+  -v idle="$([[ $modes == *" idle "* ]] && echo 1 || echo 0)" \
+  -v show="$([[ $modes == *" show "* ]] && echo 1 || echo 0)" \
+  -v keys="$([[ $modes == *" keys "* ]] && echo 1 || echo 0)" \
+  -v cadence="${next_after_ms:-}" 'BEGIN {
   f = "%-48s %8s %8s %6s  %-15s %s\n"
   printf f, "metric", "Vexilo", "qimgv", "ratio", "goal", "met"
   all = 1
   row("start to visible window (s)", vw / 1e6, qw / 1e6, "%.3f", "<= 1 x qimgv", vw <= qw)
+  if (idle) {
   row("idle memory, only a bitmap listed, PSS (MiB)", vp / 1024, qp / 1024, "%.1f", "<= 2 x qimgv", vp <= 2 * qp)
   row("  the same as RSS (MiB)", vr / 1024, qr / 1024, "%.1f", "", -1)
   row("idle memory, pictures listed, PSS (MiB)", vpp / 1024, "", "%.1f", "", -1)
   row("  the same as RSS (MiB)", vpr / 1024, "", "%.1f", "", -1)
+  }
+  if (show || keys)
   row(sprintf("start to first picture, clicked %.1f s after map (s)", pause / 1e6), vx / 1e6, qx / 1e6, "%.3f", \
       "<= 1 x qimgv", vx <= qx)
-  if (shown_limit > 0)
+  if (!show) {
+  } else if (shown_limit > 0)
     row("memory after the first picture, PSS (MiB)", vsp / 1024, qsp / 1024, "%.1f", \
         sprintf("<= %.1f MiB", shown_limit), vsp / 1024 <= shown_limit)
   else
     row("memory after the first picture, PSS (MiB)", vsp / 1024, qsp / 1024, "%.1f", "reported", -1)
+  if (show) {
   row("  the same as RSS (MiB)", vsr / 1024, qsr / 1024, "%.1f", "", -1)
-  row("next picture, from the key (ms)", vn / 1e3, qn / 1e3, "%.1f", "<= 1.2 x qimgv", vn <= 1.2 * qn)
+  row(cadence == "" ? "next picture, from the key (ms)" \
+                    : sprintf("next picture, keys %d ms after each shows (ms)", cadence), \
+      vn / 1e3, qn / 1e3, "%.1f", "<= 1.2 x qimgv", vn <= 1.2 * qn)
   row("memory after 10 pictures, PSS (MiB)", vt / 1024, qt / 1024, "%.1f", "<= 1.25 x qimgv", vt <= 1.25 * qt)
+  }
+  if (keys)
   row("slowest key in the first 3 s (ms)", vk / 1e3, qk / 1e3, "%.1f", "<= 2 x qimgv", vk <= 2 * qk)
   if (held > 0)
-    row(sprintf("most memory, %d keys held, PSS (MiB)", held), vh / 1024, qh / 1024, "%.1f", "reported", -1)
+    row(sprintf("most memory, %d keys held, PSS (MiB)", held), vh / 1024, qh / 1024, "%.1f", "<= 1.25 x qimgv", \
+        vh <= 1.25 * qh)
   exit !all
 }
 function row(name, v, q, fmt, goal, met) {

@@ -537,6 +537,7 @@ for ((r = 1; r <= rounds; r++)); do
     fi
     if ((held_keys)); then
       run "$program" held
+      add "$program" win "$WIN_US"
       add "$program" held "$HELD_PSS"
       show_line+="  $held_keys keys held: at most $(mib "$HELD_PSS") MiB PSS"
     fi
@@ -574,7 +575,7 @@ awk -v vw="$(m vexilo win)" -v qw="$(m qimgv win)" \
   row("idle memory, pictures listed, PSS (MiB)", vpp / 1024, "", "%.1f", "", -1)
   row("  the same as RSS (MiB)", vpr / 1024, "", "%.1f", "", -1)
   }
-  if (show || keys)
+  if (show)
   row(sprintf("start to first picture, clicked %.1f s after map (s)", pause / 1e6), vx / 1e6, qx / 1e6, "%.3f", \
       "<= 1 x qimgv", vx <= qx)
   if (!show) {

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <vector>
 
 using vexilo::bench::median;
@@ -63,6 +64,7 @@ int main(int argc, char** argv)
     if (!dir.isValid())
         return EXIT_FAILURE;
     const QString path = dir.filePath(QStringLiteral("large.bmp"));
+    const QByteArray nativePath = QFile::encodeName(path);
     {
         // A gradient, so nothing about the picture is trivially compressible.
         QImage picture(kWidth, kHeight, QImage::Format_RGB888);
@@ -104,6 +106,9 @@ int main(int argc, char** argv)
             return EXIT_FAILURE;
         }
         image = QImage();
+        // Forgotten first: a bitmap shown before is kept, and would only be
+        // looked at again.
+        form.preview()->forgetFiles(std::span(&nativePath, 1));
         preview.push_back(millisecondsFor([&] {
             form.showCurrentFile();
             waitForBitmap(form);
@@ -122,6 +127,7 @@ int main(int argc, char** argv)
     std::vector<double> secondPaint;
     bool reused = true;
     for (int round = 0; round < kRounds; ++round) {
+        form.preview()->forgetFiles(std::span(&nativePath, 1));
         form.showCurrentFile(); // a fresh picture drops the cached copy
         waitForBitmap(form);
         firstPaint.push_back(millisecondsFor([&] { form.preview()->bitmapView()->repaint(); }));
@@ -140,7 +146,7 @@ int main(int argc, char** argv)
                 previewMs / decodeMs);
     std::printf("repaint of the picture stretched to %d x %d (page width)\n", form.preview()->bitmapView()->width(),
                 form.preview()->bitmapView()->height());
-    std::printf("  first repaint (scales)          %8.1f ms\n", median(firstPaint));
+    std::printf("  first repaint                   %8.1f ms\n", median(firstPaint));
     std::printf("  second repaint (cached copy)    %8.1f ms   %s\n", median(secondPaint),
                 reused ? "same cached copy reused" : "COPY WAS REBUILT");
     return previewMs <= 1.5 * decodeMs && reused ? EXIT_SUCCESS : EXIT_FAILURE;

@@ -17,6 +17,11 @@
 #include <array>
 #include <cerrno>
 #include <span>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
 
 namespace vexilo {
 
@@ -25,6 +30,28 @@ namespace {
 // Scaled copies up to this many pixels are cached; a larger stretch is drawn
 // from the original, only where it is exposed.
 constexpr qint64 kMaxCachedPixels = 32LL * 1024 * 1024;
+
+// Qt's reader reads through the very file judged and opened, never by its
+// name again.
+bool openAsDevice(const NativeFile& file, QFile& device)
+{
+#ifdef _WIN32
+    // QFile takes a C runtime descriptor, which owns its handle: it gets a
+    // copy of ours, closed with the device.
+    HANDLE copy = nullptr;
+    if (!::DuplicateHandle(::GetCurrentProcess(), file.handle(), ::GetCurrentProcess(), &copy, 0, FALSE,
+                           DUPLICATE_SAME_ACCESS))
+        return false;
+    const int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(copy), _O_RDONLY | _O_BINARY);
+    if (descriptor < 0) {
+        ::CloseHandle(copy);
+        return false;
+    }
+    return device.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+#else
+    return device.open(file.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
+#endif
+}
 
 } // namespace
 
@@ -40,7 +67,7 @@ FileResult<void> PictureBox::loadBitmap(const QByteArray& nativePath)
     FileResult<NativeFile> file = openRegularForReading(path);
     if (!file)
         return file.error(); // refused unopened: a FIFO would block the reader, /proc/self/mem is no picture
-    const auto size = static_cast<std::uint64_t>(file->status().st_size);
+    const std::uint64_t size = file->size();
     if (size == 0) {
         setPicture(QImage()); // an empty bitmap file is an empty picture, not an error
         return {};
@@ -50,7 +77,7 @@ FileResult<void> PictureBox::loadBitmap(const QByteArray& nativePath)
     if (!read)
         return read.error();
     QFile device;
-    if (!device.open(file->descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+    if (!openAsDevice(*file, device))
         return systemError(EBADF, path, FileStep::Open);
     const ReadAt readAt = [&file](std::uint64_t offset, std::span<unsigned char> into) {
         const FileResult<std::size_t> got = file->readAt(offset, into);

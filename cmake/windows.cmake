@@ -1,11 +1,19 @@
 # The Windows build (scripts/windows.sh, cross-built with
 # cmake/mingw-w64-x86_64.cmake): the file core, vexilo-swap.exe and their
-# tests, which run under Wine. The window, and so Qt, is not built here yet.
+# tests, which run under Wine; and vexilo.exe when Qt for Windows is there
+# (scripts/windows-qt.sh builds it, statically).
 
 # Statically linked, the C++ runtime and winpthreads too: each .exe runs on
 # its own, with no DLL to ship beside it.
-# No Qt here, so nothing for its code generators.
-set(CMAKE_AUTOMOC OFF)
+# Qt for Windows, from the cache scripts/windows-qt.sh fills (windows.sh
+# hands over where it is); without it, the file core and vexilo-swap alone.
+set(VEXILO_WINDOW OFF)
+if(VEXILO_QT_WINDOWS_PREFIX)
+  find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Test)
+  set(VEXILO_WINDOW ON)
+else()
+  set(CMAKE_AUTOMOC OFF)
+endif()
 add_link_options(-static -static-libgcc -static-libstdc++)
 # Every program in one folder, so the tests find vexilo-swap.exe and their
 # helper beside themselves.
@@ -15,6 +23,11 @@ add_compile_definitions(_WIN32_WINNT=0x0A00 UNICODE _UNICODE WIN32_LEAN_AND_MEAN
 
 add_subdirectory(src/core)
 add_subdirectory(src/cli)
+if(VEXILO_WINDOW)
+  include(GNUInstallDirs)
+  add_subdirectory(resources)
+  add_subdirectory(src/ui)
+endif()
 
 # The floor vexilo-swap.exe is measured against under Wine: bench/cli/windows.sh.
 if(VEXILO_BUILD_BENCH)

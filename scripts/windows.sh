@@ -1,28 +1,61 @@
 #!/usr/bin/env bash
-# The Windows build: vexilo-swap.exe and the file core, cross-built with
-# mingw-w64 and statically linked (no DLL to ship); with "test", their tests
-# run under Wine in a fresh Wine prefix made in a temporary folder.
+# The Windows build, cross-built with mingw-w64 and statically linked (no
+# DLL to ship): vexilo-swap.exe and the file core always; vexilo.exe and its
+# installer when Qt for Windows is there (scripts/windows-qt.sh builds it
+# once, into a cache outside the checkout). Tests run under Wine in a fresh
+# Wine prefix made in a temporary folder.
 #
-#   bash scripts/windows.sh          build into build-windows/bin
-#   bash scripts/windows.sh test     build, then run the tests under Wine
+#   bash scripts/windows.sh             build into build-windows/bin
+#   bash scripts/windows.sh test        build, then run the tests under Wine
+#                                       (the window's and the installer's
+#                                       only when Qt for Windows is there)
+#   bash scripts/windows.sh installer   build Qt for Windows first if it is
+#                                       not there, then vexilo.exe and the
+#                                       installer, build-windows/vexilo-*-win64.exe
 #
 # Installs the Debian packages it needs; needs root or sudo for that.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+mode=${1:-}
 
-packages=(g++-mingw-w64-x86-64-posix wine64 wine googletest cmake ninja-build)
+packages=(g++-mingw-w64-x86-64-posix wine64 wine googletest cmake ninja-build qt6-translations-l10n)
+[ -z "$mode" ] || packages+=(nsis xvfb python3)
 bash scripts/install-missing.sh "${packages[@]}"
+
+[ "$mode" != installer ] || bash scripts/windows-qt.sh
 
 build=${VEXILO_WINDOWS_BUILD:-build-windows}
 launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
+qt=()
+qt_prefix=$(bash scripts/windows-qt.sh --prefix 2>/dev/null || true)
+window=no
+if [ -n "$qt_prefix" ] && [ -f "$qt_prefix/.complete" ]; then
+  window=yes
+  qt=(-DVEXILO_QT_WINDOWS_PREFIX="$qt_prefix" -DQT_HOST_PATH=/usr
+      -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake)
+else
+  echo "SKIPPED: vexilo.exe, its installer and their tests: Qt for Windows is not built on this machine" \
+    "(bash scripts/windows.sh installer builds it, about an hour the first time)"
+  qt=(-UVEXILO_QT_WINDOWS_PREFIX)
+fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" -Wno-dev
+  -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" "${qt[@]}" -Wno-dev
 cmake --build "$build"
 
-[ "${1:-}" = test ] || exit 0
+installer=
+if [ "$window" = yes ] && [ -n "$mode" ]; then
+  version=$(sed -n 's/^project(Vexilo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+  installer=$build/vexilo-$version-win64.exe
+  makensis -V2 -DVERSION="$version" -DBIN_DIR="$(realpath "$build/bin")" \
+    -DQM_DIR=/usr/share/qt6/translations -DOUT_FILE="$(realpath -m "$installer")" \
+    packaging/windows/vexilo.nsi
+  echo "Installer: $installer ($(du -k "$installer" | cut -f1) KiB)"
+fi
+
+[ "$mode" = test ] || exit 0
 
 source scripts/fresh-wine-prefix.sh
 
@@ -35,10 +68,18 @@ export VEXILO_TEST_LOOP_FOLDER
 
 # Every test program: the Windows-only ones (tests/windows) and the core's
 # tests that hold on both systems (tests/core), each under a time limit, so
-# that a hung Wine cannot hold CI.
+# that a hung Wine cannot hold CI. The window's test draws on an X server
+# of its own.
 status=0
 for program in "$build"/bin/test_*.exe; do
   echo "== $(basename "$program") (under Wine)"
-  timeout 600 wine "$program" || status=1
+  case $(basename "$program") in
+    test_window_*) timeout 600 xvfb-run -a -s "-screen 0 1280x1024x24" wine "$program" || status=1 ;;
+    *) timeout 600 wine "$program" || status=1 ;;
+  esac
 done
+if [ -n "$installer" ]; then
+  echo "== the installer (under Wine)"
+  timeout 900 bash tests/windows/check_installer.sh "$installer" || status=1
+fi
 exit $status

@@ -425,6 +425,21 @@ TEST(MountTable, VolumeRootOfAPathIsTheLongestHoldingOne)
         EXPECT_EQ(volumeRootOf(path, roots), root) << path.toStdString();
 }
 
+TEST(MountTable, DriveRootsHoldThePathsOnTheirDrive)
+{
+    // As Windows' drives are listed: each root ends with its separator.
+    const std::vector<QByteArray> roots{"C:/", "D:/"};
+    const std::pair<QByteArray, QByteArray> cases[] = {
+        {"C:/", "C:/"},
+        {"C:/Users/a", "C:/"},
+        {"D:/x", "D:/"},
+        {"E:/x", ""},
+        {"C:", ""},
+    };
+    for (const auto& [path, root] : cases)
+        EXPECT_EQ(volumeRootOf(path, roots), root) << path.toStdString();
+}
+
 // Sorts shown names through the lists' own rule.
 void sortFileNames(QStringList& names)
 {

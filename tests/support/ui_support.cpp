@@ -3,6 +3,7 @@
 #include "support/file_bytes.h"
 #include "support/picture_bytes.h"
 
+#include "core/listing/native_path.h"
 #include "ui/window/main_window.h"
 #include "ui/listing/directory_list_box.h"
 #include "ui/listing/file_list_box.h"
@@ -24,7 +25,6 @@
 #include <iterator>
 #include <memory>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace vexilo::test {
 
@@ -70,19 +70,19 @@ namespace {
 
 std::filesystem::path pathOf(const QByteArray& nativePath)
 {
-    return std::string(nativePath.constData(), static_cast<std::size_t>(nativePath.size()));
+    return toFsPath(nativePath);
 }
 
 } // namespace
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
-    writeFileAt(QFile::encodeName(path), bytes);
+    writeFileAt(native(path), bytes);
 }
 
 QByteArray readFile(const QString& path)
 {
-    return readFileAt(QFile::encodeName(path));
+    return readFileAt(native(path));
 }
 
 void writeFileAt(const QByteArray& nativePath, const QByteArray& bytes)
@@ -106,7 +106,8 @@ QByteArray swappedHeader(const QByteArray& bytes)
 
 bool existsAt(const QByteArray& nativePath)
 {
-    return ::access(nativePath.constData(), F_OK) == 0;
+    std::error_code error;
+    return std::filesystem::exists(pathOf(nativePath), error);
 }
 
 void removeContents(const QString& folder)
@@ -139,7 +140,12 @@ void writePicture(const QString& path, int width, int height, QColor colour)
 
 QByteArray native(const QString& path)
 {
+#ifdef _WIN32
+    // The program's form of a Windows name; for valid text, its UTF-8.
+    return path.toUtf8();
+#else
     return QFile::encodeName(path);
+#endif
 }
 
 std::unique_ptr<MainWindow> makeForm(const QString& directory)
@@ -292,6 +298,7 @@ bool clickRow(FileListBox& list, int at)
     return list.currentItem() == at;
 }
 
+#ifndef _WIN32
 namespace {
 
 // A copy of this test binary that the unprivileged user can run: the build
@@ -344,5 +351,7 @@ ChildRun runThisTestAsNobody(const char* testFunction, const QMap<QString, QStri
         && run.output.contains(QStringLiteral("PASS   : ")) && run.output.contains(QString::fromLatin1(testFunction));
     return run;
 }
+
+#endif
 
 } // namespace vexilo::test

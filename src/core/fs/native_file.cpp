@@ -104,6 +104,15 @@ FileResult<struct stat> judgeRegularFile(const std::filesystem::path& path, Pseu
     return judged->status;
 }
 
+FileResult<void> checkRegularFile(const std::filesystem::path& path)
+{
+    PseudoFileSystems pseudoFileSystems;
+    const FileResult<struct stat> judged = judgeRegularFile(path, pseudoFileSystems);
+    if (!judged)
+        return judged.error();
+    return {};
+}
+
 FileResult<void> checkWritable(const std::filesystem::path& path)
 {
     // Asked with our effective ids, as open() would.

@@ -50,6 +50,11 @@ class PseudoFileSystems;
 FileResult<struct stat> judgeRegularFile(const std::filesystem::path& path, PseudoFileSystems& pseudoFileSystems);
 #endif
 
+// The same judging for a caller that needs the verdict alone, on both
+// systems (on Windows, as every open judges: a handle without access that
+// reads nothing, and only a file on a disk passes).
+FileResult<void> checkRegularFile(const std::filesystem::path& path);
+
 #ifdef _WIN32
 // Which file or folder the name leads to (links followed), asked without
 // opening it for reading; none when it cannot be reached.

@@ -117,6 +117,14 @@ bool isReadOnly(const BY_HANDLE_FILE_INFORMATION& information) noexcept
 
 } // namespace
 
+FileResult<void> checkRegularFile(const std::filesystem::path& path)
+{
+    FileResult<JudgedFile> judged = judge(path);
+    if (!judged)
+        return judged.error();
+    return {};
+}
+
 std::optional<FileIdentity> identityOf(const std::filesystem::path& path)
 {
     const FileResult<std::wstring> longPath = longPathOf(path);

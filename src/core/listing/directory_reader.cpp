@@ -10,26 +10,26 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
 #include <numeric>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace vexilo {
 
 namespace {
 
-// Calls take(entry) for every entry that is not hidden.
+// Calls take(type, name) for every entry that is not hidden.
 template <typename Take>
 FileResult<void> forEachVisibleEntry(const QByteArray& directory, Take take)
 {
     FileResult<FolderReader> folder = FolderReader::open(toFsPath(directory));
     if (!folder)
         return folder.error();
-    const int folderFd = folder->descriptor();
-    return folder->forEachEntry([&](const dirent& entry) {
-        if (!isHiddenName(entry.d_name))
-            take(entryType(folderFd, entry), entry);
+    return folder->forEachEntry([&](const FolderEntry& entry) {
+        if (!FolderReader::isHidden(entry))
+            take(folder->typeOf(entry), nativeNameOf(FolderReader::nameOf(entry)));
     });
 }
 
@@ -37,6 +37,14 @@ FileResult<void> forEachVisibleEntry(const QByteArray& directory, Take take)
 
 FileResult<void> checkFolderCanBeEntered(const QByteArray& directory)
 {
+#ifdef _WIN32
+    // Windows asks no right to pass through a folder: entering it is
+    // reading its entries, which says why when it cannot be.
+    FileResult<FolderReader> folder = FolderReader::open(toFsPath(directory));
+    if (!folder)
+        return folder.error();
+    return {};
+#else
     struct stat st {};
     if (::stat(directory.constData(), &st) != 0)
         return systemError(errno, toFsPath(directory), FileStep::Open);
@@ -45,6 +53,7 @@ FileResult<void> checkFolderCanBeEntered(const QByteArray& directory)
     if (::access(directory.constData(), X_OK) != 0)
         return systemError(errno, toFsPath(directory), FileStep::Open);
     return {};
+#endif
 }
 
 void sortListedNames(std::vector<ListedName>& names)
@@ -71,10 +80,10 @@ FileResult<std::vector<ListedName>> readFileNames(const QByteArray& directory, c
         pattern = pattern.toCaseFolded();
 
     std::vector<ListedName> names;
-    FileResult<void> read = forEachVisibleEntry(directory, [&](EntryType type, const dirent& entry) {
+    FileResult<void> read = forEachVisibleEntry(directory, [&](EntryType type, QByteArray native) {
         if (!type.isRegular())
             return;
-        ListedName name{QByteArray(entry.d_name), {}};
+        ListedName name{std::move(native), {}};
         name.shown = displayText(name.native);
         const QString folded = name.shown.toCaseFolded();
         for (const auto& pattern : foldedPatterns) {
@@ -91,10 +100,10 @@ FileResult<std::vector<ListedName>> readFileNames(const QByteArray& directory, c
 FileResult<std::vector<ListedName>> readSubfolderNames(const QByteArray& directory)
 {
     std::vector<ListedName> names;
-    FileResult<void> read = forEachVisibleEntry(directory, [&](EntryType type, const dirent& entry) {
+    FileResult<void> read = forEachVisibleEntry(directory, [&](EntryType type, QByteArray native) {
         if (type.isFolder()) {
-            QByteArray native(entry.d_name);
-            names.push_back({native, displayText(native)});
+            QString shown = displayText(native);
+            names.push_back({std::move(native), std::move(shown)});
         }
     });
     if (!read)

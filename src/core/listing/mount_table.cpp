@@ -1,15 +1,22 @@
 #include "core/listing/mount_table.h"
 
+#ifdef _WIN32
+#include "core/fs/drives_win32.h"
+#include "core/listing/native_path.h"
+#else
 #include "core/fs/pseudo_file_systems.h"
 
 #include <QFile>
 
+#include <sys/statvfs.h>
+#endif
+
 #include <algorithm>
 #include <string_view>
-#include <sys/statvfs.h>
 
 namespace vexilo {
 
+#ifndef _WIN32
 namespace {
 
 // Mount points write a space, tab, newline or backslash as \ooo.
@@ -65,6 +72,20 @@ std::vector<QByteArray> volumeRootsFromMountInfo(QByteArrayView mountInfo,
     return roots;
 }
 
+#endif
+
+#ifdef _WIN32
+std::vector<QByteArray> mountedVolumeRoots()
+{
+    std::vector<QByteArray> roots;
+    for (const Drive& drive : logicalDrives()) {
+        QByteArray root = nativeNameOf(drive.root);
+        root.replace('\\', '/');
+        roots.push_back(root);
+    }
+    return roots;
+}
+#else
 std::vector<QByteArray> mountedVolumeRoots()
 {
     QFile file(QStringLiteral("/proc/self/mountinfo"));
@@ -79,13 +100,17 @@ std::vector<QByteArray> mountedVolumeRoots()
         roots.push_back("/");
     return roots;
 }
+#endif
 
 QByteArray volumeRootOf(const QByteArray& path, const std::vector<QByteArray>& roots)
 {
     QByteArray best;
     for (const QByteArray& root : roots) {
-        const bool holds = root == "/" ? path.startsWith('/')
-                                       : path == root || (path.startsWith(root) && path.at(root.size()) == '/');
+        // A root that ends with its separator ("/", "C:/") holds every path
+        // that starts with it.
+        const bool holds = root.endsWith('/')
+            ? path.startsWith(root)
+            : path == root || (path.startsWith(root) && path.at(root.size()) == '/');
         if (holds && root.size() > best.size())
             best = root;
     }

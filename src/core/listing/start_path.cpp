@@ -7,29 +7,21 @@
 #include "core/listing/native_path.h"
 #include "core/text/path_text.h"
 
-#include <cerrno>
-#include <sys/stat.h>
 
 namespace vexilo {
 
 FileResult<StartPlace> startPlaceFor(const QByteArray& path)
 {
-    // stat follows links and opens nothing.
-    struct stat st {};
-    if (path.isEmpty())
-        return systemError(ENOENT, toFsPath(path), FileStep::Open);
-    if (::stat(path.constData(), &st) != 0)
-        return systemError(errno, toFsPath(path), FileStep::Open);
+    const FileResult<PathKind> kind = pathKindOf(toFsPath(path));
+    if (!kind)
+        return kind.error();
     const QByteArray absolute = absoluteCleanPath(path);
-    if (S_ISDIR(st.st_mode)) {
+    if (*kind == PathKind::Folder) {
         if (FileResult<void> entered = checkFolderCanBeEntered(absolute); !entered)
             return entered.error();
         return StartPlace{absolute, {}};
     }
-    if (!S_ISREG(st.st_mode))
-        return FileError{make_error_code(refusalForType(st.st_mode)), toFsPath(path)};
-    const qsizetype slash = absolute.lastIndexOf('/');
-    StartPlace place{slash == 0 ? QByteArray("/") : absolute.left(slash), absolute.mid(slash + 1)};
+    StartPlace place{parentFolderOf(absolute), absolute.mid(absolute.lastIndexOf('/') + 1)};
     if (FileResult<void> entered = checkFolderCanBeEntered(place.folder); !entered)
         return entered.error();
     return place;

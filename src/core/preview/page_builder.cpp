@@ -4,7 +4,9 @@ namespace vexilo {
 
 QUrl fileUrlOf(const QByteArray& nativePath)
 {
-    return QUrl::fromEncoded("file://" + nativePath.toPercentEncoding("/"), QUrl::StrictMode);
+    // A Windows path ("C:/x") needs the slash that starts a URL's path.
+    const QByteArray path = nativePath.startsWith('/') ? nativePath : '/' + nativePath;
+    return QUrl::fromEncoded("file://" + path.toPercentEncoding("/"), QUrl::StrictMode);
 }
 
 QString fileUrlText(const QByteArray& nativePath)

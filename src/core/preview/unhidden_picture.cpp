@@ -16,7 +16,7 @@ FileResult<QByteArray> readUnhidden(const std::filesystem::path& path, std::uint
     FileResult<HeaderFile> file = HeaderFile::openToUnhide(path, false, largest, pseudoFileSystems);
     if (!file)
         return file.error();
-    const auto size = static_cast<std::uint64_t>(file->file().status().st_size);
+    const std::uint64_t size = file->file().size();
     const std::size_t headerSize = file->header().size();
     QByteArray bytes(static_cast<qsizetype>(std::max<std::uint64_t>(size, headerSize)), Qt::Uninitialized);
     const std::span<unsigned char> buffer(reinterpret_cast<unsigned char*>(bytes.data()),

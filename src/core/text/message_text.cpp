@@ -1,12 +1,15 @@
 #include "core/text/message_text.h"
 
 #include "core/fs/file_error.h"
+#include "core/fs/file_rules.h"
 #include "core/fs/refusal_wording.h"
 #include "core/text/path_text.h"
+#ifdef _WIN32
+#include "core/fs/windows_error.h"
+#endif
 
 #include <cerrno>
 #include <string>
-#include <sys/stat.h>
 
 namespace vexilo {
 
@@ -53,8 +56,23 @@ QString reasonText(std::error_code code)
         if (const RefusalWording* wording = refusalWording(static_cast<FileRefusal>(code.value())))
             return QString::fromUtf8(wording->chinese.data(), static_cast<qsizetype>(wording->chinese.size()));
     }
+#ifdef _WIN32
+    // Windows errors are worded in Chinese where the program words them,
+    // else as the errno value they stand for.
+    if (code.category() == windowsErrorCategory()) {
+        if (const WindowsErrorWording* wording = windowsErrorWording(static_cast<unsigned long>(code.value())))
+            return QString::fromUtf8(wording->chinese.data(), static_cast<qsizetype>(wording->chinese.size()));
+        const std::error_condition condition = code.default_error_condition();
+        if (condition.category() == std::generic_category()) {
+            if (const char16_t* reason = chineseReason(condition.value()))
+                return QString::fromUtf16(reason);
+        }
+    }
+    const bool errnoValue = code.category() == std::generic_category();
+#else
     // Both categories carry errno values on this system.
     const bool errnoValue = code.category() == std::generic_category() || code.category() == std::system_category();
+#endif
     if (errnoValue) {
         if (const char16_t* reason = chineseReason(code.value()))
             return QString::fromUtf16(reason);
@@ -68,8 +86,7 @@ namespace {
 // program may have removed since the list was read.
 bool folderIsGone(const std::filesystem::path& file)
 {
-    struct stat status {};
-    return file.has_parent_path() && ::stat(file.parent_path().c_str(), &status) != 0;
+    return file.has_parent_path() && !pathKindOf(file.parent_path());
 }
 
 } // namespace

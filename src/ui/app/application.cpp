@@ -22,7 +22,9 @@ Application::Application(int& argc, char** argv)
     setDesktopFileName(QStringLiteral("org.example.vexilo"));
     // A file-size limit must come back as an error naming the file, not kill
     // the program between the two halves of a header write.
+#ifdef SIGXFSZ
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
     // The window's face, also for its message boxes and hints; each window
     // then takes the choice for the screen it shows on.
     const QScreen* screen = primaryScreen();
@@ -30,8 +32,18 @@ Application::Application(int& argc, char** argv)
     installEventFilter(new ScreenFaces(this));
     // Qt's own buttons and dialogs in the window's language (确定/取消).
     if (qtTexts_.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qt"), QStringLiteral("_"),
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+                      qtTranslationsFolder()))
         installTranslator(&qtTexts_);
+}
+
+QString Application::qtTranslationsFolder()
+{
+#ifdef _WIN32
+    // Qt is linked in; its texts are installed beside the program.
+    return applicationDirPath() + QStringLiteral("/translations");
+#else
+    return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+#endif
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

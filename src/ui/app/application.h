@@ -16,6 +16,9 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
+    // Where Qt's own texts (qt_zh_CN.qm and the catalogues it names) are.
+    static QString qtTranslationsFolder();
+
     QTranslator qtTexts_;
 };
 

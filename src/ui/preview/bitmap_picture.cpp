@@ -15,10 +15,37 @@
 #include <array>
 #include <cerrno>
 #include <span>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
 
 namespace vexilo {
 
 namespace {
+
+// Qt's reader reads through the very file judged and opened, never by its
+// name again.
+bool openAsDevice(const NativeFile& file, QFile& device)
+{
+#ifdef _WIN32
+    // QFile takes a C runtime descriptor, which owns its handle: it gets a
+    // copy of ours, closed with the device.
+    HANDLE copy = nullptr;
+    if (!::DuplicateHandle(::GetCurrentProcess(), file.handle(), ::GetCurrentProcess(), &copy, 0, FALSE,
+                           DUPLICATE_SAME_ACCESS))
+        return false;
+    const int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(copy), _O_RDONLY | _O_BINARY);
+    if (descriptor < 0) {
+        ::CloseHandle(copy);
+        return false;
+    }
+    return device.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+#else
+    return device.open(file.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
+#endif
+}
 
 // Rows read through `readAt` until `stop` is set; a decode nobody waits for
 // any more then fails at its next block.
@@ -79,17 +106,20 @@ FileResult<BitmapFile> decodeBitmapFile(const QByteArray& nativePath, const std:
     FileResult<NativeFile> file = openRegularForReading(path);
     if (!file)
         return file.error(); // refused unopened: a FIFO would block the reader, /proc/self/mem is no picture
-    const auto size = static_cast<std::uint64_t>(file->status().st_size);
+    const std::optional<FileVersion> version = fileVersionOf(*file);
+    if (!version)
+        return systemError(EIO, path, FileStep::Read);
+    const std::uint64_t size = file->size();
     std::array<unsigned char, kCommonBitmapHeaderSize> header{};
     const FileResult<std::size_t> read = size == 0 ? FileResult<std::size_t>(std::size_t{0}) : file->readAt(0, header);
     if (!read)
         return read.error();
     const std::span<const unsigned char> start = std::span(header).first(*read);
-    BitmapFile decoded{ContentVersion::of(file->status(), start), QImage()};
+    BitmapFile decoded{ContentVersion::of(*version, start), QImage()};
     if (size == 0)
         return decoded; // an empty bitmap file is an empty picture, not an error
     QFile device;
-    if (!device.open(file->descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+    if (!openAsDevice(*file, device))
         return systemError(EBADF, path, FileStep::Open);
     const ReadAt readAt = [&file](std::uint64_t offset, std::span<unsigned char> into) {
         const FileResult<std::size_t> got = file->readAt(offset, into);

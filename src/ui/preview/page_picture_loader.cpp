@@ -15,7 +15,6 @@
 #include <QImageReader>
 
 #include <algorithm>
-#include <unistd.h>
 
 namespace vexilo {
 
@@ -36,16 +35,19 @@ struct PictureFile {
 std::optional<PictureFile> readPictureFile(const QByteArray& nativePath)
 {
     FileResult<NativeFile> file = openRegularForReading(toFsPath(nativePath));
-    if (!file || file->status().st_size > kLargestPagePictureFile)
+    if (!file || file->size() > static_cast<std::uint64_t>(kLargestPagePictureFile))
         return std::nullopt;
-    QByteArray bytes(static_cast<qsizetype>(file->status().st_size), Qt::Uninitialized);
+    const std::optional<FileVersion> version = fileVersionOf(*file);
+    if (!version)
+        return std::nullopt;
+    QByteArray bytes(static_cast<qsizetype>(file->size()), Qt::Uninitialized);
     const std::span<unsigned char> buffer(reinterpret_cast<unsigned char*>(bytes.data()),
                                           static_cast<std::size_t>(bytes.size()));
     const FileResult<std::size_t> count = file->readAt(0, buffer);
     if (!count)
         return std::nullopt;
     bytes.truncate(static_cast<qsizetype>(*count));
-    return PictureFile{bytes, ContentVersion::of(file->status(), buffer.first(*count))};
+    return PictureFile{bytes, ContentVersion::of(*version, buffer.first(*count))};
 }
 
 // The file system's own clock: the file opened as a load opens it, and its

@@ -6,11 +6,13 @@
 #include <QTransform>
 #include <QtEndian>
 
+#ifdef VEXILO_CMYK_PROFILES
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <jpeglib.h>
 #include <lcms2.h>
+#endif
 
 #include <cmath>
 #include <memory>
@@ -24,6 +26,7 @@ namespace {
 constexpr float kDisplayGamma = 2.2f;
 constexpr float kGammaTolerance = 0.001f;
 
+#ifdef VEXILO_CMYK_PROFILES
 // The engine converts through a CMYK profile's A2B0 table (the perceptual
 // one) to sRGB, with no black point compensation, and leaves the profile's
 // paper as it is rather than making it white.
@@ -128,6 +131,8 @@ Profile cmykProfileOf(Decompress& jpeg)
     return profile;
 }
 
+#endif
+
 // Whether a PNG's chunks before its pixels give its gamma and nothing else
 // of its colours (no profile, no sRGB mark, no primaries).
 bool pngGivesGammaAlone(QByteArrayView bytes)
@@ -147,6 +152,7 @@ bool pngGivesGammaAlone(QByteArrayView bytes)
     return gamma;
 }
 
+#ifdef VEXILO_CMYK_PROFILES
 // As Qt's reader turns a picture by its EXIF data: mirrored, then turned a
 // quarter clockwise.
 QImage turned(const QImage& image, QImageIOHandler::Transformations turn)
@@ -157,6 +163,7 @@ QImage turned(const QImage& image, QImageIOHandler::Transformations turn)
         result = result.transformed(QTransform().rotate(90));
     return result;
 }
+#endif
 
 } // namespace
 
@@ -181,6 +188,7 @@ void takeDisplayGammaAsSrgb(QImage& frame, QByteArrayView bytes)
         frame.setColorSpace(QColorSpace(QColorSpace::SRgb));
 }
 
+#ifdef VEXILO_CMYK_PROFILES
 std::optional<QImage> cmykJpegThroughProfile(const QByteArray& bytes, QImageIOHandler::Transformations turn)
 {
     Decompress jpeg;
@@ -209,5 +217,14 @@ std::optional<QImage> cmykJpegThroughProfile(const QByteArray& bytes, QImageIOHa
         return std::nullopt;
     return turned(frame, turn);
 }
+
+#else
+// Built without Little CMS and libjpeg (the Windows build for now): every
+// CMYK JPEG goes to Qt's reader.
+std::optional<QImage> cmykJpegThroughProfile(const QByteArray&, QImageIOHandler::Transformations)
+{
+    return std::nullopt;
+}
+#endif
 
 } // namespace vexilo

@@ -15,12 +15,14 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <dlfcn.h>
 #include <optional>
+#ifndef _WIN32
+#include <dlfcn.h>
 #include <unistd.h>
 
 #ifndef VEXILO_ENGINE_DIR_FROM_PROGRAM
 #error "VEXILO_ENGINE_DIR_FROM_PROGRAM must be defined by the build"
+#endif
 #endif
 
 namespace vexilo {
@@ -29,6 +31,15 @@ namespace {
 
 const QUrl kBlank(QStringLiteral("about:blank"));
 
+#ifdef _WIN32
+// The Windows build carries no browser engine yet: files other than
+// bitmaps and pictures get the page that says so.
+CreateWebEngine loadEngineModule(QString& whyNot)
+{
+    whyNot = QStringLiteral("Windows 版暂不含浏览器组件：这里只显示位图和 GIF、JPEG、PNG 图片");
+    return nullptr;
+}
+#else
 QtMessageHandler previousHandler = nullptr;
 
 void dropLateLoadWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -132,6 +143,7 @@ CreateWebEngine loadEngineModule(QString& whyNot)
     }
     return create;
 }
+#endif
 
 } // namespace
 

@@ -3,7 +3,6 @@
 #include "core/fs/delete_file.h"
 #include "core/fs/file_rules.h"
 #include "core/fs/native_file.h"
-#include "core/fs/pseudo_file_systems.h"
 #include "core/listing/native_path.h"
 #include "core/listing/start_path.h"
 #include "core/preview/picture_limits.h"
@@ -188,8 +187,7 @@ MainWindow::FileLookedAt MainWindow::lookAt(const QByteArray& path)
     // The browser opens a file by its name, so the name is judged first,
     // without opening it: what is no regular file, or lies on a kernel file
     // system, is never handed over.
-    PseudoFileSystems pseudoFileSystems;
-    const FileResult<struct stat> judged = judgeRegularFile(file, pseudoFileSystems);
+    const FileResult<void> judged = checkRegularFile(file);
     return {true, judged ? std::nullopt : std::optional(judged.error())};
 }
 

@@ -19,6 +19,11 @@ QByteArray fromFsPath(const std::filesystem::path& path)
     return QByteArray(native.data(), static_cast<qsizetype>(native.size()));
 }
 
+QByteArray nativeNameOf(std::string_view name)
+{
+    return QByteArray(name.data(), static_cast<qsizetype>(name.size()));
+}
+
 QByteArray absoluteCleanPath(const QByteArray& path)
 {
     const QByteArray full = path.startsWith('/') ? path : currentDirectoryBytes() + '/' + path;
@@ -34,6 +39,12 @@ QByteArray absoluteCleanPath(const QByteArray& path)
         parts.push_back(part);
     }
     return '/' + parts.join('/');
+}
+
+QByteArray parentFolderOf(const QByteArray& absolute)
+{
+    const qsizetype slash = absolute.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : absolute.left(slash);
 }
 
 QByteArray currentDirectoryBytes()

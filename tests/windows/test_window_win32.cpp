@@ -1,0 +1,185 @@
+// The window on Windows (cross-built, run under Wine): it opens where a
+// Windows path says, lists the drives, draws a bitmap and a JPEG, keeps
+// Chinese names through to the file, hides a file with the padlock, and says
+// why a read-only file cannot be changed.
+
+#include "ui/app/application.h"
+#include "ui/listing/drive_combo_box.h"
+#include "ui/listing/file_list_box.h"
+#include "ui/preview/picture_box.h"
+#include "ui/preview/picture_page.h"
+#include "ui/preview/web_browser.h"
+#include "ui/window/file_browser.h"
+#include "ui/window/main_window.h"
+#include "ui/window/preview_pane.h"
+#include "support/ui_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace vexilo;
+using namespace vexilo::test;
+
+namespace {
+
+const QColor kBitmapColour(200, 40, 60);
+const QColor kJpegColour(30, 120, 200);
+
+bool near(QRgb pixel, const QColor& colour, int tolerance)
+{
+    return std::abs(qRed(pixel) - colour.red()) <= tolerance && std::abs(qGreen(pixel) - colour.green()) <= tolerance
+        && std::abs(qBlue(pixel) - colour.blue()) <= tolerance;
+}
+
+QImage grabbed(QWidget* widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+void writeImage(const QString& path, const char* format, QSize size, const QColor& colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QVERIFY2(image.save(path, format, 95), qPrintable(path));
+}
+
+} // namespace
+
+class TestWindowWin32 : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void opensOnTheFileAWindowsPathNames();
+    void drivePickerListsTheDrivesAndPicksTheFoldersOwn();
+    void drawsABitmapWithAChineseName();
+    void drawsAJpegOnThePicturePage();
+    void padlockHidesAndShowsAgain();
+    void readOnlyFileIsLeftAloneAndTheReasonSaid();
+
+private:
+    QString at(const QString& name) const { return dir_->path() + u'/' + name; }
+    FileListBox* list() const { return form_->browser()->fileList(); }
+    QString currentName() const;
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<MainWindow> form_;
+};
+
+void TestWindowWin32::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    writeImage(at(QStringLiteral("a.bmp")), "BMP", {40, 30}, kBitmapColour);
+    writeImage(at(QStringLiteral("图片.bmp")), "BMP", {40, 30}, kBitmapColour);
+    // Larger than the preview, so that at 100 % the page is the picture.
+    writeImage(at(QStringLiteral("b.jpg")), "JPEG", {1600, 1200}, kJpegColour);
+    writeImage(at(QStringLiteral("c.png")), "PNG", {16, 16}, Qt::green);
+    form_ = makeForm(dir_->path());
+}
+
+void TestWindowWin32::cleanup()
+{
+    form_.reset();
+    QFile::setPermissions(at(QStringLiteral("c.png")), QFile::ReadOwner | QFile::WriteOwner);
+    dir_.reset();
+}
+
+QString TestWindowWin32::currentName() const
+{
+    const int row = list()->currentItem();
+    return row < 0 ? QString() : QFileInfo(QString::fromUtf8(list()->itemPath(row))).fileName();
+}
+
+void TestWindowWin32::opensOnTheFileAWindowsPathNames()
+{
+    form_ = std::make_unique<MainWindow>();
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    // As Explorer passes it: backslashes, and a "." on the way.
+    const QString path = QDir::toNativeSeparators(dir_->path() + QStringLiteral("/./a.bmp"));
+    QVERIFY(form_->openStartPath(native(path)));
+    QCOMPARE(currentName(), QStringLiteral("a.bmp"));
+    QCOMPARE(QString::fromUtf8(list()->itemPath(list()->currentItem())), at(QStringLiteral("a.bmp")));
+    QTRY_VERIFY(near(grabbed(form_->preview()->bitmapView()).pixel(20, 15), kBitmapColour, 0));
+}
+
+void TestWindowWin32::drivePickerListsTheDrivesAndPicksTheFoldersOwn()
+{
+    DriveComboBox* drives = form_->browser()->drivePicker();
+    QStringList roots;
+    for (int i = 0; i < drives->count(); ++i)
+        roots << QString::fromUtf8(drives->root(i));
+    QVERIFY2(roots.contains(QStringLiteral("C:/")), qPrintable(roots.join(u' ')));
+    // The scratch folder's drive is the one chosen.
+    QCOMPARE(QString::fromUtf8(drives->root(drives->currentIndex())), dir_->path().left(3).toUpper());
+}
+
+void TestWindowWin32::drawsABitmapWithAChineseName()
+{
+    QVERIFY(clickItem(*list(), QStringLiteral("图片.bmp")));
+    QTRY_VERIFY(form_->preview()->bitmapPage()->isVisible());
+    PictureBox* view = form_->preview()->bitmapView();
+    QTRY_COMPARE(view->size(), QSize(40, 30));
+    const QImage shown = grabbed(view);
+    QVERIFY(near(shown.pixel(0, 0), kBitmapColour, 0));
+    QVERIFY(near(shown.pixel(39, 29), kBitmapColour, 0));
+}
+
+void TestWindowWin32::drawsAJpegOnThePicturePage()
+{
+    QVERIFY(clickItem(*list(), QStringLiteral("b.jpg")));
+    WebBrowser* browser = form_->preview()->webBrowser();
+    QTRY_COMPARE(browser->picturePage()->shows(), PicturePage::Shows::Picture);
+    QVERIFY(browser->showsPicturePage());
+    const QImage shown = grabbed(browser);
+    // JPEG keeps a flat colour within a few levels.
+    QVERIFY(near(shown.pixel(shown.width() / 2, shown.height() / 2), kJpegColour, 6));
+    QVERIFY(near(shown.pixel(20, 20), kJpegColour, 6));
+}
+
+void TestWindowWin32::padlockHidesAndShowsAgain()
+{
+    const QByteArray before = readFile(at(QStringLiteral("c.png")));
+    QVERIFY(clickItem(*list(), QStringLiteral("c.png")));
+    selectRows(*form_, {list()->currentItem()});
+    form_->toggleSelectedHeaders();
+    QCOMPARE(readFile(at(QStringLiteral("c.png"))), swappedHeader(before));
+    form_->toggleSelectedHeaders();
+    QCOMPARE(readFile(at(QStringLiteral("c.png"))), before);
+}
+
+void TestWindowWin32::readOnlyFileIsLeftAloneAndTheReasonSaid()
+{
+    const QByteArray before = readFile(at(QStringLiteral("c.png")));
+    // Without write permission Qt sets the read-only attribute.
+    QVERIFY(QFile::setPermissions(at(QStringLiteral("c.png")), QFile::ReadOwner));
+    QVERIFY(clickItem(*list(), QStringLiteral("c.png")));
+    selectRows(*form_, {list()->currentItem()});
+    ModalCatcher catcher;
+    form_->toggleSelectedHeaders();
+    QTRY_COMPARE(catcher.boxes().size(), 1);
+    const CaughtBox& box = catcher.boxes().front();
+    QVERIFY2(box.text.contains(QStringLiteral("只读")), qPrintable(box.text));
+    QVERIFY2(box.text.contains(QStringLiteral("c.png")), qPrintable(box.text));
+    // Qt's own button, in Chinese from Qt's texts beside the program.
+    QCOMPARE(box.buttonTexts, QStringList{QStringLiteral("确定")});
+    QCOMPARE(readFile(at(QStringLiteral("c.png"))), before);
+}
+
+// The program's own application object: its face, and Qt's texts in Chinese.
+int main(int argc, char** argv)
+{
+    Application app(argc, argv);
+    TestWindowWin32 test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "test_window_win32.moc"

@@ -108,6 +108,8 @@ private:
             schedule_.load(requestFor(name, ++ticket_, true));
         } else if (verb == QLatin1String("ahead")) {
             schedule_.readAhead(requestFor(name, 0));
+        } else if (verb == QLatin1String("drop")) { // the preview shows what it decodes nothing for
+            schedule_.dropLoad();
         } else if (verb == QLatin1String("forget")) {
             const QByteArray names[] = {name};
             schedule_.forget(names);
@@ -283,6 +285,11 @@ void TestPagePictureSchedule::decides_data()
         "read:a1 1:a1 look:a read:b1 3:b1");
     row("a look not yet made serves a later load of the same", "load:a run load:a load:a run",
         "read:a1 1:a1 look:a 3:a1");
+    // The preview moved to a file it decodes nothing for.
+    row("a decode for a load stops when loads are dropped", "load:a start drop run", "read:a1 stopped");
+    row("a load not yet started is dropped", "load:a start load:b drop run", "read:a1 stopped");
+    row("a look not yet made is dropped", "load:a run load:a drop run", "read:a1 1:a1");
+    row("a read ahead goes on when loads are dropped", "ahead:b start drop run", "read:b1 ahead");
     // What the program changed itself, however coarse the clock.
     row("forgotten while decoding", "load:a start body:a forget:a run", "read:a1 stopped read:a2 1:a2");
     row("forgotten while read ahead", "ahead:b start body:b forget:b load:b run", "read:b1 stopped read:b2 1:b2");

@@ -302,6 +302,13 @@ void PagePictureLoader::readAhead(Request request)
         startWork();
 }
 
+void PagePictureLoader::dropLoad()
+{
+    const std::lock_guard lock(mutex_);
+    schedule_.dropLoad();
+    startWork();
+}
+
 void PagePictureLoader::forget(std::span<const QByteArray> nativePaths)
 {
     const std::lock_guard lock(mutex_);

@@ -74,6 +74,8 @@ public:
     // keeps it for a load of the same. Replaces an earlier read ahead not
     // yet started. Pictures held in memory are not read ahead.
     void readAhead(Request request);
+    // No load is wanted any more: its decode stops, a read ahead goes on.
+    void dropLoad();
     // The program changed or removed these files: nothing read of them
     // before is shown or kept.
     void forget(std::span<const QByteArray> nativePaths);

@@ -113,6 +113,14 @@ void PagePictureSchedule::forget(std::span<const QByteArray> nativePaths)
     }
 }
 
+void PagePictureSchedule::dropLoad()
+{
+    wanted_ = 0;
+    pending_.reset();
+    std::erase_if(checks_, [](const Pending& check) { return !check.started && check.request.ticket != 0; });
+    stopEarlierLoad();
+}
+
 void PagePictureSchedule::stopAll()
 {
     wanted_ = 0;

@@ -59,6 +59,10 @@ public:
     // pictures and decodes under way are dropped; a load still waiting for
     // one is decoded afresh.
     void forget(std::span<const QByteArray> nativePaths);
+    // No load is wanted any more (the preview shows something it decodes
+    // nothing for): the load not yet started and looks not yet made are
+    // dropped, a decode for a load is stopped. A read ahead goes on.
+    void dropLoad();
     // Drops everything not yet started and stops what runs.
     void stopAll();
 

@@ -93,9 +93,15 @@ bool PreviewPane::eventFilter(QObject* watched, QEvent* event)
     return QStackedWidget::eventFilter(watched, event);
 }
 
-void PreviewPane::showBlankPage()
+void PreviewPane::leaveDecodes()
 {
     leaveBitmap();
+    loader_->dropLoad();
+}
+
+void PreviewPane::showBlankPage()
+{
+    leaveDecodes();
     setCurrentWidget(browserPage_);
     webBrowser_->navigate(QUrl(QStringLiteral("about:blank")));
 }
@@ -189,7 +195,7 @@ void PreviewPane::showPicturePage(const QUrl& picture, const PagePictureSource& 
 
 void PreviewPane::showInBrowser(const QByteArray& path, const std::optional<FileError>& refusal)
 {
-    leaveBitmap();
+    leaveDecodes();
     setCurrentWidget(browserPage_);
     if (showRefusal(refusal))
         return;
@@ -200,6 +206,7 @@ bool PreviewPane::showRefusal(const std::optional<FileError>& refusal)
 {
     if (!refusal)
         return false;
+    loader_->dropLoad();
     webBrowser_->loadDocumentText(buildRefusalPage(reasonText(*refusal)), QUrl(QStringLiteral("about:blank")));
     return true;
 }

@@ -93,6 +93,8 @@ private:
     void showBitmapPage();
     // The bitmap asked for last is no longer wanted: another page shows.
     void leaveBitmap() { bitmapTicket_ = 0; }
+    // Nothing decoded is wanted: the browser shows a file or page of its own.
+    void leaveDecodes();
     void placeBitmap(const PageZoom& zoom);
     void showWebPicture(const QByteArray& path, const std::optional<FileError>& refusal,
                         const PreviewSettings& settings);

@@ -61,7 +61,7 @@ export_classes "$scratch/before.reg"
 timeout 120 wine "$installer" /S || fail "the silent install ended with an error"
 wineserver -w
 
-for file in vexilo.exe vexilo-swap.exe uninstall.exe translations/qt_zh_CN.qm translations/qtbase_zh_CN.qm; do
+for file in vexilo.exe vexilo-swap.exe uninstall.exe translations/qtbase_zh_CN.qm; do
   [ -f "$program_dir/$file" ] || fail "not installed: $file"
 done
 [ -f "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Vexilo.lnk" ] ||

@@ -50,27 +50,26 @@ EOF
 linux_picture=$scratch/pictures/a.png
 wine_picture="Z:${linux_picture//\//\\}"
 
-# One start: prints "MAP_MS PICTURE_MS".
+# One start: prints "MAP_MS PICTURE_MS" ("-" for what did not come).
 measure() {
-  local run=$scratch/run-$RANDOM
-  mkdir -p "$run/home"
-  coproc WATCH { "$xwatch" "$timeout" FF00FF 40000; }
-  local line
-  read -r -t "$timeout" -u "${WATCH[0]}" line && [ "$line" = ready ] || { echo "xwatch did not start" >&2; exit 2; }
+  local run
+  run=$(mktemp -d "$scratch/run-XXXX")
+  "$xwatch" "$timeout" FF00FF 40000 >"$run/watch" &
+  local watch=$!
+  for _ in $(seq 500); do grep -q '^ready' "$run/watch" 2>/dev/null && break; sleep 0.01; done
   local start=$EPOCHREALTIME
   "$@" >"$run/out" 2>&1 &
   local pid=$!
-  local map=- shown=-
-  while read -r -t "$timeout" -u "${WATCH[0]}" kind at _; do
-    case $kind in
-      map) map=$(( (at / 1000 - ${start/./}) / 1000 )) ;;
-      colour) shown=$(( (at / 1000 - ${start/./}) / 1000 )); break ;;
-    esac
-  done
+  wait "$watch" || true
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   wineserver -k 2>/dev/null || true
-  wait "$WATCH_PID" 2>/dev/null || true
+  local start_us=${start/./} map=- shown=-
+  local at
+  at=$(awk '$1 == "map" { print $2 }' "$run/watch")
+  [ -z "$at" ] || map=$(( (at / 1000 - start_us) / 1000 ))
+  at=$(awk '$1 == "colour" { print $2 }' "$run/watch")
+  [ -z "$at" ] || shown=$(( (at / 1000 - start_us) / 1000 ))
   echo "$map $shown"
 }
 

@@ -15,6 +15,9 @@ else()
   set(CMAKE_AUTOMOC OFF)
 endif()
 add_link_options(-static -static-libgcc -static-libstdc++)
+# Release programs without their symbols: vexilo.exe with Qt linked in is
+# half the size.
+add_link_options($<$<CONFIG:Release>:-s>)
 # Every program in one folder, so the tests find vexilo-swap.exe and their
 # helper beside themselves.
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)

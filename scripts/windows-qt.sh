@@ -93,4 +93,6 @@ started=$(date +%s)
 cmake --build "$work/build"
 cmake --install "$work/build" >/dev/null
 echo "$host_version built in $(( $(date +%s) - started )) s" > "$prefix/.complete"
+# The source and the build tree (over 4 GB) are not needed once installed.
+rm -rf "$work"
 echo "Qt for Windows $host_version: $prefix ($(cat "$prefix/.complete"))"

@@ -74,7 +74,12 @@ status=0
 for program in "$build"/bin/test_*.exe; do
   echo "== $(basename "$program") (under Wine)"
   case $(basename "$program") in
-    test_window_*) timeout 600 xvfb-run -a -s "-screen 0 1280x1024x24" wine "$program" || status=1 ;;
+    test_window_*)
+      # Qt Test's report reaches no pipe from under Wine: it goes to a file.
+      # Wine's own complaints about icons are left out of it.
+      timeout 600 xvfb-run -a -s "-screen 0 1280x1024x24" \
+        wine "$program" -o "$(windowsName "$scratch/window-test.txt"),txt" >/dev/null 2>&1 || status=1
+      grep -v "^QCRITICAL: .*\(fromWinHICON\|EnableNonClientDpiScaling\)" "$scratch/window-test.txt" || status=1 ;;
     *) timeout 600 wine "$program" || status=1 ;;
   esac
 done

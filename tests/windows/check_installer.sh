@@ -31,12 +31,18 @@ types=(.bmp .gif .jpg .jpeg .jpe .png)
 program_dir="$WINEPREFIX/drive_c/Program Files/Vexilo"
 
 # Value of a registry key's value (the default one for an empty name), or
-# nothing when the key or value is not there.
+# nothing when the key or value is not there. Wine's reg prints in the ANSI
+# code page: for ASCII values only (key_text reads any text).
 reg_value() {
   local key=$1 name=$2 args=(/v "$2")
   [ -n "$name" ] || args=(/ve)
   wine reg query "$key" "${args[@]}" 2>/dev/null | tr -d '\r' |
-    sed -n 's/^.*    REG_[A-Z_]*    //p' | head -n 1
+    sed -n 's/^.*    REG_[A-Z_]*    //p' | grep -v '^(value not set)$' | head -n 1
+}
+# A key and everything under it as reg export writes it, in UTF-8.
+key_text() {
+  wine reg export "$1" "$scratch/key.reg" /y >/dev/null 2>&1 || return 0
+  iconv -f UTF-16LE -t UTF-8 "$scratch/key.reg" | tr -d '\r'
 }
 key_exists() { wine reg query "$1" >/dev/null 2>&1; }
 export_classes() {
@@ -45,10 +51,7 @@ export_classes() {
   : >"$out"
   for type in "${types[@]}"; do
     for key in "$classes\\$type" "$classes\\SystemFileAssociations\\$type"; do
-      if key_exists "$key"; then
-        wine reg export "$key" "$scratch/one.reg" /y >/dev/null 2>&1
-        iconv -f UTF-16LE -t UTF-8 "$scratch/one.reg" | tr -d '\r' >>"$out"
-      fi
+      key_text "$key" >>"$out"
     done
   done
 }
@@ -61,7 +64,7 @@ export_classes "$scratch/before.reg"
 timeout 120 wine "$installer" /S || fail "the silent install ended with an error"
 wineserver -w
 
-for file in vexilo.exe vexilo-swap.exe uninstall.exe translations/qt_zh_CN.qm translations/qtbase_zh_CN.qm; do
+for file in vexilo.exe vexilo-swap.exe uninstall.exe translations/qtbase_zh_CN.qm; do
   [ -f "$program_dir/$file" ] || fail "not installed: $file"
 done
 [ -f "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Vexilo.lnk" ] ||
@@ -79,7 +82,10 @@ for type in "${types[@]}"; do
     fail "$type: no show-again verb"
   [ "$(reg_value "$shell\\Vexilo.Peek\\command" "")" = "\"$install\\vexilo.exe\" --peek -- \"%1\"" ] ||
     fail "$type: no view-hidden verb"
-  [ "$(reg_value "$shell\\Vexilo.Peek" MUIVerb)" = "查看隐藏的图片" ] || fail "$type: the view verb's caption"
+  for verb in Hide:隐藏图片 Unhide:恢复显示 Peek:查看隐藏的图片; do
+    key_text "$shell\\Vexilo.${verb%%:*}" | grep -qxF "\"MUIVerb\"=\"${verb#*:}\"" ||
+      fail "$type: the caption of Vexilo.${verb%%:*}"
+  done
 done
 [ "$(reg_value "$classes\\.png" "")" = pngfile ] || fail ".png's default was taken over"
 [ -z "$(reg_value "$classes\\.jpg" "")" ] || fail ".jpg was given a default"

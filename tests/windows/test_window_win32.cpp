@@ -125,7 +125,9 @@ void TestWindowWin32::drivePickerListsTheDrivesAndPicksTheFoldersOwn()
 
 void TestWindowWin32::drawsABitmapWithAChineseName()
 {
-    QVERIFY(clickItem(*list(), QStringLiteral("图片.bmp")));
+    // The file list shows pictures first; a named bitmap brings its filter.
+    QVERIFY(form_->openStartPath(native(at(QStringLiteral("图片.bmp")))));
+    QCOMPARE(currentName(), QStringLiteral("图片.bmp"));
     QTRY_VERIFY(form_->preview()->bitmapPage()->isVisible());
     PictureBox* view = form_->preview()->bitmapView();
     QTRY_COMPARE(view->size(), QSize(40, 30));

@@ -103,10 +103,23 @@ QString reasonText(const FileError& error)
     return reasonText(error.code);
 }
 
+namespace {
+
+QString shownPath(const std::filesystem::path& path)
+{
+#ifdef _WIN32
+    return QString::fromStdWString(path.native());
+#else
+    const std::string& native = path.native();
+    return displayText(QByteArrayView(native.data(), static_cast<qsizetype>(native.size())));
+#endif
+}
+
+} // namespace
+
 QString fileErrorText(const FileError& error)
 {
-    const std::string& path = error.path.native();
-    return displayText(QByteArrayView(path.data(), static_cast<qsizetype>(path.size()))) + u'：' + reasonText(error);
+    return shownPath(error.path) + u'：' + reasonText(error);
 }
 
 QString withFullStop(const QString& message)

@@ -31,20 +31,20 @@ Application::Application(int& argc, char** argv)
     setFont(songFont(12, screen ? screen->devicePixelRatio() : 1.0));
     installEventFilter(new ScreenFaces(this));
     // Qt's own buttons and dialogs in the window's language (确定/取消).
-    if (qtTexts_.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qt"), QStringLiteral("_"),
+    if (qtTexts_.load(QLocale(QLocale::Chinese, QLocale::China), qtCatalogue(), QStringLiteral("_"),
                       qtTranslationsFolder()))
         installTranslator(&qtTexts_);
 }
 
-QString Application::qtTranslationsFolder()
-{
 #ifdef _WIN32
-    // Qt is linked in; its texts are installed beside the program.
-    return applicationDirPath() + QStringLiteral("/translations");
+// Qt is linked in; its texts for the widgets are installed beside the
+// program, qtbase's alone (the "qt" catalogue would need Qt Multimedia's).
+QString Application::qtCatalogue() { return QStringLiteral("qtbase"); }
+QString Application::qtTranslationsFolder() { return applicationDirPath() + QStringLiteral("/translations"); }
 #else
-    return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+QString Application::qtCatalogue() { return QStringLiteral("qt"); }
+QString Application::qtTranslationsFolder() { return QLibraryInfo::path(QLibraryInfo::TranslationsPath); }
 #endif
-}
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {

@@ -16,7 +16,8 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
-    // Where Qt's own texts (qt_zh_CN.qm and the catalogues it names) are.
+    // Which of Qt's own text catalogues is loaded, and from where.
+    static QString qtCatalogue();
     static QString qtTranslationsFolder();
 
     QTranslator qtTexts_;

@@ -14,7 +14,7 @@ public:
     explicit IoError(FileError error);
 
     const FileError& error() const noexcept { return error_; }
-    const std::string& path() const noexcept { return error_.path.native(); }
+    const std::filesystem::path::string_type& path() const noexcept { return error_.path.native(); }
     const char* what() const noexcept override { return message_.c_str(); }
 
 private:

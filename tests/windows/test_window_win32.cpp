@@ -11,12 +11,17 @@
 #include "ui/preview/web_browser.h"
 #include "ui/window/file_browser.h"
 #include "ui/window/main_window.h"
+#include "ui/window/hidden_browsing.h"
 #include "ui/window/preview_pane.h"
+#include "ui/window/settings_panel.h"
+#include "ui/controls/spin_edit.h"
 #include "support/ui_support.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QAction>
+#include <QCheckBox>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,6 +68,9 @@ private slots:
     void drawsABitmapWithAChineseName();
     void drawsAJpegOnThePicturePage();
     void padlockHidesAndShowsAgain();
+    void hiddenPictureIsPeekedAtAndBrowsedUnchanged();
+    void bitmapFollowsTheZoomSettings();
+    void deleteRemovesTheFileAfterAsking();
     void readOnlyFileIsLeftAloneAndTheReasonSaid();
 
 private:
@@ -157,6 +165,55 @@ void TestWindowWin32::padlockHidesAndShowsAgain()
     QCOMPARE(readFile(at(QStringLiteral("c.png"))), swappedHeader(before));
     form_->toggleSelectedHeaders();
     QCOMPARE(readFile(at(QStringLiteral("c.png"))), before);
+}
+
+void TestWindowWin32::hiddenPictureIsPeekedAtAndBrowsedUnchanged()
+{
+    const QString file = at(QStringLiteral("b.jpg"));
+    writeFile(file, swappedHeader(readFile(file)));
+    const QByteArray hidden = readFile(file);
+    PicturePage* page = form_->preview()->webBrowser()->picturePage();
+    QVERIFY(clickItem(*list(), QStringLiteral("b.jpg")));
+    QTRY_COMPARE(page->shows(), PicturePage::Shows::Broken);
+    form_->peekCurrentFile();
+    QTRY_COMPARE(page->shows(), PicturePage::Shows::Picture);
+    const QImage peeked = grabbed(form_->preview()->webBrowser());
+    QVERIFY(near(peeked.pixel(peeked.width() / 2, peeked.height() / 2), kJpegColour, 6));
+    // Browsing hidden pictures shows it as it was on a plain click too.
+    form_->hiddenBrowsing()->action()->trigger();
+    QVERIFY(clickItem(*list(), QStringLiteral("c.png")));
+    QVERIFY(clickItem(*list(), QStringLiteral("b.jpg")));
+    QTRY_COMPARE(page->shows(), PicturePage::Shows::Picture);
+    QCOMPARE(readFile(file), hidden);
+}
+
+void TestWindowWin32::bitmapFollowsTheZoomSettings()
+{
+    const QByteArray bitmap = native(at(QStringLiteral("a.bmp")));
+    QVERIFY(form_->openStartPath(bitmap));
+    PictureBox* view = form_->preview()->bitmapView();
+    QTRY_COMPARE(view->size(), QSize(40, 30));
+    // The percentages apply to the next file shown; the vertical one follows
+    // while the aspect ratio is kept.
+    form_->settings()->horizontalZoom()->setText(QStringLiteral("200"));
+    QVERIFY(form_->openStartPath(bitmap));
+    QTRY_COMPARE(view->size(), QSize(80, 60));
+    form_->settings()->pageWidth()->setChecked(true);
+    QVERIFY(form_->openStartPath(bitmap));
+    QTRY_VERIFY(view->width() > 200);
+    QVERIFY(near(grabbed(view).pixel(view->width() - 1, 0), kBitmapColour, 0));
+}
+
+void TestWindowWin32::deleteRemovesTheFileAfterAsking()
+{
+    form_->settings()->confirmDeletion()->setChecked(true);
+    QVERIFY(clickItem(*list(), QStringLiteral("c.png")));
+    ModalCatcher catcher(QMessageBox::Ok);
+    form_->deleteCurrentFile();
+    QCOMPARE(catcher.boxes().size(), 1);
+    QVERIFY2(catcher.boxes().front().text.contains(QStringLiteral("c.png")), qPrintable(catcher.boxes().front().text));
+    QVERIFY(!QFile::exists(at(QStringLiteral("c.png"))));
+    QCOMPARE(currentName(), QStringLiteral("b.jpg"));
 }
 
 void TestWindowWin32::readOnlyFileIsLeftAloneAndTheReasonSaid()

@@ -20,7 +20,7 @@ namespace vexilo {
 
 namespace {
 
-// Calls take(type, name) for every entry that is not hidden.
+// Calls take(type, entry) for every entry that is not hidden.
 template <typename Take>
 FileResult<void> forEachVisibleEntry(const QByteArray& directory, Take take)
 {
@@ -29,8 +29,13 @@ FileResult<void> forEachVisibleEntry(const QByteArray& directory, Take take)
         return folder.error();
     return folder->forEachEntry([&](const FolderEntry& entry) {
         if (!FolderReader::isHidden(entry))
-            take(folder->typeOf(entry), nativeNameOf(FolderReader::nameOf(entry)));
+            take(folder->typeOf(entry), entry);
     });
+}
+
+QByteArray nameOf(const FolderEntry& entry)
+{
+    return nativeNameOf(FolderReader::nameOf(entry));
 }
 
 } // namespace
@@ -80,10 +85,10 @@ FileResult<std::vector<ListedName>> readFileNames(const QByteArray& directory, c
         pattern = pattern.toCaseFolded();
 
     std::vector<ListedName> names;
-    FileResult<void> read = forEachVisibleEntry(directory, [&](EntryType type, QByteArray native) {
+    FileResult<void> read = forEachVisibleEntry(directory, [&](EntryType type, const FolderEntry& entry) {
         if (!type.isRegular())
             return;
-        ListedName name{std::move(native), {}};
+        ListedName name{nameOf(entry), {}};
         name.shown = displayText(name.native);
         const QString folded = name.shown.toCaseFolded();
         for (const auto& pattern : foldedPatterns) {
@@ -100,8 +105,9 @@ FileResult<std::vector<ListedName>> readFileNames(const QByteArray& directory, c
 FileResult<std::vector<ListedName>> readSubfolderNames(const QByteArray& directory)
 {
     std::vector<ListedName> names;
-    FileResult<void> read = forEachVisibleEntry(directory, [&](EntryType type, QByteArray native) {
+    FileResult<void> read = forEachVisibleEntry(directory, [&](EntryType type, const FolderEntry& entry) {
         if (type.isFolder()) {
+            QByteArray native = nameOf(entry);
             QString shown = displayText(native);
             names.push_back({std::move(native), std::move(shown)});
         }

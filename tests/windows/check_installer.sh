@@ -7,7 +7,7 @@
 #   bash tests/windows/check_installer.sh INSTALLER
 #
 # Runs in the Wine prefix of the caller (WINEPREFIX, scripts/windows.sh) and
-# starts an X server of its own (Xvfb) for the window.
+# starts an X server of its own (Xvfb) for it.
 set -euo pipefail
 installer=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,6 +18,17 @@ finish() {
   rm -rf "$scratch"
 }
 trap finish EXIT
+
+# Every Wine process of the check runs on this display: a wineserver started
+# without one (by reg, say) would keep later windows off the screen.
+# Xvfb picks a free display and names it.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -fbdir "$scratch" -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$scratch/display" ] && [ -f "$scratch/Xvfb_screen0" ] && break; sleep 0.1; done
+DISPLAY=:$(cat "$scratch/display")
+export DISPLAY
+wineserver -k 2>/dev/null || true
+wineserver -w
 
 failures=0
 fail() {
@@ -94,10 +105,9 @@ done
 [ "$failures" = 0 ] && pass "installed: files, Start menu, Open With, context verbs, uninstall entry"
 
 # vexilo.exe PATH opens on the file: a bitmap of one colour found nowhere
-# else on the screen shows at its full size. The name is Chinese, to go
+# else on the screen shows at its full size (less the few pixels Xvfb's
+# pointer may cover). The name is Chinese, to go
 # through the UTF-16 command line.
-Xvfb :73 -screen 0 1280x1024x24 -fbdir "$scratch" -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
 mkdir -p "$scratch/pictures"
 python3 - "$scratch/pictures/照片 一.bmp" <<'EOF'
 import struct, sys
@@ -108,24 +118,23 @@ header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
 info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
 open(sys.argv[1], "wb").write(header + info + data)
 EOF
-for _ in $(seq 50); do [ -f "$scratch/Xvfb_screen0" ] && break; sleep 0.1; done
 picture="Z:${scratch//\//\\}\\pictures\\照片 一.bmp"
-DISPLAY=:73 wine "$program_dir/vexilo.exe" "$picture" >"$scratch/vexilo.log" 2>&1 &
+wine "$program_dir/vexilo.exe" "$picture" >"$scratch/vexilo.log" 2>&1 &
 vexilo_pid=$!
 shown=0
 for _ in $(seq 120); do
   shown=$(python3 "$here/count_colour.py" "$scratch/Xvfb_screen0" C8283C)
-  [ "$shown" -ge $((200 * 150)) ] && break
+  [ "$shown" -ge $((200 * 150 * 98 / 100)) ] && break
   sleep 0.5
 done
-if [ "$shown" -ge $((200 * 150)) ]; then
+if [ "$shown" -ge $((200 * 150 * 98 / 100)) ]; then
   pass "vexilo.exe PATH shows the file's bitmap ($shown pixels of its colour)"
 else
   fail "vexilo.exe PATH did not show the bitmap ($shown pixels of its colour); its output:"
   cat "$scratch/vexilo.log"
 fi
 kill "$vexilo_pid" 2>/dev/null || true
-DISPLAY=:73 wineserver -k 2>/dev/null || true
+wineserver -k 2>/dev/null || true
 wineserver -w
 
 # The uninstaller copies itself away and returns at once: wait for it.

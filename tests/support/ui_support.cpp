@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -136,6 +137,18 @@ void writePicture(const QString& path, int width, int height, QColor colour)
     const QString suffix = path.section(QLatin1Char('.'), -1).toLower();
     if (!image.save(path, suffix.toLatin1().constData()))
         throw std::runtime_error("cannot write test picture " + path.toStdString());
+}
+
+QImage noisePicture(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            row[x] = random.generate() | 0xff000000u;
+    }
+    return picture;
 }
 
 QByteArray native(const QString& path)

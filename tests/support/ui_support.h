@@ -77,6 +77,11 @@ void writePicture(const QString& path, int width, int height, QColor colour = Qt
 void writePictureAt(const QByteArray& nativePath, const char* format, int width, int height,
                     QColor colour = Qt::red);
 
+// Colours that change from pixel to pixel (the same each run), as a photo's
+// fine detail does: any pixel decoded otherwise than another decode of the
+// same file shows up.
+QImage noisePicture(int width, int height);
+
 // The native bytes of a path the tests wrote as text (UTF-8).
 QByteArray native(const QString& path);
 

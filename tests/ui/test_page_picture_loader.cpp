@@ -97,6 +97,7 @@ private slots:
     void loadsAreAnsweredWhileALookStalls();
     void aDecodeNobodyWaitsForHoldsNothingUp();
     void allocationLimitIsSetOnceForTheProcess();
+    void partInViewComesFirst();
 
 private:
     QTemporaryDir folder_;
@@ -181,6 +182,30 @@ void TestPagePictureLoader::allocationLimitIsSetOnceForTheProcess()
     PictureBox box;
     QVERIFY(box.loadBitmapBytes(pictureOf({40, 30}, "bmp")));
     QCOMPARE(QImageReader::allocationLimit(), kSetByTheTest);
+}
+
+// A tall photo not decoded within the load's wait: the part in view comes
+// first, decoded beside the whole, then the whole picture, the same there.
+void TestPagePictureLoader::partInViewComesFirst()
+{
+    const QString photo = folder_.filePath(QStringLiteral("tall.jpg"));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(noisePicture(1500, 8000).save(&buffer, "jpeg", 90));
+    writeFile(photo, bytes);
+    PagePictureLoader loader;
+    QSignalSpy decoded(&loader, &PagePictureLoader::decoded);
+    PagePictureRequest request{1, PagePictureSource::file(QFile::encodeName(photo)), {430, 450}, 1, {}};
+    QVERIFY(!loader.load(request, std::chrono::milliseconds(0)));
+    QVERIFY(QTest::qWaitFor([&] { return decoded.size() == 2; }, static_cast<int>(kLong.count())));
+    const auto part = decoded.at(0).at(1).value<DecodedPagePicture>();
+    const auto whole = decoded.at(1).at(1).value<DecodedPagePicture>();
+    // The view less its scroll bars (15 pixels) and the page's margin (8).
+    QCOMPARE(part.part, QRect(0, 0, 430 - 15 - 8, 450 - 15 - 8));
+    QVERIFY(whole.part.isEmpty());
+    QCOMPARE(whole.natural, QSize(1500, 8000));
+    QCOMPARE(part.frame, whole.frame.copy(part.part));
 }
 
 QTEST_MAIN(TestPagePictureLoader)

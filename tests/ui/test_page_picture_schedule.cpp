@@ -80,7 +80,9 @@ private:
 // may start now): "read:a1" a decode read the file,
 // "look:a" the file's version was read, "2:a1" ticket 2 was shown a1,
 // "ahead" a read ahead was kept, "stopped" the decode under way was told
-// to stop.
+// to stop. "late": the load was not ready within its wait ("no-part" when
+// no part in view is to be decoded first); "part" and "parted" start and
+// finish the part's decode ("part:a1", shown as "1:a1/part"; "part-stopped").
 class Player {
 public:
     Player()
@@ -133,6 +135,13 @@ private:
             events_ << (schedule_.hasDecode() ? QStringLiteral("can-start") : QStringLiteral("must-wait"));
         } else if (verb == QLatin1String("run")) {
             runUntilIdle();
+        } else if (verb == QLatin1String("late")) {
+            if (!schedule_.showPartFirst())
+                events_ << QStringLiteral("no-part");
+        } else if (verb == QLatin1String("part")) {
+            startPart();
+        } else if (verb == QLatin1String("parted")) {
+            finishPart();
         } else {
             QFAIL(qPrintable(QStringLiteral("no step ") + step));
         }
@@ -141,6 +150,10 @@ private:
                 decoding.stopSeen = true;
                 events_ << QStringLiteral("stopped");
             }
+        }
+        if (part_ && *part_->job.stop && !part_->stopSeen) {
+            part_->stopSeen = true;
+            events_ << QStringLiteral("part-stopped");
         }
     }
 
@@ -168,6 +181,23 @@ private:
         Decoding finished = std::move(*done);
         decodings_.erase(done);
         record(schedule_.decodeFinished(finished.job.job, std::move(finished.read)));
+    }
+    void startPart()
+    {
+        std::optional<PagePictureSchedule::Decode> job = schedule_.nextPart();
+        QVERIFY2(job, "no part to start");
+        PagePictureSchedule::Decoded read = disk_.decodeNow(job->request.source.nativePath, job->request.zoom);
+        read.picture.part = QRect(0, 0, 1, 1);
+        read.picture.animation += "/part";
+        part_ = Decoding{*job, std::move(read)};
+        events_ << QStringLiteral("part:") + QString::fromUtf8(part_->read.picture.animation.chopped(5));
+    }
+    void finishPart()
+    {
+        QVERIFY2(part_, "no part under way");
+        Decoding finished = std::move(*part_);
+        part_.reset();
+        record(schedule_.partFinished(finished.job.job, std::move(finished.read.picture)));
     }
     void startCheck()
     {
@@ -227,6 +257,7 @@ private:
     quint64 ticket_ = 0;
     std::vector<Decoding> decodings_; // oldest first
     std::optional<Checking> checking_;
+    std::optional<Decoding> part_;
     QStringList events_;
 };
 
@@ -299,6 +330,23 @@ void TestPagePictureSchedule::decides_data()
     row("forgotten while its take-over is looked at", "load:a start load:a finish look body:a forget:a run",
         "read:a1 look:a read:a2 2:a2");
     row("forgetting another file keeps this one", "load:a run forget:b load:a run", "read:a1 1:a1 look:a 2:a1");
+    // The part in view first, when a load is not ready within its wait.
+    row("a part shows before its whole", "load:a start late part parted finish", "read:a1 part:a1 1:a1/part 1:a1");
+    row("a part after its whole stops, and shows nothing", "load:a start late part finish parted",
+        "read:a1 part:a1 1:a1 part-stopped");
+    row("a part while the whole waits to start", "load:a late part parted run", "part:a1 1:a1/part read:a1 1:a1");
+    row("a read ahead taken over shows its part first", "ahead:b start load:b late part parted run",
+        "read:b1 part:b1 1:b1/part look:b 1:b1");
+    row("no part for a kept picture", "load:a run load:a late run", "read:a1 1:a1 no-part look:a 2:a1");
+    row("a part is decoded once", "load:a start late late part parted run",
+        "read:a1 no-part part:a1 1:a1/part 1:a1");
+    row("a later load stops the part", "load:a start late part load:b parted run",
+        "read:a1 part:a1 stopped part-stopped read:b1 2:b1");
+    row("a later load's part waits for the stopped one", "load:a start late part load:b late parted part parted run",
+        "read:a1 part:a1 stopped part-stopped part:b1 2:b1/part read:b1 2:b1");
+    row("dropped loads stop their part", "load:a start late part drop parted run", "read:a1 part:a1 stopped part-stopped");
+    row("a part of a file forgotten stops", "load:a start late part body:a forget:a parted run",
+        "read:a1 part:a1 stopped part-stopped read:a2 1:a2");
 }
 
 void TestPagePictureSchedule::decides()

@@ -24,6 +24,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImageWriter>
+#include <QColorSpace>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
@@ -231,6 +233,11 @@ private slots:
     void hiddenWhileItDecodes();
     void hiddenWithinOneTickOfACoarseClock();
     void keysAreAnsweredWhileAStatStalls();
+    void partInViewIsThePageThere_data();
+    void partInViewIsThePageThere();
+    void noPartWhereItGainsNothing_data();
+    void noPartWhereItGainsNothing();
+    void wholePictureKeepsTheScrollOfItsPart();
 
 private:
     void setZoom(bool pageWidth, int horizontal, int vertical);
@@ -907,6 +914,122 @@ void TestPicturePage::keysAreAnsweredWhileAStatStalls()
     QCOMPARE(page.pageLayout().picture.size(), QSize(300, 200));
     // Out of the mount before it goes.
     window_.open();
+}
+
+namespace {
+
+QByteArray jpegWritten(const QImage& picture, bool progressive = false)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(90);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(picture);
+    return bytes;
+}
+
+// A picture page of the size of the preview's, on its own, drawing the part in
+// view of `bytes` at the zoom that draws it at its own size on this screen.
+struct LonePage {
+    PicturePage page;
+    PageZoom zoom;
+
+    LonePage()
+    {
+        page.resize(430, 450);
+        page.show();
+        const int percent = qRound(100 / page.devicePixelRatioF());
+        zoom = {false, percent, percent};
+    }
+    std::optional<DecodedPagePicture> part(const QByteArray& bytes, const PageZoom& asked) const
+    {
+        return decodePagePicturePartInView(PagePictureSource::inMemory(bytes), page.size(), page.devicePixelRatioF(),
+                                           asked);
+    }
+    DecodedPagePicture whole(const QByteArray& bytes) const
+    {
+        return decodePagePicture(PagePictureSource::inMemory(bytes), page.size(), page.devicePixelRatioF(), zoom);
+    }
+};
+
+} // namespace
+
+// A photo's part in view is decoded first while the rest decodes: the page it
+// shows is, pixel for pixel, the page the whole picture shows.
+void TestPicturePage::partInViewIsThePageThere_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QImage noise = noisePicture(1600, 2400);
+    QImage grey = noise.convertToFormat(QImage::Format_Grayscale8);
+    QImage wideGamut = noise;
+    wideGamut.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    QTest::newRow("colour, chroma halved") << jpegWritten(noise);
+    QTest::newRow("progressive") << jpegWritten(noise, true);
+    QTest::newRow("grey") << jpegWritten(grey);
+    QTest::newRow("with a wide-gamut profile") << jpegWritten(wideGamut);
+}
+
+void TestPicturePage::partInViewIsThePageThere()
+{
+    QFETCH(QByteArray, bytes);
+    LonePage lone;
+    QVERIFY(QTest::qWaitForWindowExposed(&lone.page));
+    const std::optional<DecodedPagePicture> part = lone.part(bytes, lone.zoom);
+    QVERIFY(part);
+    lone.page.showPicture(*part, lone.zoom);
+    QVERIFY(lone.page.showsPart());
+    const QImage first = grabbed(&lone.page);
+    lone.page.showPicture(lone.whole(bytes), lone.zoom);
+    QVERIFY(!lone.page.showsPart());
+    const QImage finished = grabbed(&lone.page);
+    QVERIFY(inkBounds(finished, finished.rect()).isValid());
+    QCOMPARE(first, finished);
+}
+
+// Pictures whose whole decode is what shows first: a part would be no faster
+// or not drawn the same.
+void TestPicturePage::noPartWhereItGainsNothing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("pageWidth");
+    const QImage noise = noisePicture(1600, 2400);
+    QTest::newRow("a JPEG at page width") << jpegWritten(noise) << true;
+    QTest::newRow("a JPEG mostly in view") << jpegWritten(noise.copy(0, 0, 1600, 800)) << false;
+    QTest::newRow("a JPEG turned by its EXIF data") << turnedJpeg(noise.copy(0, 0, 2400, 1600)) << false;
+    QTest::newRow("a CMYK JPEG through its profile")
+        << cmykJpeg(1600, 2400, {{0, 100, 100, 0}, {100, 0, 0, 20}}, cmykPrintingProfile()) << false;
+    QTest::newRow("a PNG") << encoded(noise, "png") << false;
+    QTest::newRow("no picture") << QByteArray(4000, 'x') << false;
+}
+
+void TestPicturePage::noPartWhereItGainsNothing()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, pageWidth);
+    LonePage lone;
+    PageZoom zoom = lone.zoom;
+    zoom.pageWidth = pageWidth;
+    QVERIFY(!lone.part(bytes, zoom));
+}
+
+// Scrolled while the part showed, the page stays there when the rest comes.
+void TestPicturePage::wholePictureKeepsTheScrollOfItsPart()
+{
+    const QByteArray bytes = jpegWritten(noisePicture(1600, 2400));
+    LonePage lone;
+    QVERIFY(QTest::qWaitForWindowExposed(&lone.page));
+    const std::optional<DecodedPagePicture> part = lone.part(bytes, lone.zoom);
+    QVERIFY(part);
+    lone.page.showPicture(*part, lone.zoom);
+    lone.page.verticalScrollBar()->setValue(300);
+    lone.page.horizontalScrollBar()->setValue(40);
+    lone.page.showPicture(lone.whole(bytes), lone.zoom);
+    QCOMPARE(lone.page.scrolled(), QPoint(40, 300));
+    // Another picture's page starts at its top left.
+    lone.page.showPicture(lone.whole(jpegWritten(noisePicture(1600, 2000))), lone.zoom);
+    QCOMPARE(lone.page.scrolled(), QPoint(0, 0));
 }
 
 QTEST_MAIN(TestPicturePage)

@@ -106,6 +106,22 @@ bool shrinks(QSize drawn, QSize natural)
     return !drawn.isEmpty() && qint64{drawn.width()} * drawn.height() < qint64{natural.width()} * natural.height();
 }
 
+// Colours as the engine shows them, pixel by pixel: so the same for a part
+// of a picture as for the whole.
+QImage inSrgbWithoutPalette(QImage frame, const QByteArray& bytes)
+{
+    takeDisplayGammaAsSrgb(frame, bytes);
+    if (frame.colorSpace().isValid() && frame.colorSpace() != QColorSpace(QColorSpace::SRgb))
+        frame.convertToColorSpace(QColorSpace::SRgb);
+    return withoutPalette(std::move(frame));
+}
+
+QImage asDrawn(QImage frame)
+{
+    return frame.convertToFormat(frame.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                         : QImage::Format_RGB32);
+}
+
 // The first frame at `drawn` device pixels when that is smaller, else at
 // its own size; colours as the engine shows them (converted to sRGB).
 QImage decodeFirstFrame(QImageReader& reader, const QByteArray& bytes, QSize natural, QSize drawn)
@@ -124,14 +140,10 @@ QImage decodeFirstFrame(QImageReader& reader, const QByteArray& bytes, QSize nat
         return {};
     if (const std::optional<GifCanvasFill> fill = gif ? GifCanvasFill::of(bytes) : std::nullopt)
         frame = fill->cleared(frame, 0);
-    takeDisplayGammaAsSrgb(frame, bytes);
-    if (frame.colorSpace().isValid() && frame.colorSpace() != QColorSpace(QColorSpace::SRgb))
-        frame.convertToColorSpace(QColorSpace::SRgb);
-    frame = withoutPalette(std::move(frame));
+    frame = inSrgbWithoutPalette(std::move(frame), bytes);
     if (shrinks(drawn, frame.size()))
         frame = frame.scaled(drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return frame.convertToFormat(frame.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                         : QImage::Format_RGB32);
+    return asDrawn(std::move(frame));
 }
 
 DecodedPagePicture decodeBytes(const QByteArray& bytes, QSize view, qreal devicePixelRatio, const PageZoom& zoom,
@@ -163,6 +175,66 @@ DecodedPagePicture decodeBytes(const QByteArray& bytes, QSize view, qreal device
     if (animated && reader.canRead())
         decoded.animation = bytes;
     return decoded;
+}
+
+// The device pixels of a picture drawn at its own size that its page shows
+// when it opens, at its top left.
+QRect inViewOnOpening(QSize view, qreal devicePixelRatio, const PageZoom& zoom, QSize natural)
+{
+    const PicturePageLayout layout = layPicturePage(view, natural, zoom);
+    const QRect picture = layout.pictureInDevicePixels(devicePixelRatio);
+    const QRect viewport = QRectF(QPointF(0, 0), QSizeF(layout.viewport) * devicePixelRatio).toAlignedRect();
+    return picture.intersected(viewport).translated(-picture.topLeft());
+}
+
+// Only a JPEG drawn at its own size is decoded in part: Qt's reader then
+// stops after the last row in view, and gives every row as the whole decode
+// does. Worth it only when most of the rows lie below the view.
+std::optional<DecodedPagePicture> decodePartInView(const QByteArray& bytes, QSize view, qreal devicePixelRatio,
+                                                   const PageZoom& zoom, const std::atomic<bool>& stop)
+{
+    StoppableBuffer buffer(stop);
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    if (!reader.canRead() || reader.format() != "jpeg" || reader.transformation() != QImageIOHandler::TransformationNone
+        || goesThroughProfile(bytes))
+        return std::nullopt;
+    const QSize natural = reader.size();
+    if (natural.isEmpty() || drawnDeviceSize(view, devicePixelRatio, zoom, natural) != natural)
+        return std::nullopt;
+    const QRect inView = inViewOnOpening(view, devicePixelRatio, zoom, natural);
+    if (inView.isEmpty() || qint64{inView.bottom() + 1} * 2 > natural.height())
+        return std::nullopt;
+    reader.setClipRect(inView);
+    QImage part = reader.read();
+    if (part.size() != inView.size() || stop)
+        return std::nullopt;
+    DecodedPagePicture decoded;
+    decoded.kind = DecodedPagePicture::Kind::Picture;
+    decoded.frame = asDrawn(inSrgbWithoutPalette(std::move(part), bytes));
+    decoded.natural = natural;
+    decoded.part = inView;
+    return decoded;
+}
+
+// The part in view of a file read as it is, or of bytes held in memory.
+std::optional<DecodedPagePicture> decodePartInView(const PagePictureRequest& request, const std::atomic<bool>& stop)
+{
+    const PagePictureSource& source = request.source;
+    if (source.bitmap || source.unhide)
+        return std::nullopt;
+    limitPictureAllocations();
+    QByteArray bytes = source.bytes;
+    if (source.isFile()) {
+        std::optional<PictureFile> file = readPictureFile(source.nativePath);
+        if (!file)
+            return std::nullopt;
+        bytes = std::move(file->bytes);
+    }
+    return decodePartInView(bytes, request.view, request.devicePixelRatio, request.zoom, stop);
 }
 
 using Decoded = PagePictureSchedule::Decoded;
@@ -258,6 +330,13 @@ DecodedPagePicture decodePagePicture(const PagePictureSource& source, QSize view
     return decode({0, source, view, devicePixelRatio, zoom}, never).picture;
 }
 
+std::optional<DecodedPagePicture> decodePagePicturePartInView(const PagePictureSource& source, QSize view,
+                                                             qreal devicePixelRatio, const PageZoom& zoom)
+{
+    const std::atomic<bool> never{false};
+    return decodePartInView({0, source, view, devicePixelRatio, zoom}, never);
+}
+
 PagePictureLoader::PagePictureLoader(QObject* parent)
     : PagePictureLoader(std::make_unique<SystemFileClock>(), parent)
 {
@@ -268,9 +347,10 @@ PagePictureLoader::PagePictureLoader(std::unique_ptr<FileClock> clock, QObject* 
     , clock_(std::move(clock))
 {
     qRegisterMetaType<DecodedPagePicture>();
-    // Decoders, and one thread that reads files' versions, so a kept picture
-    // is checked while a read ahead of the next file goes on.
-    pool_.setMaxThreadCount(kDecoders + 1);
+    // Decoders, one thread that reads files' versions, so a kept picture is
+    // checked while a read ahead of the next file goes on, and one that
+    // decodes the part in view of a picture still decoding, on the other core.
+    pool_.setMaxThreadCount(kDecoders + 2);
 }
 
 PagePictureLoader::~PagePictureLoader()
@@ -292,6 +372,8 @@ std::optional<DecodedPagePicture> PagePictureLoader::load(Request request, std::
     startWork();
     finished_.wait_for(lock, wait, [this] { return ready_.has_value(); });
     awaited_ = 0;
+    if (!ready_ && schedule_.showPartFirst())
+        startWork();
     return std::exchange(ready_, std::nullopt);
 }
 
@@ -326,6 +408,10 @@ void PagePictureLoader::startWork()
         checking_ = true;
         pool_.start([this] { checkWhilePending(); });
     }
+    if (!decodingParts_ && schedule_.hasPart()) {
+        decodingParts_ = true;
+        pool_.start([this] { decodePartsWhilePending(); });
+    }
 }
 
 void PagePictureLoader::decodeWhilePending()
@@ -339,6 +425,18 @@ void PagePictureLoader::decodeWhilePending()
         startWork();
     }
     --decoders_;
+}
+
+void PagePictureLoader::decodePartsWhilePending()
+{
+    std::unique_lock lock(mutex_);
+    while (std::optional<PagePictureSchedule::Decode> job = schedule_.nextPart()) {
+        lock.unlock();
+        std::optional<DecodedPagePicture> part = decodePartInView(job->request, *job->stop);
+        lock.lock();
+        deliver(schedule_.partFinished(job->job, std::move(part)));
+    }
+    decodingParts_ = false;
 }
 
 void PagePictureLoader::checkWhilePending()

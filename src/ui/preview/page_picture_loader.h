@@ -26,6 +26,13 @@ namespace vexilo {
 DecodedPagePicture decodePagePicture(const PagePictureSource& source, QSize view, qreal devicePixelRatio,
                                      const PageZoom& zoom);
 
+// The part of `source`'s picture in view when its page opens, decoded alone
+// and exactly as the whole picture's decode draws it there; nothing when
+// decoding it first would gain little or is not done for such a picture.
+// Safe to run on any thread.
+std::optional<DecodedPagePicture> decodePagePicturePartInView(const PagePictureSource& source, QSize view,
+                                                             qreal devicePixelRatio, const PageZoom& zoom);
+
 // A picture decoded within this long is shown with nothing blank before it;
 // the window's thread waits no longer than this (a frame) for one.
 inline constexpr std::chrono::milliseconds kQuickDecode{8};
@@ -89,6 +96,7 @@ private:
     // Hands out what the schedule has for a thread not yet at work.
     void startWork();
     void decodeWhilePending();
+    void decodePartsWhilePending();
     void checkWhilePending();
     void deliver(std::optional<PagePictureSchedule::Delivery> delivery);
 
@@ -100,6 +108,7 @@ private:
     PagePictureSchedule schedule_;
     int decoders_ = 0; // threads decoding: the live decode's and one stopped
     bool checking_ = false;
+    bool decodingParts_ = false;
     quint64 awaited_ = 0; // the ticket the window's thread waits for, if any
     std::optional<DecodedPagePicture> ready_; // that ticket's picture, once decoded
 };

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QMetaType>
+#include <QRect>
 #include <QSize>
 
 namespace vexilo {
@@ -48,6 +49,10 @@ struct DecodedPagePicture {
     // than the picture; drawn larger when painted.
     QImage frame;
     QSize natural; // as shown, turned
+    // When not empty, the frame is only this part of the picture as drawn
+    // (device pixels from the picture's top left): the part in view when its
+    // page opens, shown while the rest decodes.
+    QRect part;
     // A bitmap's copy as the bitmap view draws it where the request's view
     // and zoom place it, made with the picture; null when it is drawn from
     // the picture itself.

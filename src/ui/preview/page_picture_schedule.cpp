@@ -28,6 +28,7 @@ void PagePictureSchedule::load(Request request)
 {
     wanted_ = request.ticket;
     pending_.reset();
+    dropPart();
     if (retargetCheck(request)) {
         stopEarlierLoad();
         return;
@@ -106,6 +107,8 @@ void PagePictureSchedule::forget(std::span<const QByteArray> nativePaths)
     std::erase_if(kept_, [&](const Kept& kept) { return named(kept.request); });
     for (Pending& check : checks_)
         check.forgotten = check.forgotten || named(check.request);
+    if ((partPending_ && named(*partPending_)) || (partRunning_ && named(partRunning_->request)))
+        dropPart();
     if (running_ && !*running_->stop && named(running_->request)) {
         const Request again = running_->request;
         stopRunning();
@@ -117,6 +120,7 @@ void PagePictureSchedule::dropLoad()
 {
     wanted_ = 0;
     pending_.reset();
+    dropPart();
     std::erase_if(checks_, [](const Pending& check) { return !check.started && check.request.ticket != 0; });
     stopEarlierLoad();
 }
@@ -125,10 +129,50 @@ void PagePictureSchedule::stopAll()
 {
     wanted_ = 0;
     pending_.reset();
+    dropPart();
     ahead_.reset();
     std::erase_if(checks_, [](const Pending& check) { return !check.started; });
     if (running_)
         *running_->stop = true;
+}
+
+void PagePictureSchedule::dropPart()
+{
+    partPending_.reset();
+    if (partRunning_)
+        *partRunning_->stop = true;
+}
+
+bool PagePictureSchedule::showPartFirst()
+{
+    if (wanted_ == 0 || partPending_ || (partRunning_ && partRunning_->request.ticket == wanted_))
+        return false;
+    if (pending_ && pending_->ticket == wanted_)
+        partPending_ = *pending_;
+    else if (running_ && !*running_->stop && running_->request.ticket == wanted_)
+        partPending_ = running_->request;
+    return partPending_.has_value();
+}
+
+std::optional<PagePictureSchedule::Decode> PagePictureSchedule::nextPart()
+{
+    if (!hasPart())
+        return std::nullopt;
+    partRunning_ = Running{++jobs_, std::move(*partPending_), std::make_shared<std::atomic<bool>>(false)};
+    partPending_.reset();
+    return Decode{partRunning_->job, partRunning_->request, partRunning_->stop};
+}
+
+std::optional<PagePictureSchedule::Delivery> PagePictureSchedule::partFinished(quint64 job,
+                                                                                std::optional<DecodedPagePicture> part)
+{
+    if (!partRunning_ || partRunning_->job != job)
+        return std::nullopt;
+    const Running done = std::move(*partRunning_);
+    partRunning_.reset();
+    if (*done.stop || !part || done.request.ticket != wanted_ || givenWhole_ == wanted_)
+        return std::nullopt;
+    return Delivery{done.request.ticket, std::move(*part)};
 }
 
 std::optional<PagePictureSchedule::Decode> PagePictureSchedule::nextDecode()
@@ -208,13 +252,14 @@ void PagePictureSchedule::decodeAgain(const Request& request)
     pending_ = request;
 }
 
-std::optional<PagePictureSchedule::Delivery> PagePictureSchedule::deliver(quint64 ticket,
-                                                                           DecodedPagePicture picture) const
+std::optional<PagePictureSchedule::Delivery> PagePictureSchedule::deliver(quint64 ticket, DecodedPagePicture picture)
 {
     if (ticket == 0)
         return Delivery{};
     if (ticket != wanted_)
         return std::nullopt; // the user has moved on
+    givenWhole_ = ticket;
+    dropPart();
     return Delivery{ticket, std::move(picture)};
 }
 

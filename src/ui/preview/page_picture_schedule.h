@@ -66,14 +66,26 @@ public:
     // Drops everything not yet started and stops what runs.
     void stopAll();
 
+    // The newest load's picture was not ready within its wait: the part of
+    // it in view is decoded aside, while its whole decode goes on, to show
+    // first. False when there is nothing to do: the load is served by a
+    // picture decoded before, or its part is asked for already.
+    bool showPartFirst();
+
     // The next decode to run, when none runs now.
     std::optional<Decode> nextDecode();
+    // The next part in view to decode, when none is decoded now.
+    std::optional<Decode> nextPart();
+    bool hasPart() const { return partPending_ && !partRunning_; }
     std::optional<Check> nextCheck();
     bool hasDecode() const { return !running_ && (pending_ || ahead_); }
     bool hasCheck() const;
 
     std::optional<Delivery> decodeFinished(quint64 job, Decoded result);
     std::optional<Delivery> checkFinished(quint64 job, const std::optional<ContentVersion>& now);
+    // Nothing for a picture not decoded in part. Its part is shown only while
+    // its load is the newest and its whole picture has not been given yet.
+    std::optional<Delivery> partFinished(quint64 job, std::optional<DecodedPagePicture> part);
 
     // The ticket of the newest load.
     quint64 wanted() const { return wanted_; }
@@ -113,7 +125,9 @@ private:
     bool retargetCheck(const Request& request);
     // Decodes `request` afresh unless a newer load has come.
     void decodeAgain(const Request& request);
-    std::optional<Delivery> deliver(quint64 ticket, DecodedPagePicture picture) const;
+    std::optional<Delivery> deliver(quint64 ticket, DecodedPagePicture picture);
+    // The part being decoded, or waiting to be, is no longer wanted.
+    void dropPart();
 
     quint64 wanted_ = 0;
     quint64 jobs_ = 0;
@@ -123,6 +137,9 @@ private:
     std::optional<quint64> stoppedAside_; // a stopped decode still finishing: dropped
     std::deque<Pending> checks_;
     std::deque<Kept> kept_; // newest last
+    std::optional<Request> partPending_; // a load's part in view, not yet started
+    std::optional<Running> partRunning_;
+    quint64 givenWhole_ = 0; // the newest ticket whose whole picture was given
 };
 
 } // namespace vexilo

@@ -189,11 +189,26 @@ void takeDisplayGammaAsSrgb(QImage& frame, QByteArrayView bytes)
 }
 
 #ifdef VEXILO_CMYK_PROFILES
+namespace {
+
+bool readsCmykHeader(Decompress& jpeg, const QByteArray& bytes)
+{
+    return readHeader(jpeg, bytes)
+        && (jpeg.info.jpeg_color_space == JCS_CMYK || jpeg.info.jpeg_color_space == JCS_YCCK);
+}
+
+} // namespace
+
+bool goesThroughProfile(const QByteArray& bytes)
+{
+    Decompress jpeg;
+    return readsCmykHeader(jpeg, bytes) && cmykProfileOf(jpeg) != nullptr;
+}
+
 std::optional<QImage> cmykJpegThroughProfile(const QByteArray& bytes, QImageIOHandler::Transformations turn)
 {
     Decompress jpeg;
-    if (!readHeader(jpeg, bytes)
-        || (jpeg.info.jpeg_color_space != JCS_CMYK && jpeg.info.jpeg_color_space != JCS_YCCK))
+    if (!readsCmykHeader(jpeg, bytes))
         return std::nullopt;
     const Profile cmyk = cmykProfileOf(jpeg);
     // Too large a picture is left to Qt's reader, which refuses it.
@@ -224,6 +239,11 @@ std::optional<QImage> cmykJpegThroughProfile(const QByteArray& bytes, QImageIOHa
 std::optional<QImage> cmykJpegThroughProfile(const QByteArray&, QImageIOHandler::Transformations)
 {
     return std::nullopt;
+}
+
+bool goesThroughProfile(const QByteArray&)
+{
+    return false;
 }
 #endif
 

@@ -27,5 +27,8 @@ void takeDisplayGammaAsSrgb(QImage& frame, QByteArrayView bytes);
 // `turn` says. Nothing for any other picture or one that does not decode:
 // Qt's reader, which takes CMYK as plain ink, decodes those.
 std::optional<QImage> cmykJpegThroughProfile(const QByteArray& bytes, QImageIOHandler::Transformations turn);
+// Whether the above takes `bytes` (a CMYK JPEG with a CMYK profile, in a
+// build that converts through profiles), judged from the header alone.
+bool goesThroughProfile(const QByteArray& bytes);
 
 } // namespace vexilo

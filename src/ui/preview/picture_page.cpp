@@ -70,6 +70,7 @@ void PicturePage::showBlank()
     shows_ = Shows::Blank;
     frame_ = QImage();
     natural_ = QSize();
+    part_ = QRect();
     layOut();
     viewport()->update();
 }
@@ -77,14 +78,20 @@ void PicturePage::showBlank()
 void PicturePage::showPicture(const DecodedPagePicture& picture, const PageZoom& zoom)
 {
     stopPlaying();
+    const Shows shows = picture.kind == DecodedPagePicture::Kind::Picture ? Shows::Picture : Shows::Broken;
+    const bool completesPart
+        = showsPart() && shows == Shows::Picture && picture.natural == natural_ && zoom == zoom_;
     zoom_ = zoom;
     frame_ = picture.frame;
     natural_ = picture.natural;
-    shows_ = picture.kind == DecodedPagePicture::Kind::Picture ? Shows::Picture : Shows::Broken;
-    // A new page starts at its top left.
-    horizontalScrollBar()->setValue(0);
-    verticalScrollBar()->setValue(0);
+    part_ = picture.part;
+    shows_ = shows;
     layOut();
+    // A new page starts at its top left.
+    if (!completesPart) {
+        horizontalScrollBar()->setValue(0);
+        verticalScrollBar()->setValue(0);
+    }
     if (!picture.animation.isEmpty())
         play(picture.animation);
     viewport()->update();
@@ -190,10 +197,10 @@ void PicturePage::paintPicture(QPainter& painter, const QRect& exposed)
     const QRectF place(QPointF(device.topLeft()) / ratio, QSizeF(device.size()) / ratio);
     if (frame_.isNull() || device.isEmpty() || !place.intersects(exposed))
         return;
-    if (frame_.size() == device.size()) {
+    if (showsPart() || frame_.size() == device.size()) {
         QImage atRatio = frame_;
         atRatio.setDevicePixelRatio(ratio);
-        painter.drawImage(place.topLeft(), atRatio);
+        painter.drawImage(QPointF(device.topLeft() + part_.topLeft()) / ratio, atRatio);
         return;
     }
     // Only what is exposed is scaled, so a large picture costs what is seen.

@@ -27,6 +27,8 @@ public:
 
     void showBlank();
     // Shows a decoded picture (a Picture or a Broken one) by the zoom given.
+    // A part of a picture shows in its place, the rest blank; the whole
+    // picture after it stays where the user has scrolled meanwhile.
     void showPicture(const DecodedPagePicture& picture, const PageZoom& zoom);
 
     // What is shown, for the window and its tests.
@@ -35,6 +37,7 @@ public:
     const PicturePageLayout& pageLayout() const { return layout_; }
     QPoint scrolled() const;
     bool plays() const;
+    bool showsPart() const { return !part_.isEmpty(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -55,6 +58,7 @@ private:
     PageZoom zoom_;
     QImage frame_;
     QSize natural_;
+    QRect part_; // of the picture in device pixels, when the frame is only that
     PicturePageLayout layout_;
     QBuffer* animationBytes_ = nullptr;
     QMovie* movie_ = nullptr;

@@ -308,7 +308,8 @@ void WebBrowser::showDecoded(quint64 ticket, const DecodedPagePicture& picture)
         return;
     }
     page_->showPicture(picture, zoom_);
-    emit pictureShown();
+    if (picture.part.isEmpty())
+        emit pictureShown();
 }
 
 void WebBrowser::readAhead(const PagePictureSource& source, const PageZoom& zoom)

@@ -88,7 +88,8 @@ public:
 signals:
     // An engine page finished loading, as the engine reports it.
     void loadFinished(bool ok);
-    // The program's picture page shows its picture (or its broken mark).
+    // The program's picture page shows its whole picture (or its broken
+    // mark), not a part shown first.
     void pictureShown();
     // The engine was made; its view now takes this widget's focus.
     void engineCreated();

@@ -97,6 +97,7 @@ private slots:
     void loadsAreAnsweredWhileALookStalls();
     void aDecodeNobodyWaitsForHoldsNothingUp();
     void allocationLimitIsSetOnceForTheProcess();
+    void partInViewComesFirst_data();
     void partInViewComesFirst();
 
 private:
@@ -185,18 +186,29 @@ void TestPagePictureLoader::allocationLimitIsSetOnceForTheProcess()
 }
 
 // A tall photo not decoded within the load's wait: the part in view comes
-// first, decoded beside the whole, then the whole picture, the same there.
+// first, decoded beside the whole, then the whole picture, the same there;
+// also for a hidden photo browsed as it was.
+void TestPagePictureLoader::partInViewComesFirst_data()
+{
+    QTest::addColumn<bool>("hidden");
+    QTest::newRow("a photo") << false;
+    QTest::newRow("a hidden photo") << true;
+}
+
 void TestPagePictureLoader::partInViewComesFirst()
 {
+    QFETCH(bool, hidden);
     const QString photo = folder_.filePath(QStringLiteral("tall.jpg"));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QVERIFY(noisePicture(1500, 8000).save(&buffer, "jpeg", 90));
-    writeFile(photo, bytes);
+    writeFile(photo, hidden ? swappedHeader(bytes) : bytes);
+    const QByteArray path = QFile::encodeName(photo);
     PagePictureLoader loader;
     QSignalSpy decoded(&loader, &PagePictureLoader::decoded);
-    PagePictureRequest request{1, PagePictureSource::file(QFile::encodeName(photo)), {430, 450}, 1, {}};
+    PagePictureRequest request{1, hidden ? PagePictureSource::hiddenFile(path) : PagePictureSource::file(path),
+                               {430, 450}, 1, {}};
     QVERIFY(!loader.load(request, std::chrono::milliseconds(0)));
     QVERIFY(QTest::qWaitFor([&] { return decoded.size() == 2; }, static_cast<int>(kLong.count())));
     const auto part = decoded.at(0).at(1).value<DecodedPagePicture>();

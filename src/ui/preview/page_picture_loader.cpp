@@ -220,21 +220,30 @@ std::optional<DecodedPagePicture> decodePartInView(const QByteArray& bytes, QSiz
     return decoded;
 }
 
-// The part in view of a file read as it is, or of bytes held in memory.
+// The bytes a picture page's decode reads: a file as it is, a hidden one as
+// it read before it was hidden (as it is when it is not hidden), or bytes
+// held in memory.
+std::optional<QByteArray> pictureBytesOf(const PagePictureSource& source)
+{
+    if (!source.isFile())
+        return source.bytes;
+    if (source.unhide)
+        if (FileResult<QByteArray> unhidden = readUnhidden(toFsPath(source.nativePath), kLargestPagePictureFile))
+            return std::move(*unhidden);
+    if (std::optional<PictureFile> file = readPictureFile(source.nativePath))
+        return std::move(file->bytes);
+    return std::nullopt;
+}
+
 std::optional<DecodedPagePicture> decodePartInView(const PagePictureRequest& request, const std::atomic<bool>& stop)
 {
-    const PagePictureSource& source = request.source;
-    if (source.bitmap || source.unhide)
+    if (request.source.bitmap)
         return std::nullopt;
     limitPictureAllocations();
-    QByteArray bytes = source.bytes;
-    if (source.isFile()) {
-        std::optional<PictureFile> file = readPictureFile(source.nativePath);
-        if (!file)
-            return std::nullopt;
-        bytes = std::move(file->bytes);
-    }
-    return decodePartInView(bytes, request.view, request.devicePixelRatio, request.zoom, stop);
+    const std::optional<QByteArray> bytes = pictureBytesOf(request.source);
+    if (!bytes)
+        return std::nullopt;
+    return decodePartInView(*bytes, request.view, request.devicePixelRatio, request.zoom, stop);
 }
 
 using Decoded = PagePictureSchedule::Decoded;

@@ -304,6 +304,13 @@ void TestPagePictureSchedule::decides_data()
     row("no read ahead of what is kept", "load:a run ahead:a run", "read:a1 1:a1");
     row("a kept picture is looked at while a read ahead goes on", "load:a run ahead:b start load:a look seen finish",
         "read:a1 1:a1 read:b1 look:a 2:a1 ahead");
+    // A read ahead beside a load's decode.
+    row("a read ahead decodes beside a load", "load:a ahead:b start start finish finish", "read:a1 read:b1 ahead 1:a1");
+    row("a load takes over the read ahead beside the one before", "load:a ahead:b start start load:b run",
+        "read:a1 read:b1 stopped look:b 2:b1");
+    row("one read ahead at a time", "load:a ahead:b start start ahead:c next", "read:a1 read:b1 must-wait");
+    row("a load elsewhere stops both", "load:a ahead:b start start load:c next run",
+        "read:a1 read:b1 stopped stopped must-wait read:c1 2:c1");
     // Work nobody waits for any more.
     row("a decode nobody waits for stops", "load:a start load:b run", "read:a1 stopped read:b1 2:b1");
     row("the next decode starts while a stopped one finishes", "load:a start load:b next start finish",

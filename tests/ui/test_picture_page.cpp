@@ -773,16 +773,16 @@ void TestPicturePage::nextPictureIsReadAhead()
         // From the last row up one: the way is up from there.
         QVERIFY(show(QStringLiteral("photo2.jpg")));
         QSignalSpy shown(form_->preview()->webBrowser(), &WebBrowser::pictureShown);
+        readAhead.clear();
         QTest::keyClick(form_->browser()->fileList(), Qt::Key_Up);
         QVERIFY(shown.wait(kLoadTimeoutMs));
     } else {
+        readAhead.clear();
         QVERIFY(show(QStringLiteral("photo0.jpg")));
     }
-    // The next one is read ahead once the one shown is decoded; one read
-    // ahead before may have ended meanwhile.
-    readAhead.clear();
+    // The next one is read ahead beside the one shown: it may be done already.
     if (readAheadFirst)
-        QVERIFY(readAhead.wait(kLoadTimeoutMs));
+        QVERIFY(!readAhead.isEmpty() || readAhead.wait(kLoadTimeoutMs));
     else
         QTest::qWait(20); // read, still decoding
     const int next = goingUp ? 0 : 1;

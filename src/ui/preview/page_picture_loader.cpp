@@ -20,8 +20,9 @@ namespace vexilo {
 
 namespace {
 
-// The live decode's thread and one for a stopped decode still finishing.
-constexpr int kDecoders = 2;
+// A load's decode, a read ahead's beside it, and a stopped decode still
+// finishing.
+constexpr int kDecoders = 3;
 // Enough of the start of a file to know its format.
 constexpr qsizetype kSignatureBytes = 16;
 

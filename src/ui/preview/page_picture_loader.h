@@ -47,15 +47,16 @@ public:
 };
 
 // Decodes picture pages' pictures and the bitmap view's bitmaps off the
-// window's thread, as a PagePictureSchedule decides: one decode at a time
-// (and one stopped, still finishing aside), and on another thread the looks
-// at files' versions that showing a picture read before its request waits
-// for. The window's thread only books requests and waits
-// for the lock, which no file system call is made under: a file system that
+// window's thread, as a PagePictureSchedule decides: a load's decode and a
+// read ahead at once (and one stopped, still finishing aside), the part in
+// view of a picture not ready within its load's wait, and on another thread
+// the looks at files' versions that showing a picture read before its
+// request waits for. The window's thread only books requests and waits for
+// the lock, which no file system call is made under: a file system that
 // stops answering holds the picture, never the window. Results arrive for
 // the newest load only.
-// The picture likely to be asked for next can be read ahead when nothing else
-// is asked for. The last few files decoded are kept, each for the view and
+// The picture likely to be asked for next is read ahead, beside the load's
+// decode. The last few files decoded are kept, each for the view and
 // zoom it was decoded for and only while the file stays the same version
 // (ContentVersion): a load of one of them costs an open and a read of the
 // file's first bytes.
@@ -77,8 +78,8 @@ public:
     // picture decoded that fast is shown with no blank page before it), else
     // nothing: it then comes by `decoded`.
     std::optional<DecodedPagePicture> load(Request request, std::chrono::milliseconds wait);
-    // Decodes the file `request` names once nothing else is asked for, and
-    // keeps it for a load of the same. Replaces an earlier read ahead not
+    // Decodes the file `request` names beside a load's decode, and keeps it
+    // for a load of the same. Replaces an earlier read ahead not
     // yet started. Pictures held in memory are not read ahead.
     void readAhead(Request request);
     // No load is wanted any more: its decode stops, a read ahead goes on.

@@ -8,6 +8,13 @@ namespace {
 
 // The last few pictures decoded are kept for another load of the same.
 constexpr std::size_t kKeptPictures = 2;
+// A load's decode and a read ahead beside it.
+constexpr std::size_t kLiveDecodes = 2;
+
+bool isStopped(const auto& running)
+{
+    return *running.stop;
+}
 
 bool isPictureToKeep(const std::optional<ContentVersion>& version, const DecodedPagePicture& picture)
 {
@@ -40,14 +47,23 @@ void PagePictureSchedule::load(Request request)
     }
     if (ahead_ && sameAsk(*ahead_, request))
         ahead_.reset(); // asked for now
-    if (running_ && !*running_->stop && sameAsk(running_->request, request)) {
+    if (Running* own = liveFor(request)) {
         // It read the file before this load: checked again once decoded.
-        running_->request.ticket = request.ticket;
-        running_->takenOver = true;
+        own->request.ticket = request.ticket;
+        own->takenOver = true;
+        stopEarlierLoad();
         return;
     }
     stopRunning();
     pending_ = std::move(request);
+}
+
+PagePictureSchedule::Running* PagePictureSchedule::liveFor(const Request& request)
+{
+    const auto live = std::find_if(running_.begin(), running_.end(), [&](const Running& running) {
+        return !isStopped(running) && sameAsk(running.request, request);
+    });
+    return live == running_.end() ? nullptr : &*live;
 }
 
 bool PagePictureSchedule::retargetCheck(const Request& request)
@@ -66,23 +82,27 @@ bool PagePictureSchedule::retargetCheck(const Request& request)
 void PagePictureSchedule::stopEarlierLoad()
 {
     // A read ahead goes on: it is for the next file.
-    if (running_ && running_->request.ticket != 0)
-        stopRunning();
+    for (Running& running : running_)
+        if (running.request.ticket != 0 && running.request.ticket != wanted_)
+            *running.stop = true;
+    setStoppedAside();
 }
 
 void PagePictureSchedule::stopRunning()
 {
-    if (!running_)
-        return;
-    *running_->stop = true;
+    for (Running& running : running_)
+        *running.stop = true;
     setStoppedAside();
 }
 
 void PagePictureSchedule::setStoppedAside()
 {
-    if (running_ && *running_->stop && !stoppedAside_) {
-        stoppedAside_ = running_->job;
-        running_.reset();
+    if (stoppedAside_)
+        return;
+    const auto stopped = std::find_if(running_.begin(), running_.end(), isStopped<Running>);
+    if (stopped != running_.end()) {
+        stoppedAside_ = stopped->job;
+        running_.erase(stopped);
     }
 }
 
@@ -91,8 +111,7 @@ bool PagePictureSchedule::readAhead(Request request)
     if (!request.source.isPlainFile())
         return false;
     request.ticket = 0;
-    if (keptFor(request) || (running_ && !*running_->stop && sameAsk(running_->request, request))
-        || (pending_ && sameAsk(*pending_, request)))
+    if (keptFor(request) || liveFor(request) || (pending_ && sameAsk(*pending_, request)))
         return false;
     ahead_ = std::move(request);
     return true;
@@ -109,11 +128,16 @@ void PagePictureSchedule::forget(std::span<const QByteArray> nativePaths)
         check.forgotten = check.forgotten || named(check.request);
     if ((partPending_ && named(*partPending_)) || (partRunning_ && named(partRunning_->request)))
         dropPart();
-    if (running_ && !*running_->stop && named(running_->request)) {
-        const Request again = running_->request;
-        stopRunning();
-        decodeAgain(again);
+    std::vector<Request> again;
+    for (Running& running : running_) {
+        if (!isStopped(running) && named(running.request)) {
+            *running.stop = true;
+            again.push_back(running.request);
+        }
     }
+    setStoppedAside();
+    for (const Request& request : again)
+        decodeAgain(request);
 }
 
 void PagePictureSchedule::dropLoad()
@@ -132,8 +156,8 @@ void PagePictureSchedule::stopAll()
     dropPart();
     ahead_.reset();
     std::erase_if(checks_, [](const Pending& check) { return !check.started; });
-    if (running_)
-        *running_->stop = true;
+    for (Running& running : running_)
+        *running.stop = true;
 }
 
 void PagePictureSchedule::dropPart()
@@ -147,10 +171,13 @@ bool PagePictureSchedule::showPartFirst()
 {
     if (wanted_ == 0 || partPending_ || (partRunning_ && partRunning_->request.ticket == wanted_))
         return false;
+    const auto own = std::find_if(running_.begin(), running_.end(), [&](const Running& running) {
+        return !isStopped(running) && running.request.ticket == wanted_;
+    });
     if (pending_ && pending_->ticket == wanted_)
         partPending_ = *pending_;
-    else if (running_ && !*running_->stop && running_->request.ticket == wanted_)
-        partPending_ = running_->request;
+    else if (own != running_.end())
+        partPending_ = own->request;
     return partPending_.has_value();
 }
 
@@ -175,14 +202,23 @@ std::optional<PagePictureSchedule::Delivery> PagePictureSchedule::partFinished(q
     return Delivery{done.request.ticket, std::move(*part)};
 }
 
+bool PagePictureSchedule::hasDecode() const
+{
+    if (running_.size() >= kLiveDecodes || std::any_of(running_.begin(), running_.end(), isStopped<Running>))
+        return false;
+    const bool aheadRuns = std::any_of(running_.begin(), running_.end(),
+                                       [](const Running& running) { return running.request.ticket == 0; });
+    return pending_ || (ahead_ && !aheadRuns);
+}
+
 std::optional<PagePictureSchedule::Decode> PagePictureSchedule::nextDecode()
 {
     if (!hasDecode())
         return std::nullopt;
     std::optional<Request>& next = pending_ ? pending_ : ahead_;
-    running_ = Running{++jobs_, std::move(*next), std::make_shared<std::atomic<bool>>(false)};
+    Running& started = running_.emplace_back(Running{++jobs_, std::move(*next), std::make_shared<std::atomic<bool>>(false)});
     next.reset();
-    return Decode{running_->job, running_->request, running_->stop};
+    return Decode{started.job, started.request, started.stop};
 }
 
 bool PagePictureSchedule::hasCheck() const
@@ -206,10 +242,12 @@ std::optional<PagePictureSchedule::Delivery> PagePictureSchedule::decodeFinished
         setStoppedAside();
         return std::nullopt;
     }
-    if (!running_ || running_->job != job)
+    const auto finished
+        = std::find_if(running_.begin(), running_.end(), [&](const Running& running) { return running.job == job; });
+    if (finished == running_.end())
         return std::nullopt;
-    Running done = std::move(*running_);
-    running_.reset();
+    Running done = std::move(*finished);
+    running_.erase(finished);
     if (*done.stop)
         return std::nullopt;
     if (done.takenOver) {
@@ -243,9 +281,9 @@ void PagePictureSchedule::decodeAgain(const Request& request)
 {
     if (request.ticket == 0 || request.ticket != wanted_ || pending_)
         return;
-    if (running_ && !*running_->stop && sameAsk(running_->request, request)) {
-        running_->request.ticket = request.ticket;
-        running_->takenOver = true;
+    if (Running* own = liveFor(request)) {
+        own->request.ticket = request.ticket;
+        own->takenOver = true;
         return;
     }
     stopRunning();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace vexilo {
 
@@ -20,10 +21,13 @@ namespace vexilo {
 // A picture read before a request was made is shown for it only once the
 // file is known to be the same version still: a kept picture, and a decode
 // that a later load took over, are each checked against the file first.
-// One decode runs at a time; a newer load replaces one not yet started and
-// stops one that is no longer wanted. A decoder may take long to notice (a
-// JPEG decodes to its end), so one stopped decode may finish meanwhile
-// while the next runs: memory stays bounded, and the picture landed on is
+// A load's decode and a read ahead run at once, one on each core: the next
+// picture is decoded while this one is, so a key that comes as soon as this
+// one shows finds the next nearly done. A newer load replaces one not yet
+// started and stops the decodes no longer wanted. A decoder may take long to
+// notice (a JPEG decodes to its end), so one stopped decode may finish
+// meanwhile while the next runs; while a second stopped one waits for that,
+// nothing new starts: memory stays bounded, and the picture landed on is
 // not held up by one the user has moved past.
 class PagePictureSchedule {
 public:
@@ -51,7 +55,7 @@ public:
 
     // The newest load: whatever was asked before is no longer wanted.
     void load(Request request);
-    // Decodes the file once nothing else is asked for, to keep it. False when
+    // Decodes the file beside a load's decode, to keep it. False when
     // there is nothing to do: bytes held in memory are never read ahead, nor
     // what is kept or asked for already.
     bool readAhead(Request request);
@@ -78,7 +82,7 @@ public:
     std::optional<Decode> nextPart();
     bool hasPart() const { return partPending_ && !partRunning_; }
     std::optional<Check> nextCheck();
-    bool hasDecode() const { return !running_ && (pending_ || ahead_); }
+    bool hasDecode() const;
     bool hasCheck() const;
 
     std::optional<Delivery> decodeFinished(quint64 job, Decoded result);
@@ -115,9 +119,11 @@ private:
     const Kept* keptFor(const Request& request) const;
     void keep(const Request& request, const ContentVersion& version, const DecodedPagePicture& picture);
     void dropKept(const Request& request);
-    // Stops the decode under way when it serves an earlier load.
+    // The live decode that serves `request`, if any.
+    Running* liveFor(const Request& request);
+    // Stops the live decodes that serve earlier loads; read aheads go on.
     void stopEarlierLoad();
-    // Stops the decode under way; it finishes aside when there is room.
+    // Stops every live decode; each finishes aside when there is room.
     void stopRunning();
     void setStoppedAside();
     // Whether a check not yet started serves `request`: it then reads the
@@ -133,7 +139,9 @@ private:
     quint64 jobs_ = 0;
     std::optional<Request> pending_; // the newest load not yet started
     std::optional<Request> ahead_; // the read ahead not yet started
-    std::optional<Running> running_; // live, or stopped with no room aside yet
+    // Live decodes (a load's, a read ahead beside it), and one stopped with
+    // no room aside yet.
+    std::vector<Running> running_;
     std::optional<quint64> stoppedAside_; // a stopped decode still finishing: dropped
     std::deque<Pending> checks_;
     std::deque<Kept> kept_; // newest last

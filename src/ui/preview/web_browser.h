@@ -52,8 +52,8 @@ public:
     void showPicturePage(const QString& html, const QUrl& baseUrl, const QUrl& pictureUrl,
                          const PagePictureSource& source, const PageZoom& zoom);
 
-    // Decodes the picture page's picture at `source` once nothing else is
-    // asked for, for this view and `zoom`, so that showing it next costs no
+    // Decodes the picture page's picture at `source` beside the picture
+    // shown, for this view and `zoom`, so that showing it next costs no
     // decoding while the file stays as it is.
     void readAhead(const PagePictureSource& source, const PageZoom& zoom);
 

@@ -86,6 +86,23 @@ private:
     const std::atomic<bool>& stop_;
 };
 
+// A reader of a picture's bytes that gives up once told to stop; it turns
+// the picture as its EXIF data says.
+struct StoppableReading {
+    StoppableBuffer buffer;
+    QImageReader reader;
+
+    StoppableReading(const QByteArray& bytes, const std::atomic<bool>& stop)
+        : buffer(stop)
+    {
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        reader.setDevice(&buffer);
+        reader.setDecideFormatFromContent(true);
+        reader.setAutoTransform(true);
+    }
+};
+
 bool turnsQuarter(const QImageReader& reader)
 {
     return reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
@@ -151,12 +168,8 @@ DecodedPagePicture decodeBytes(const QByteArray& bytes, QSize view, qreal device
                                const std::atomic<bool>& stop)
 {
     DecodedPagePicture decoded;
-    StoppableBuffer buffer(stop);
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
+    StoppableReading reading(bytes, stop);
+    QImageReader& reader = reading.reader;
     if (!reader.canRead()) {
         if (looksLikeEngineOnlyPicture(QByteArrayView(bytes).first(std::min(bytes.size(), kSignatureBytes))))
             decoded.kind = DecodedPagePicture::Kind::EngineOnly;
@@ -194,12 +207,8 @@ QRect inViewOnOpening(QSize view, qreal devicePixelRatio, const PageZoom& zoom, 
 std::optional<DecodedPagePicture> decodePartInView(const QByteArray& bytes, QSize view, qreal devicePixelRatio,
                                                    const PageZoom& zoom, const std::atomic<bool>& stop)
 {
-    StoppableBuffer buffer(stop);
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
+    StoppableReading reading(bytes, stop);
+    QImageReader& reader = reading.reader;
     if (!reader.canRead() || reader.format() != "jpeg" || reader.transformation() != QImageIOHandler::TransformationNone
         || goesThroughProfile(bytes))
         return std::nullopt;

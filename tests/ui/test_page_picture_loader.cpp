@@ -97,6 +97,8 @@ private slots:
     void loadsAreAnsweredWhileALookStalls();
     void aDecodeNobodyWaitsForHoldsNothingUp();
     void allocationLimitIsSetOnceForTheProcess();
+    void largePictureIsDecodedWhole_data();
+    void largePictureIsDecodedWhole();
     void partInViewComesFirst_data();
     void partInViewComesFirst();
 
@@ -183,6 +185,36 @@ void TestPagePictureLoader::allocationLimitIsSetOnceForTheProcess()
     PictureBox box;
     QVERIFY(box.loadBitmapBytes(pictureOf({40, 30}, "bmp")));
     QCOMPARE(QImageReader::allocationLimit(), kSetByTheTest);
+}
+
+// A photo of tens of megabytes is decoded into memory of the program's own
+// (in huge pages): every pixel as Qt's reader gives it on its own.
+void TestPagePictureLoader::largePictureIsDecodedWhole_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<bool>("alpha");
+    QTest::newRow("PNG") << QByteArray("png") << false;
+    QTest::newRow("PNG with alpha") << QByteArray("png") << true;
+    QTest::newRow("JPEG") << QByteArray("jpeg") << false;
+}
+
+void TestPagePictureLoader::largePictureIsDecodedWhole()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(bool, alpha);
+    QImage picture = noisePicture(4000, 2200); // 35 MB decoded
+    if (alpha)
+        picture = picture.convertToFormat(QImage::Format_ARGB32);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(picture.save(&buffer, format.constData(), 90));
+    const DecodedPagePicture decoded
+        = decodePagePicture(PagePictureSource::inMemory(bytes), {430, 450}, 1, {});
+    QCOMPARE(decoded.kind, DecodedPagePicture::Kind::Picture);
+    QImage byQt = QImage::fromData(bytes);
+    byQt = byQt.convertToFormat(byQt.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    QCOMPARE(decoded.frame, byQt);
 }
 
 // A tall photo not decoded within the load's wait: the part in view comes

@@ -9,12 +9,14 @@
 #include "ui/preview/picture_allocation_limit.h"
 #include "ui/preview/picture_box.h"
 #include "ui/preview/picture_colours.h"
+#include "ui/preview/picture_memory.h"
 
 #include <QBuffer>
 #include <QColorSpace>
 #include <QImageReader>
 
 #include <algorithm>
+#include <array>
 
 namespace vexilo {
 
@@ -25,18 +27,33 @@ namespace {
 constexpr int kDecoders = 3;
 // Enough of the start of a file to know its format.
 constexpr qsizetype kSignatureBytes = 16;
+// How every JPEG starts: its start-of-image marker and the next marker's.
+constexpr QByteArrayView kJpegSignature("\xFF\xD8\xFF");
 
 struct PictureFile {
     QByteArray bytes;
     ContentVersion version; // its status as it was opened, and its first bytes as read
 };
 
+// Whether the file starts with `signature` (empty: any file does).
+bool startsWith(NativeFile& file, QByteArrayView signature)
+{
+    if (signature.isEmpty())
+        return true;
+    std::array<unsigned char, kSignatureBytes> head{};
+    const FileResult<std::size_t> count
+        = file.readAt(0, std::span(head).first(std::min<std::size_t>(head.size(), signature.size())));
+    return count
+        && QByteArrayView(reinterpret_cast<const char*>(head.data()), static_cast<qsizetype>(*count)) == signature;
+}
+
 // The whole file, read through the one descriptor opened on the file judged;
-// nothing when it is no regular file, cannot be read or is too large.
-std::optional<PictureFile> readPictureFile(const QByteArray& nativePath)
+// nothing when it is no regular file, cannot be read, is too large or does
+// not start with `signature` (read first, alone).
+std::optional<PictureFile> readPictureFile(const QByteArray& nativePath, QByteArrayView signature = {})
 {
     FileResult<NativeFile> file = openRegularForReading(toFsPath(nativePath));
-    if (!file || file->size() > static_cast<std::uint64_t>(kLargestPagePictureFile))
+    if (!file || file->size() > static_cast<std::uint64_t>(kLargestPagePictureFile) || !startsWith(*file, signature))
         return std::nullopt;
     const std::optional<FileVersion> version = fileVersionOf(*file);
     if (!version)
@@ -140,6 +157,21 @@ QImage asDrawn(QImage frame)
                                                          : QImage::Format_RGB32);
 }
 
+// A fresh picture for `reader` to decode a JPEG or PNG into at its own
+// size: in huge pages when it is large (Qt's readers decode into a picture
+// given them of their size and format). Null, for the reader to make its
+// own, for any other picture and beyond Qt's limit on pictures.
+QImage pictureToDecodeInto(const QImageReader& reader)
+{
+    const QSize size = reader.size();
+    const QImage::Format format = reader.imageFormat();
+    if ((reader.format() != "png" && reader.format() != "jpeg") || size.isEmpty()
+        || format == QImage::Format_Invalid
+        || qint64{size.width()} * size.height() * 4 > qint64{kPictureAllocationLimitMb} * 1024 * 1024)
+        return {};
+    return uninitialisedPicture(size, format);
+}
+
 // The first frame at `drawn` device pixels when that is smaller, else at
 // its own size; colours as the engine shows them (converted to sRGB).
 QImage decodeFirstFrame(QImageReader& reader, const QByteArray& bytes, QSize natural, QSize drawn)
@@ -153,7 +185,15 @@ QImage decodeFirstFrame(QImageReader& reader, const QByteArray& bytes, QSize nat
     if (reader.format() == "jpeg" && !turnsQuarter(reader) && drawn.width() < natural.width()
         && drawn.height() < natural.height())
         reader.setScaledSize(drawn);
-    QImage frame = throughProfile ? std::move(*throughProfile) : reader.read();
+    QImage frame;
+    if (throughProfile) {
+        frame = std::move(*throughProfile);
+    } else {
+        if (!gif && !reader.scaledSize().isValid())
+            frame = pictureToDecodeInto(reader);
+        if (!reader.read(&frame))
+            return {};
+    }
     if (frame.isNull())
         return {};
     if (const std::optional<GifCanvasFill> fill = gif ? GifCanvasFill::of(bytes) : std::nullopt)
@@ -232,15 +272,15 @@ std::optional<DecodedPagePicture> decodePartInView(const QByteArray& bytes, QSiz
 
 // The bytes a picture page's decode reads: a file as it is, a hidden one as
 // it read before it was hidden (as it is when it is not hidden), or bytes
-// held in memory.
-std::optional<QByteArray> pictureBytesOf(const PagePictureSource& source)
+// held in memory. A file as it is is read only when it is a JPEG.
+std::optional<QByteArray> jpegBytesOf(const PagePictureSource& source)
 {
     if (!source.isFile())
         return source.bytes;
     if (source.unhide)
         if (FileResult<QByteArray> unhidden = readUnhidden(toFsPath(source.nativePath), kLargestPagePictureFile))
             return std::move(*unhidden);
-    if (std::optional<PictureFile> file = readPictureFile(source.nativePath))
+    if (std::optional<PictureFile> file = readPictureFile(source.nativePath, kJpegSignature))
         return std::move(file->bytes);
     return std::nullopt;
 }
@@ -250,7 +290,7 @@ std::optional<DecodedPagePicture> decodePartInView(const PagePictureRequest& req
     if (request.source.bitmap)
         return std::nullopt;
     limitPictureAllocations();
-    const std::optional<QByteArray> bytes = pictureBytesOf(request.source);
+    const std::optional<QByteArray> bytes = jpegBytesOf(request.source);
     if (!bytes)
         return std::nullopt;
     return decodePartInView(*bytes, request.view, request.devicePixelRatio, request.zoom, stop);

@@ -189,7 +189,7 @@ QImage decodeFirstFrame(QImageReader& reader, const QByteArray& bytes, QSize nat
     if (throughProfile) {
         frame = std::move(*throughProfile);
     } else {
-        if (!gif && !reader.scaledSize().isValid())
+        if (!reader.scaledSize().isValid())
             frame = pictureToDecodeInto(reader);
         if (!reader.read(&frame))
             return {};
@@ -425,13 +425,15 @@ std::optional<DecodedPagePicture> PagePictureLoader::load(Request request, std::
 {
     std::unique_lock lock(mutex_);
     const quint64 ticket = request.ticket;
+    // Only a picture page's picture has a part shown first.
+    const bool mayShowPart = !request.source.bitmap;
     awaited_ = ticket;
     ready_.reset();
     schedule_.load(std::move(request));
     startWork();
     finished_.wait_for(lock, wait, [this] { return ready_.has_value(); });
     awaited_ = 0;
-    if (!ready_ && schedule_.showPartFirst())
+    if (!ready_ && mayShowPart && schedule_.showPartFirst())
         startWork();
     return std::exchange(ready_, std::nullopt);
 }

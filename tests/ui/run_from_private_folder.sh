@@ -13,8 +13,11 @@ chmod 700 "$private"
 while [ $# -ge 2 ]; do
   binary=$1 function=$2
   shift 2
-  cp "$binary" "$private/"
   copy="$private/$(basename "$binary")"
+  # Each binary is copied once: writing over a copy that has just ended can
+  # fail with "Text file busy", as the kernel lets go of a program's file a
+  # moment after its process is reaped.
+  [ -e "$copy" ] || cp "$binary" "$copy"
   if ! output=$("$copy" "$function" 2>&1); then
     printf '%s\n' "$output"
     echo "FAILED: $function of $(basename "$binary") from a private folder"

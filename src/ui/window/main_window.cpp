@@ -19,11 +19,12 @@
 #include "ui/window/accessible_roles.h"
 #include "ui/window/commands.h"
 #include "ui/window/open_folder.h"
+#include "ui/window/padlock_batch.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QMenu>
 #include <QMessageBox>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QShortcut>
 #include <QToolButton>
@@ -33,28 +34,35 @@
 
 namespace vexilo {
 
-namespace {
-
 // The padlock batch's busy state, left on every way out of the batch.
-class BusyState {
+class BatchBusyState {
 public:
-    BusyState(QWidget* window, QWidget* panel) : window_(window), panel_(panel)
+    BatchBusyState(QWidget* window, QWidget* panel) : window_(window), panel_(panel)
     {
         window_->setCursor(Qt::WaitCursor);
         panel_->setEnabled(false);
     }
-    ~BusyState()
+    ~BatchBusyState()
     {
         panel_->setEnabled(true);
         window_->setCursor(Qt::ArrowCursor);
     }
-    BusyState(const BusyState&) = delete;
-    BusyState& operator=(const BusyState&) = delete;
+    BatchBusyState(const BatchBusyState&) = delete;
+    BatchBusyState& operator=(const BatchBusyState&) = delete;
 
 private:
     QWidget* window_;
     QWidget* panel_;
 };
+
+namespace {
+
+void warnBatchStopped(QWidget* owner, const BatchResult& result, std::size_t total)
+{
+    showWarningBox(owner, QStringLiteral("已按要求停止。\n已处理 %1 个文件；其后选中的 %2 个文件未改动。")
+                              .arg(result.handled)
+                              .arg(total - result.handled));
+}
 
 void warnBatchEndedEarly(QWidget* owner, const BatchResult& result)
 {
@@ -109,6 +117,8 @@ MainWindow::MainWindow(QWidget* parent)
     preview_->showBlankPage();
 }
 
+MainWindow::~MainWindow() = default;
+
 void MainWindow::centreOnScreen()
 {
     if (const QScreen* shown = screen())
@@ -141,7 +151,10 @@ void MainWindow::createShortcuts()
         shortcut->setContext(context);
         connect(shortcut, &QShortcut::activated, button, &QToolButton::click);
     };
-    clickOn(Command::Padlock, this, Qt::WindowShortcut, settings_->padlockButton());
+    // The padlock's key reaches its button disabled by a batch: it says so.
+    auto* padlock = new QShortcut(lookOf(Command::Padlock).key, this);
+    connect(padlock, &QShortcut::activated, this, &MainWindow::pressPadlock);
+    settings_->padlockButton()->installEventFilter(this);
     clickOn(Command::OpenFolder, this, Qt::WindowShortcut, settings_->openFolderButton());
     // Only in the file list: elsewhere Delete edits text.
     clickOn(Command::Delete, browser_->fileList(), Qt::WidgetShortcut, settings_->deleteButton());
@@ -210,6 +223,10 @@ void MainWindow::showLookedAt(int row, const QByteArray& path, const FileLookedA
 
 void MainWindow::toggleSelectedHeaders()
 {
+    if (padlockBatch_->isRunning()) {
+        padlockBatch_->sayAlreadyRunning();
+        return;
+    }
     FileListBox* list = browser_->fileList();
     if (list->currentItem() < 0)
         return;
@@ -219,28 +236,66 @@ void MainWindow::toggleSelectedHeaders()
         names.push_back(list->itemPath(index));
         files.push_back(toFsPath(names.back()));
     }
+    batchBusy_ = std::make_unique<BatchBusyState>(this, settings_);
+    const std::optional<BatchResult> result
+        = padlockBatch_->start(std::move(files), [this, names](const BatchResult& late) {
+              runHandler([&] { finishBatch(names, late); });
+          });
+    if (result)
+        finishBatch(names, *result);
+}
 
-    BatchResult result;
-    {
-        const BusyState busy(this, settings_);
-        // Whatever the ending, the padlocks beside the files are drawn afresh,
-        // and nothing the preview read of them before is shown again.
-        const auto forgetWhatWasRead = qScopeGuard([&] {
-            list->forgetHeaderStates();
-            preview_->forgetFiles(names);
-        });
-        result = toggleFiles(files);
+// Whatever the ending, the padlocks beside the files are drawn afresh,
+// nothing the preview read of them before is shown again, and the current
+// file shows as it now is; then what went wrong is said.
+void MainWindow::finishBatch(const std::vector<QByteArray>& names, const BatchResult& result)
+{
+    batchBusy_.reset();
+    browser_->fileList()->forgetHeaderStates();
+    preview_->forgetFiles(names);
+    if (closeAfterBatch_) {
+        close();
+        return;
     }
+    showCurrentFile();
     warnThumbnailsLeft(this, result.thumbnailFailures);
-    if (!result.endedNormally()) {
+    if (result.stopped) {
+        warnBatchStopped(this, result, names.size());
+    } else if (result.failure) {
         // A file that could not even be opened ends the batch quietly for the
         // files after it; a failed read or write is an error of its own.
         if (result.failure->step != FileStep::Open)
             throw IoError(*result.failure);
         warnBatchEndedEarly(this, result);
+    }
+}
+
+void MainWindow::pressPadlock()
+{
+    if (padlockBatch_->isRunning())
+        padlockBatch_->sayAlreadyRunning();
+    else
+        settings_->padlockButton()->click();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!padlockBatch_->isRunning()) {
+        QWidget::closeEvent(event);
         return;
     }
-    showCurrentFile();
+    event->ignore();
+    closeAfterBatch_ = true;
+    padlockBatch_->stop(QStringLiteral("正在停止：当前文件处理完后关闭窗口"));
+}
+
+// A click on the padlock disabled by a batch says so, as its key does.
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == settings_->padlockButton() && event->type() == QEvent::MouseButtonRelease
+        && padlockBatch_->isRunning())
+        padlockBatch_->sayAlreadyRunning();
+    return QWidget::eventFilter(watched, event);
 }
 
 void MainWindow::openCurrentFolder()

@@ -9,14 +9,20 @@
 
 #include <QWidget>
 
+#include <filesystem>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QFrame;
 
 namespace vexilo {
 
+class BatchBusyState;
 class DockLayout;
 class FileSystemWorker;
+class PadlockBatch;
+struct BatchResult;
 
 // The main window: it lays out its parts (main_window_design.cpp), wires
 // them together and holds the commands on the file list's files: the
@@ -25,6 +31,7 @@ class MainWindow : public QWidget {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     static const QString kCaption;
 
@@ -35,13 +42,17 @@ public:
     FileBrowser* browser() const { return browser_; }
     PreviewPane* preview() const { return preview_; }
     HiddenBrowsing* hiddenBrowsing() const { return hiddenBrowsing_; }
+    PadlockBatch* padlockBatch() const { return padlockBatch_; }
 
     // Shows the file list's current file in the preview. The file system is
     // asked what the file is off the window's thread; while it keeps that
     // waiting the page is blank, and the file shows once it answers, unless
     // something else was shown meanwhile.
     void showCurrentFile();
-    // The padlock: toggles the header of every selected file, in list order.
+    // The padlock: toggles the header of every selected file, in list order,
+    // off the window's thread. The busy state lasts until the batch ends;
+    // then the list's marks and the preview show the files as they now are.
+    // While one batch runs, another press only says so.
     void toggleSelectedHeaders();
     // Opens the file list's folder in the desktop's file manager.
     void openCurrentFolder();
@@ -60,6 +71,12 @@ public:
     bool openStartPath(const QByteArray& path);
     // The same, then the file's hidden picture is shown with the peek.
     void peekAtStart(const QByteArray& path);
+
+protected:
+    // During a batch the window closes once the batch has stopped after the
+    // file in hand: never with a header half swapped.
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 public slots:
     // The stored design's handlers, kept by name; each hands over at once
@@ -87,6 +104,8 @@ private:
     };
     static FileLookedAt lookAt(const QByteArray& path);
     void showLookedAt(int row, const QByteArray& path, const FileLookedAt& file);
+    void finishBatch(const std::vector<QByteArray>& names, const BatchResult& result);
+    void pressPadlock();
     void showFileMenu(const QPoint& globalPos);
     bool confirmDelete(const QString& path);
 
@@ -96,6 +115,9 @@ private:
     FileBrowser* browser_;
     PreviewPane* preview_;
     HiddenBrowsing* hiddenBrowsing_;
+    PadlockBatch* padlockBatch_;
+    std::unique_ptr<BatchBusyState> batchBusy_; // while a batch runs
+    bool closeAfterBatch_ = false;
     // Asks the file system on the preview's behalf, so that one that stops
     // answering leaves the window answering.
     FileSystemWorker* fileCalls_;

@@ -14,6 +14,7 @@
 #include "ui/app/file_system_worker.h"
 #include "ui/app/handler_guard.h"
 #include "ui/app/io_error.h"
+#include "ui/app/latest_call.h"
 #include "ui/listing/file_list_box.h"
 #include "ui/preview/web_browser.h"
 #include "ui/window/accessible_roles.h"
@@ -98,7 +99,7 @@ const QKeySequence kRereadKey(Qt::Key_F5);
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
-    : QWidget(parent), fileCalls_(new FileSystemWorker(this))
+    : QWidget(parent), previewCalls_(new LatestCall(this)), deleteCalls_(new FileSystemWorker(this))
 {
     // Before any control is named: a name given asks for the control's
     // interface, which then keeps the role it was made with.
@@ -174,12 +175,11 @@ void MainWindow::showCurrentFile()
     if (current < 0 || list->count() == 0)
         return;
     const QByteArray path = list->itemPath(current);
-    const quint64 request = ++previewRequest_;
-    const std::optional<FileLookedAt> file = fileCalls_->ask<FileLookedAt>(
+    const std::optional<FileLookedAt> file = previewCalls_->ask<FileLookedAt>(
         [path] { return lookAt(path); },
-        [this, request, current, path](const FileLookedAt& late) {
-            if (request == previewRequest_ && late.regular)
-                runHandler([&] { showLookedAt(current, path, late); });
+        [this, current, path](const FileLookedAt& late) {
+            if (late.regular)
+                showLookedAt(current, path, late);
         });
     if (!file) {
         preview_->showBlankPage();
@@ -317,23 +317,42 @@ bool MainWindow::confirmDelete(const QString& path)
 
 void MainWindow::deleteCurrentFile()
 {
-    FileListBox* list = browser_->fileList();
-    const QByteArray path = list->filePath();
+    const QByteArray path = browser_->fileList()->filePath();
     if (settings_->confirmDeletion()->isChecked() && !confirmDelete(displayText(path)))
         return;
-    const FileResult<void> deleted = deleteFile(toFsPath(path));
+    const QByteArray folder = browser_->fileList()->directory();
+    const std::optional<FileResult<void>> deleted = deleteCalls_->ask<FileResult<void>>(
+        [path] { return deleteFile(toFsPath(path)); },
+        [this, folder, path](const FileResult<void>& late) {
+            runHandler([&] { showAfterDelete(folder, path, late); });
+        });
+    if (deleted)
+        showAfterDelete(folder, path, *deleted);
+}
+
+// The list read again, with the file in the deleted one's place current and
+// shown; a delete that failed is reported last, so the list and preview are
+// already up to date. A delete whose answer came after the user went to
+// another folder leaves that folder as it is.
+void MainWindow::showAfterDelete(const QByteArray& folder, const QByteArray& path, const FileResult<void>& deleted)
+{
     preview_->forgetFiles(std::span(&path, 1));
-
-    int index = list->currentItem();
-    list->reread();
-    if (index >= list->count())
-        index = list->count() - 1;
-    list->setCurrentItem(index);
-    showCurrentFile();
-
-    // Reported last, so the list and preview are already up to date.
-    if (!deleted)
-        showErrorBox(QStringLiteral("无法删除文件：%1\n%2").arg(displayText(path), reasonText(deleted.error())));
+    const auto reportFailure = [path, deleted] {
+        if (!deleted)
+            showErrorBox(QStringLiteral("无法删除文件：%1\n%2").arg(displayText(path), reasonText(deleted.error())));
+    };
+    FileListBox* list = browser_->fileList();
+    if (list->directory() != folder) {
+        reportFailure();
+        return;
+    }
+    const int index = list->currentItem();
+    list->reread([this, index, reportFailure] {
+        FileListBox* reread = browser_->fileList();
+        reread->setCurrentItem(std::min(index, reread->count() - 1));
+        showCurrentFile();
+        reportFailure();
+    });
 }
 
 // The file list's own menu, for the current file.
@@ -354,18 +373,26 @@ void MainWindow::peekCurrentFile()
     if (current < 0)
         return;
     const QByteArray path = list->itemPath(current);
-    ++previewRequest_; // no answer for an earlier refresh replaces this
-    const FileResult<QByteArray> shown = readUnhidden(toFsPath(path), kLargestPagePictureFile);
-    if (!shown)
-        throw IoError(shown.error());
-    preview_->showUnhidden(path, *shown, previewSettings());
+    const auto show = [this, path](const FileResult<QByteArray>& unhidden) {
+        if (!unhidden)
+            throw IoError(unhidden.error());
+        preview_->showUnhidden(path, *unhidden, previewSettings());
+        browser_->fileList()->setFocus();
+    };
+    // No answer for an earlier refresh replaces this, nor this a later one.
+    const std::optional<FileResult<QByteArray>> shown = previewCalls_->ask<FileResult<QByteArray>>(
+        [path] { return readUnhidden(toFsPath(path), kLargestPagePictureFile); }, show);
+    if (shown) {
+        show(*shown);
+        return;
+    }
+    preview_->showBlankPage();
     list->setFocus();
 }
 
 void MainWindow::rereadFolder()
 {
-    browser_->rereadKeepingCurrent();
-    showCurrentFile();
+    browser_->rereadKeepingCurrent([this] { showCurrentFile(); });
 }
 
 bool MainWindow::openStartPath(const QByteArray& path)

@@ -21,6 +21,7 @@ namespace vexilo {
 class BatchBusyState;
 class DockLayout;
 class FileSystemWorker;
+class LatestCall;
 class PadlockBatch;
 struct BatchResult;
 
@@ -56,11 +57,13 @@ public:
     void toggleSelectedHeaders();
     // Opens the file list's folder in the desktop's file manager.
     void openCurrentFolder();
-    // Deletes the file list's file, then shows the file that takes its place.
+    // Deletes the file list's file off the window's thread, then shows the
+    // file that takes its place once the list is read again.
     void deleteCurrentFile();
     // Shows the current hidden picture as it reads once unhidden, swapped
     // back in memory only: the file keeps its bytes and its time. The next
-    // refresh shows it as it is again.
+    // refresh shows it as it is again. Read off the window's thread: the page
+    // is blank until the picture is there, and dropped if the user moved on.
     void peekCurrentFile();
     // F5: reads the folder again, keeping the current file, and shows it.
     void rereadFolder();
@@ -108,6 +111,7 @@ private:
     void pressPadlock();
     void showFileMenu(const QPoint& globalPos);
     bool confirmDelete(const QString& path);
+    void showAfterDelete(const QByteArray& folder, const QByteArray& path, const FileResult<void>& deleted);
 
     TitleBar* titleBar_;
     QFrame* leftSide_;
@@ -118,11 +122,12 @@ private:
     PadlockBatch* padlockBatch_;
     std::unique_ptr<BatchBusyState> batchBusy_; // while a batch runs
     bool closeAfterBatch_ = false;
-    // Asks the file system on the preview's behalf, so that one that stops
-    // answering leaves the window answering.
-    FileSystemWorker* fileCalls_;
-    // The preview's latest request: an answer for an earlier one is dropped.
-    quint64 previewRequest_ = 0;
+    // Asks the file system on the preview's behalf (what the file is, the
+    // peek's read), so that one that stops answering leaves the window
+    // answering; an answer for an earlier request is dropped.
+    LatestCall* previewCalls_;
+    // Deletes, each followed by its re-read however long it takes.
+    FileSystemWorker* deleteCalls_;
 };
 
 } // namespace vexilo

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImageWriter>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -107,6 +108,7 @@ private slots:
     void aStopInTheMiddleLeavesEachFileWholeOrUntouched();
     void f5AndAFolderChangeOnAStallingShare();
     void thePeekOfALargeHiddenPictureOnASlowShare();
+    void theEnginesFirstLookOnAStallingShare();
 
 private:
     QString under(const QString& name) const { return underneath_ + u'/' + name; }
@@ -373,11 +375,40 @@ void TestSlowDisk::thePeekOfALargeHiddenPictureOnASlowShare()
     QVERIFY2(longest < kAnswerMs, qPrintable(QStringLiteral("the window did not answer for %1 ms").arg(longest)));
 }
 
+// The browser engine looks for its parts on disk before it first loads
+// (where QTWEBENGINE_RESOURCES_PATH says, here on the share): while the
+// share stalls, the window answers and the page stands blank; then the page
+// says what is missing.
+void TestSlowDisk::theEnginesFirstLookOnAStallingShare()
+{
+    writeFile(under(QStringLiteral("notes.txt")), "notes");
+    QVERIFY(QDir().mkpath(under(QStringLiteral("resources"))));
+    if (!mountShare())
+        QSKIP(qPrintable(mount_->whyNot()));
+    const QByteArray resources = qgetenv("QTWEBENGINE_RESOURCES_PATH");
+    qputenv("QTWEBENGINE_RESOURCES_PATH", QFile::encodeName(share_ + QStringLiteral("/resources")));
+    const auto restore = qScopeGuard([&] { qputenv("QTWEBENGINE_RESOURCES_PATH", resources); });
+    WebBrowser* browser = form_->preview()->webBrowser();
+    mount_->delayLooks(1.0);
+    QTest::qWait(1200);
+    LongestGap gap;
+    gap.start();
+
+    QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("notes.txt")));
+    QTRY_VERIFY_WITH_TIMEOUT(!browser->failure().isEmpty(), kBatchTimeoutMs);
+    const qint64 longest = gap.stop();
+    QVERIFY2(longest < kAnswerMs, qPrintable(QStringLiteral("the window did not answer for %1 ms").arg(longest)));
+    QVERIFY2(browser->failure().contains(QStringLiteral("找不到浏览器组件的资源文件")), qPrintable(browser->failure()));
+    QVERIFY(!browser->hasEngine());
+}
+
 int main(int argc, char** argv)
 {
     // The batches' thumbnail sweeps look into a cache of this run's own.
     const QTemporaryDir cache;
     qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    // No test here needs the engine: a file it would show says it is missing.
+    qputenv("QTWEBENGINE_RESOURCES_PATH", QFile::encodeName(cache.path()));
     Application app(argc, argv);
     TestSlowDisk test;
     return QTest::qExec(&test, argc, argv);

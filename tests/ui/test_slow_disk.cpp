@@ -109,6 +109,7 @@ private slots:
     void f5AndAFolderChangeOnAStallingShare();
     void thePeekOfALargeHiddenPictureOnASlowShare();
     void theEnginesFirstLookOnAStallingShare();
+    void aStartFileInAStallingFolderShowsOnceItAnswers();
 
 private:
     QString under(const QString& name) const { return underneath_ + u'/' + name; }
@@ -400,6 +401,34 @@ void TestSlowDisk::theEnginesFirstLookOnAStallingShare()
     QVERIFY2(longest < kAnswerMs, qPrintable(QStringLiteral("the window did not answer for %1 ms").arg(longest)));
     QVERIFY2(browser->failure().contains(QStringLiteral("找不到浏览器组件的资源文件")), qPrintable(browser->failure()));
     QVERIFY(!browser->hasEngine());
+}
+
+// `vexilo SHARE/b.png` while the share stalls: the window answers, and
+// b.png is current and shown once the share has answered.
+void TestSlowDisk::aStartFileInAStallingFolderShowsOnceItAnswers()
+{
+    writePicture(under(QStringLiteral("a.png")), 40, 30);
+    writePicture(under(QStringLiteral("b.png")), 300, 200);
+    mount_ = std::make_unique<FrozenClockMount>(underneath_, share_);
+    if (!mount_->whyNot().isEmpty())
+        QSKIP(qPrintable(mount_->whyNot()));
+    form_ = makeForm(temp_->path());
+    mount_->delayLooks(1.0);
+    QTest::qWait(1200);
+    const PicturePage& page = *form_->preview()->webBrowser()->picturePage();
+    LongestGap gap;
+    gap.start();
+
+    bool atOnce = true;
+    const qint64 opened = timed([&] { atOnce = form_->openStartPath(native(share_ + QStringLiteral("/b.png"))); });
+    QVERIFY2(opened < kAnswerMs, qPrintable(QStringLiteral("the start took %1 ms").arg(opened)));
+    QVERIFY(!atOnce);
+    FileListBox* list = form_->browser()->fileList();
+    QTRY_COMPARE_WITH_TIMEOUT(list->fileName(), QByteArray("b.png"), kBatchTimeoutMs);
+    QCOMPARE(list->directory(), native(share_));
+    QTRY_COMPARE_WITH_TIMEOUT(page.pageLayout().picture.size(), QSize(300, 200), kBatchTimeoutMs);
+    const qint64 longest = gap.stop();
+    QVERIFY2(longest < kAnswerMs, qPrintable(QStringLiteral("the window did not answer for %1 ms").arg(longest)));
 }
 
 int main(int argc, char** argv)

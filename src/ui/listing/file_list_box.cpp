@@ -112,6 +112,7 @@ void FileListBox::fill(FileResult<std::vector<ListedName>> names, const std::fun
     model_->setNames(directory_, std::move(*names));
     if (count() > 0)
         setCurrentItem(0);
+    emit filled();
     if (then)
         then();
 }

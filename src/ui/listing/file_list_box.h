@@ -82,6 +82,8 @@ public:
     void setClock(std::function<qint64()> clock) { clock_ = std::move(clock); }
 
 signals:
+    // The list was filled from its folder.
+    void filled();
     // An item was clicked (also the current one) or the current item moved by keyboard.
     void itemClicked();
     // The context menu of the current item is asked for, by a right click

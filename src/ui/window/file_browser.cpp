@@ -90,6 +90,21 @@ void FileBrowser::rereadKeepingCurrent(std::function<void()> then)
     folderList_->setDirectory(fileList_->directory());
 }
 
+void FileBrowser::whenListed(std::function<void()> then)
+{
+    if (!folderList_->isReading() && !fileList_->isReading()) {
+        then();
+        return;
+    }
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(fileList_, &FileListBox::filled, this, [this, once, then] {
+        if (folderList_->isReading())
+            return; // filled for the folder before
+        disconnect(*once);
+        then();
+    });
+}
+
 FileBrowser::Found FileBrowser::makeCurrent(const QByteArray& fileName)
 {
     int row = fileList_->rowOfName(fileName);

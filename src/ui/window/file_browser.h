@@ -35,6 +35,10 @@ public:
     // the list is filled: at once, or when a slow folder answers.
     void rereadKeepingCurrent(std::function<void()> then = {});
 
+    // Runs `then` once both lists show their folder: at once, or when a slow
+    // folder has answered.
+    void whenListed(std::function<void()> then);
+
     enum class Found { Current, Unlistable, Gone };
     // Makes the file of this name current and the only one selected, as a
     // click does; when the filter hides it, the first filter that lists it

@@ -397,7 +397,27 @@ void MainWindow::rereadFolder()
 
 bool MainWindow::openStartPath(const QByteArray& path)
 {
-    const FileResult<StartPlace> place = startPlaceFor(path);
+    return openStartPathThen(path, {});
+}
+
+void MainWindow::peekAtStart(const QByteArray& path)
+{
+    openStartPathThen(path, [this] { peekCurrentFile(); });
+}
+
+// A folder slow to answer lists the file once it answers, unless the user
+// went elsewhere meanwhile.
+bool MainWindow::openStartPathThen(const QByteArray& path, const std::function<void()>& afterShown)
+{
+    const std::optional<FileResult<StartPlace>> place = previewCalls_->ask<FileResult<StartPlace>>(
+        [path] { return startPlaceFor(path); },
+        [this, path, afterShown](const FileResult<StartPlace>& late) { goToStartPlace(path, late, afterShown); });
+    return place && goToStartPlace(path, *place, afterShown);
+}
+
+bool MainWindow::goToStartPlace(const QByteArray& path, const FileResult<StartPlace>& place,
+                                const std::function<void()>& afterShown)
+{
     if (!place) {
         showWarningBox(this, QStringLiteral("无法打开“%1”：%2\n从当前文件夹开始。")
                                  .arg(displayText(path), reasonText(place.error())));
@@ -406,10 +426,27 @@ bool MainWindow::openStartPath(const QByteArray& path)
     browser_->goToFolder(place->folder);
     if (place->fileName.isEmpty())
         return false;
-    switch (browser_->makeCurrent(place->fileName)) {
+    bool madeCurrent = false;
+    const auto atOnce = std::make_shared<bool>(true); // madeCurrent is there to set
+    browser_->whenListed([this, &madeCurrent, atOnce, folder = absoluteCleanPath(place->folder),
+                          name = place->fileName, afterShown] {
+        if (browser_->fileList()->directory() != folder)
+            return;
+        const bool current = makeStartFileCurrent(name);
+        if (*atOnce)
+            madeCurrent = current;
+        if (current && afterShown)
+            afterShown();
+    });
+    *atOnce = false;
+    return madeCurrent;
+}
+
+bool MainWindow::makeStartFileCurrent(const QByteArray& fileName)
+{
+    switch (browser_->makeCurrent(fileName)) {
     case FileBrowser::Found::Unlistable:
-        showWarningBox(this, QStringLiteral("文件列表不显示名称以“.”开头的文件：%1")
-                                 .arg(displayText(place->fileName)));
+        showWarningBox(this, QStringLiteral("文件列表不显示名称以“.”开头的文件：%1").arg(displayText(fileName)));
         return false;
     case FileBrowser::Found::Gone:
         return false;
@@ -418,12 +455,6 @@ bool MainWindow::openStartPath(const QByteArray& path)
     }
     showCurrentFile();
     return true;
-}
-
-void MainWindow::peekAtStart(const QByteArray& path)
-{
-    if (openStartPath(path))
-        peekCurrentFile();
 }
 
 } // namespace vexilo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/fs/file_error.h"
+#include "core/listing/start_path.h"
 #include "ui/window/file_browser.h"
 #include "ui/window/hidden_browsing.h"
 #include "ui/window/preview_pane.h"
@@ -10,6 +11,7 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -68,9 +70,9 @@ public:
     // F5: reads the folder again, keeping the current file, and shows it.
     void rereadFolder();
     // The path named on the command line: a folder is shown, a file is made
-    // current and previewed in its folder. A path it cannot start at is
-    // explained in a box and the window stays where it is. True when a file
-    // was made current.
+    // current and previewed in its folder (once the folder answers, when it
+    // is slow). A path it cannot start at is explained in a box and the
+    // window stays where it is. True when a file was made current at once.
     bool openStartPath(const QByteArray& path);
     // The same, then the file's hidden picture is shown with the peek.
     void peekAtStart(const QByteArray& path);
@@ -107,6 +109,10 @@ private:
     };
     static FileLookedAt lookAt(const QByteArray& path);
     void showLookedAt(int row, const QByteArray& path, const FileLookedAt& file);
+    bool openStartPathThen(const QByteArray& path, const std::function<void()>& afterShown);
+    bool goToStartPlace(const QByteArray& path, const FileResult<StartPlace>& place,
+                        const std::function<void()>& afterShown);
+    bool makeStartFileCurrent(const QByteArray& fileName);
     void finishBatch(const std::vector<QByteArray>& names, const BatchResult& result);
     void pressPadlock();
     void showFileMenu(const QPoint& globalPos);

@@ -251,9 +251,10 @@ void TestSlowDisk::aBatchOnASlowShareLeavesTheWindowAnswering()
 
 void TestSlowDisk::aStopInTheMiddleLeavesEachFileWholeOrUntouched_data()
 {
-    QTest::addColumn<bool>("byClosing");
-    QTest::newRow("stop button") << false;
-    QTest::newRow("closing the window") << true;
+    QTest::addColumn<QString>("how");
+    QTest::newRow("stop button") << "button";
+    QTest::newRow("Esc") << "escape";
+    QTest::newRow("closing the window") << "close";
 }
 
 // The files before the stop are toggled, the others untouched, none half;
@@ -261,7 +262,8 @@ void TestSlowDisk::aStopInTheMiddleLeavesEachFileWholeOrUntouched_data()
 // and the window closes once the file in hand is done, without a box.
 void TestSlowDisk::aStopInTheMiddleLeavesEachFileWholeOrUntouched()
 {
-    QFETCH(bool, byClosing);
+    QFETCH(QString, how);
+    const bool byClosing = how == "close";
     writeBatchFiles();
     if (!mountShare())
         QSKIP(qPrintable(mount_->whyNot()));
@@ -276,7 +278,10 @@ void TestSlowDisk::aStopInTheMiddleLeavesEachFileWholeOrUntouched()
         QVERIFY(form_->isVisible()); // not before the file in hand is done
         QVERIFY2(batch->bandText().contains(QStringLiteral("关闭窗口")), qPrintable(batch->bandText()));
     } else {
-        batch->stopButton()->click();
+        if (how == "button")
+            batch->stopButton()->click();
+        else
+            QTest::keyClick(form_->browser()->fileList(), Qt::Key_Escape);
         QVERIFY(!batch->stopButton()->isEnabled());
     }
     QTRY_VERIFY_WITH_TIMEOUT(!batch->isRunning(), kBatchTimeoutMs);

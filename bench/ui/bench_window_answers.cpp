@@ -18,6 +18,7 @@
 
 #include "ui_bench_support.h"
 #include "support/frozen_clock_mount.h"
+#include "support/longest_gap.h"
 #include "support/ui_support.h"
 #include "ui/app/application.h"
 #include "ui/listing/file_list_box.h"
@@ -41,34 +42,9 @@ namespace {
 
 using vexilo::MainWindow;
 using vexilo::test::FrozenClockMount;
+using vexilo::test::LongestGap;
 
 constexpr qint64 kGoalMs = 100;
-
-// The longest time between two ticks of a timer on the window's thread.
-class LongestGap : public QObject {
-public:
-    LongestGap()
-    {
-        timer_.setInterval(5);
-        connect(&timer_, &QTimer::timeout, this, [this] { longest_ = std::max(longest_, sinceTick_.restart()); });
-    }
-    void start()
-    {
-        longest_ = 0;
-        sinceTick_.start();
-        timer_.start();
-    }
-    qint64 stop()
-    {
-        timer_.stop();
-        return std::max(longest_, sinceTick_.elapsed());
-    }
-
-private:
-    QTimer timer_;
-    QElapsedTimer sinceTick_;
-    qint64 longest_ = 0;
-};
 
 struct Figure {
     qint64 longestGapMs = 0;

@@ -13,6 +13,7 @@
 #include "ui/window/padlock_batch.h"
 #include "ui/window/title_bar.h"
 #include "support/frozen_clock_mount.h"
+#include "support/longest_gap.h"
 #include "support/ui_support.h"
 
 #include <QAction>
@@ -36,35 +37,6 @@ constexpr qint64 kAnswerMs = 100;
 constexpr double kSlowShareSeconds = 0.1;
 constexpr int kBatchFiles = 6;
 constexpr int kBatchTimeoutMs = 30000;
-
-// The longest time between two ticks of a timer on the window's thread,
-// from start() on.
-class LongestGap : public QObject {
-public:
-    LongestGap()
-    {
-        timer_.setInterval(5);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            longest_ = std::max(longest_, sinceTick_.restart());
-        });
-    }
-    void start()
-    {
-        longest_ = 0;
-        sinceTick_.start();
-        timer_.start();
-    }
-    qint64 stop()
-    {
-        timer_.stop();
-        return std::max(longest_, sinceTick_.elapsed());
-    }
-
-private:
-    QTimer timer_;
-    QElapsedTimer sinceTick_;
-    qint64 longest_ = 0;
-};
 
 QByteArray sampleBytes(int length, char seed)
 {

@@ -204,6 +204,34 @@ TEST_F(BatchFixture, StopsAtTheFirstFileItCannotOpen)
     EXPECT_FALSE(fs::exists(dir / "missing.jpg"));
 }
 
+// The window follows a batch and may stop it between two files: the files
+// before the stop are done, the one it falls before and all after untouched.
+TEST_F(BatchFixture, AStopBetweenFilesLeavesEachWholeOrUntouched)
+{
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+        addFile(name);
+    for (const std::size_t stopAt : {std::size_t{0}, std::size_t{2}, std::size_t{4}}) {
+        SCOPED_TRACE(stopAt);
+        for (std::size_t i = 0; i < good.size(); ++i)
+            writeFile(good[i], contents[i]);
+        std::vector<std::pair<std::size_t, fs::path>> told;
+        const BatchResult result = toggleFiles(good, [&](std::size_t done, const fs::path& next) {
+            told.emplace_back(done, next);
+            return done < stopAt;
+        });
+        EXPECT_FALSE(result.failure.has_value());
+        EXPECT_EQ(result.stopped, stopAt < good.size());
+        EXPECT_EQ(result.endedNormally(), stopAt == good.size());
+        EXPECT_EQ(result.handled, stopAt);
+        for (std::size_t i = 0; i < good.size(); ++i)
+            EXPECT_TRUE(i < stopAt ? isToggled(i) : isOriginal(i)) << good[i];
+        // Told of each file before it, in order, up to the one it stopped at.
+        ASSERT_EQ(told.size(), std::min(stopAt + 1, good.size()));
+        for (std::size_t i = 0; i < told.size(); ++i)
+            EXPECT_EQ(told[i], std::make_pair(i, good[i]));
+    }
+}
+
 TEST_F(BatchFixture, StopperFirstChangesNothing)
 {
     const auto a = addFile("a.jpg");

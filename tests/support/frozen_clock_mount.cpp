@@ -26,7 +26,7 @@ bool isMountPoint(const QString& path)
 } // namespace
 
 FrozenClockMount::FrozenClockMount(const QString& folder, const QString& mountPoint)
-    : mountPoint_(mountPoint)
+    : folder_(folder), mountPoint_(mountPoint)
 {
     if (!QFileInfo::exists(QStringLiteral("/dev/fuse"))) {
         whyNot_ = QStringLiteral("no /dev/fuse here");
@@ -42,6 +42,29 @@ FrozenClockMount::FrozenClockMount(const QString& folder, const QString& mountPo
         server_.waitForFinished(3000);
         whyNot_ = QStringLiteral("the FUSE mount did not come: ") + QString::fromLocal8Bit(server_.readAll());
     }
+}
+
+void FrozenClockMount::delayReadsAndWrites(double seconds) const
+{
+    setSwitch(".io-delay", seconds);
+}
+
+void FrozenClockMount::delayLooks(double seconds) const
+{
+    setSwitch(".look-delay", seconds);
+}
+
+void FrozenClockMount::setSwitch(const char* name, double seconds) const
+{
+    const QString path = folder_ + u'/' + QLatin1String(name);
+    if (seconds <= 0) {
+        QFile::remove(path);
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot set %s", qPrintable(path));
+    file.write(QByteArray::number(seconds));
 }
 
 FrozenClockMount::~FrozenClockMount()

@@ -5,9 +5,9 @@
 
 namespace vexilo::test {
 
-// A folder mounted again through FUSE with a clock that never ticks
-// (frozen_clock_fs.py): a change made underneath keeps the size and times
-// seen through the mount. Unmounted when it goes.
+// A folder mounted again through FUSE, written through, with a clock that
+// never ticks (frozen_clock_fs.py): a change made underneath or through the
+// mount keeps the size and times seen through it. Unmounted when it goes.
 class FrozenClockMount {
 public:
     FrozenClockMount(const QString& folder, const QString& mountPoint);
@@ -19,7 +19,17 @@ public:
     // device, no fusepy, not permitted), for a skip.
     QString whyNot() const { return whyNot_; }
 
+    // From now on every open, read, write and close through the mount takes
+    // this long, as on a slow share; 0 for none.
+    void delayReadsAndWrites(double seconds) const;
+    // The same for every look at a file's status, a folder's names or the
+    // file system's size, as on a share that stalls.
+    void delayLooks(double seconds) const;
+
 private:
+    void setSwitch(const char* name, double seconds) const;
+
+    QString folder_;
     QString mountPoint_;
     QProcess server_;
     QString whyNot_;

@@ -196,7 +196,7 @@ private slots:
     void clickOnCurrentItemRedrawsWithCurrentZoom();
     void pageWidthBoxRedrawsBothWays();
     void padlockBatchEndRedraws();
-    void padlockBatchEndingEarlyWarnsAndDoesNotRedraw();
+    void padlockBatchEndingEarlyWarnsAndRedraws();
 
 private:
     QString path(const QString& name) const { return dir_->filePath(name); }
@@ -693,27 +693,30 @@ void TestBitmapView::padlockBatchEndRedraws()
     verifyNoBoxOpened();
 }
 
-void TestBitmapView::padlockBatchEndingEarlyWarnsAndDoesNotRedraw()
+// A batch that ends early has still hidden the files before the one it
+// stopped at: the preview shows the current one as it now is, not the plain
+// picture it showed before, and the box says what stopped the batch.
+void TestBitmapView::padlockBatchEndingEarlyWarnsAndRedraws()
 {
     writeTwoTone(QStringLiteral("a.bmp"), 300, 200);
     writeTwoTone(QStringLiteral("b.bmp"), 100, 100, kGreen, kYellow);
     open();
     QVERIFY(click(QStringLiteral("a.bmp")));
-    const qint64 shown = form_->preview()->bitmapView()->picture().cacheKey();
+    verifyTwoTone(kRed, kBlue);
     const QByteArray before = readFile(path(QStringLiteral("a.bmp")));
     selectRows(*form_, {row(QStringLiteral("a.bmp")), row(QStringLiteral("b.bmp"))}, row(QStringLiteral("a.bmp")));
     QVERIFY(QFile::remove(path(QStringLiteral("b.bmp"))));
 
-    form_->settings()->padlockButton()->click();
+    QVERIFY(showsBitmapAfter([this] {
+        form_->settings()->padlockButton()->click();
+        return true;
+    }));
     QTRY_COMPARE(catcher_->boxes().size(), 1);
     QCOMPARE(catcher_->boxes().at(0).title, QStringLiteral("Vexilo"));
     QVERIFY2(catcher_->boxes().at(0).text.startsWith(QStringLiteral("无法处理文件：")),
              qPrintable(catcher_->boxes().at(0).text));
-    // a.bmp was scrambled before the batch stopped; a redraw would show NOPIC.
     QVERIFY(readFile(path(QStringLiteral("a.bmp"))) != before);
-    QCOMPARE(form_->preview()->bitmapView()->picture().cacheKey(), shown);
-    QCOMPARE(boxInView(), QRect(72, 129, 300, 200));
-    verifyTwoTone(kRed, kBlue);
+    verifyNopicCentred();
 }
 
 // The list answers its keys (the row moves and is drawn) while a bitmap of

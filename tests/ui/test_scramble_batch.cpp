@@ -336,8 +336,9 @@ void TestScrambleBatch::badFileEndsTheBatchEarlyAndSaysSo()
     QCOMPARE(box.title, QStringLiteral("Vexilo"));
     QCOMPARE(box.icon, QMessageBox::Warning);
     QCOMPARE(box.text, QStringLiteral("无法处理文件：%1\n原因：%2\n已处理 1 个文件；该文件及其后选中的文件未改动。").arg(bad, reason));
-    // An early end is not a normal end: no preview refresh.
-    QCOMPARE(form_->preview()->pageText(), pageBefore);
+    // The preview shows the current file, hidden by the batch, afresh.
+    QCOMPARE(pageBefore, QString());
+    QCOMPARE(pictureAddressIn(form_->preview()->pageText()), QUrl::fromLocalFile(path("a.jpg")));
     QVERIFY(busy.sawPanelDisabled);
     assertBusyStateLeft();
     // Nothing was created in place of a missing file.

@@ -15,12 +15,17 @@ FileResult<void> toggleHeader(const std::filesystem::path& path)
     return {};
 }
 
-BatchResult toggleFiles(const std::vector<std::filesystem::path>& files, ThumbnailCache& thumbnails)
+BatchResult toggleFiles(const std::vector<std::filesystem::path>& files, ThumbnailCache& thumbnails,
+                        const BeforeFile& beforeFile)
 {
     BatchResult result;
     Scrambler scrambler;
     scrambler.reserve(files.size());
     for (const auto& path : files) {
+        if (beforeFile && !beforeFile(result.handled, path)) {
+            result.stopped = true;
+            return result;
+        }
         SwapOutcome outcome = scrambler.swap(path);
         if (outcome.kind == SwapOutcome::Kind::Failed) {
             result.failure = std::move(outcome.error);
@@ -39,8 +44,13 @@ BatchResult toggleFiles(const std::vector<std::filesystem::path>& files, Thumbna
 
 BatchResult toggleFiles(const std::vector<std::filesystem::path>& files)
 {
+    return toggleFiles(files, BeforeFile());
+}
+
+BatchResult toggleFiles(const std::vector<std::filesystem::path>& files, const BeforeFile& beforeFile)
+{
     ThumbnailCache thumbnails;
-    return toggleFiles(files, thumbnails);
+    return toggleFiles(files, thumbnails, beforeFile);
 }
 
 } // namespace vexilo

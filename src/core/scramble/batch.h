@@ -4,6 +4,7 @@
 #include "core/scramble/thumbnails.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -19,9 +20,17 @@ struct BatchResult {
     std::optional<FileError> failure;
     // Thumbnails of the toggled files that stayed in the shared cache.
     std::vector<ThumbnailFailure> thumbnailFailures;
+    // Stopped on request before the path at `handled`, which and every later
+    // one were left as they were.
+    bool stopped = false;
 
-    bool endedNormally() const noexcept { return !failure; }
+    bool endedNormally() const noexcept { return !failure && !stopped; }
 };
+
+// Asked before each file of a batch, told how many are done and which comes
+// next: false stops the batch there. A stop so falls between two files, and
+// each file is toggled whole, thumbnails and all, or not touched.
+using BeforeFile = std::function<bool(std::size_t done, const std::filesystem::path& next)>;
 
 // Toggles one file's header in place: the padlock's file operation. Never
 // creates a file; refuses what is not a regular file.
@@ -30,9 +39,12 @@ FileResult<void> toggleHeader(const std::filesystem::path& path);
 // Toggles the header of each file in order, each file once however many of
 // the names lead to it, and stops at the first one that fails. Nothing is
 // undone. Each toggled file's thumbnails leave the cache, under every name
-// of the batch that led to it.
-BatchResult toggleFiles(const std::vector<std::filesystem::path>& files, ThumbnailCache& thumbnails);
+// of the batch that led to it. `beforeFile`, when given, follows the batch
+// and may stop it.
+BatchResult toggleFiles(const std::vector<std::filesystem::path>& files, ThumbnailCache& thumbnails,
+                        const BeforeFile& beforeFile = {});
 // The same with the user's shared thumbnail cache.
 BatchResult toggleFiles(const std::vector<std::filesystem::path>& files);
+BatchResult toggleFiles(const std::vector<std::filesystem::path>& files, const BeforeFile& beforeFile);
 
 } // namespace vexilo

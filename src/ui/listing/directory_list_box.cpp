@@ -3,6 +3,8 @@
 #include "ui/app/handler_guard.h"
 #include "core/listing/directory_reader.h"
 #include "ui/app/io_error.h"
+#include "ui/app/latest_call.h"
+#include "ui/listing/file_list_box.h"
 #include "core/listing/item_path.h"
 #include "core/listing/native_path.h"
 #include "core/text/path_text.h"
@@ -36,11 +38,13 @@ QByteArray lastComponent(const QByteArray& path)
 }
 
 // The folder must exist and be enterable; its listing must be readable.
-std::vector<QByteArray> subfolderNamesOrThrow(const QByteArray& directory)
+FileResult<std::vector<QByteArray>> subfolderNames(const QByteArray& directory)
 {
-    throwIfFailed(checkFolderCanBeEntered(directory));
+    if (FileResult<void> entered = checkFolderCanBeEntered(directory); !entered)
+        return entered.error();
     FileResult<std::vector<ListedName>> names = readSubfolderNames(directory);
-    throwIfFailed(names);
+    if (!names)
+        return names.error();
     std::vector<QByteArray> native;
     native.reserve(names->size());
     for (ListedName& name : *names)
@@ -48,20 +52,26 @@ std::vector<QByteArray> subfolderNamesOrThrow(const QByteArray& directory)
     return native;
 }
 
+using Subfolders = FileResult<std::vector<QByteArray>>;
+
 } // namespace
 
 DirectoryListBox::DirectoryListBox(QWidget* parent)
-    : QListWidget(parent)
+    : QListWidget(parent), reads_(new LatestCall(this))
 {
     setUniformItemSizes(true);
     setItemDelegate(new FixedRowDelegate(this));
     const QByteArray start = absoluteCleanPath(currentDirectoryBytes());
     // An unreadable starting folder is reported by the file list's first read.
-    try {
-        fill(start, subfolderNamesOrThrow(start));
-    } catch (const IoError&) {
-        fill(start, {});
-    }
+    const auto show = [this, start](const Subfolders& subfolders) {
+        reading_ = false;
+        fill(start, subfolders ? *subfolders : std::vector<QByteArray>());
+    };
+    if (const std::optional<Subfolders> subfolders
+        = reads_->ask<Subfolders>([start] { return subfolderNames(start); }, show))
+        show(*subfolders);
+    else
+        showReading(start);
     connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         runHandler([&] { openEntry(item); });
     });
@@ -76,14 +86,46 @@ QByteArray DirectoryListBox::directory() const
 void DirectoryListBox::setDirectory(const QByteArray& directory)
 {
     const QByteArray absolute = absoluteCleanPath(directory);
-    const std::vector<QByteArray> subfolders = subfolderNamesOrThrow(absolute);
-    fill(absolute, subfolders);
-    emit directoryChanged(absolute);
+    const std::optional<Subfolders> subfolders = reads_->ask<Subfolders>(
+        [absolute] { return subfolderNames(absolute); },
+        [this, absolute](const Subfolders& late) { enter(absolute, late); });
+    if (subfolders) {
+        enter(absolute, *subfolders);
+        return;
+    }
+    showReading(absolute);
+    emit readingStarted(absolute);
+}
+
+void DirectoryListBox::enter(const QByteArray& directory, const Subfolders& subfolders)
+{
+    if (!subfolders) {
+        // Shown as being read: back to the folder shown before.
+        if (std::exchange(reading_, false) && !shown_.isEmpty())
+            setDirectory(shown_);
+        throw IoError(subfolders.error());
+    }
+    reading_ = false;
+    fill(directory, *subfolders);
+    emit directoryChanged(directory);
+}
+
+// Its ancestors, and a word where its subfolders are to come.
+void DirectoryListBox::showReading(const QByteArray& directory)
+{
+    const QByteArray before = shown_;
+    fill(directory, {});
+    shown_ = before;
+    reading_ = true;
+    auto* word = new QListWidgetItem(QString(static_cast<int>(ancestorsOf(directory).size()) * kIndentPerLevel, u' ')
+                                         + FileListBox::kReadingText,
+                                     this);
+    word->setFlags(Qt::NoItemFlags);
 }
 
 void DirectoryListBox::openEntry(QListWidgetItem* item)
 {
-    if (item)
+    if (item && item->data(PathRole).isValid())
         setDirectory(item->data(PathRole).toByteArray());
 }
 
@@ -97,6 +139,7 @@ void DirectoryListBox::addEntry(const QByteArray& path, const QString& name, int
 void DirectoryListBox::fill(const QByteArray& directory, const std::vector<QByteArray>& subfolders)
 {
     clear();
+    shown_ = directory;
     const std::vector<QByteArray> chain = ancestorsOf(directory);
     int depth = 0;
     for (const QByteArray& path : chain) {

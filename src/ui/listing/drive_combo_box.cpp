@@ -1,6 +1,7 @@
 #include "ui/listing/drive_combo_box.h"
 
 #include "ui/app/handler_guard.h"
+#include "ui/app/latest_call.h"
 #include "core/listing/mount_table.h"
 #include "core/listing/native_path.h"
 #include "core/text/path_text.h"
@@ -10,7 +11,7 @@
 namespace vexilo {
 
 DriveComboBox::DriveComboBox(QWidget* parent)
-    : QComboBox(parent)
+    : QComboBox(parent), reads_(new LatestCall(this))
 {
     refresh(absoluteCleanPath(currentDirectoryBytes()));
     connect(this, &QComboBox::activated, this, [this](int index) { runHandler([&] { chooseDrive(index); }); });
@@ -18,9 +19,16 @@ DriveComboBox::DriveComboBox(QWidget* parent)
 
 void DriveComboBox::refresh(const QByteArray& directory)
 {
+    const auto show = [this, directory](const std::vector<QByteArray>& roots) { showRoots(roots, directory); };
+    if (const std::optional<std::vector<QByteArray>> roots
+        = reads_->ask<std::vector<QByteArray>>([] { return mountedVolumeRoots(); }, show))
+        show(*roots);
+}
+
+void DriveComboBox::showRoots(const std::vector<QByteArray>& roots, const QByteArray& directory)
+{
     const QSignalBlocker blocker(this);
     clear();
-    const std::vector<QByteArray> roots = mountedVolumeRoots();
     for (const QByteArray& root : roots)
         addItem(displayText(root), root);
     setCurrentIndex(findData(volumeRootOf(directory, roots)));

@@ -3,11 +3,17 @@
 #include <QByteArray>
 #include <QComboBox>
 
+#include <vector>
+
 namespace vexilo {
+
+class LatestCall;
 
 // The drive picker: the mounted volumes, shown by their root path. Choosing
 // one says which root (driveChosen); the file browser moves the folder list
-// there.
+// there. The volumes are asked for off the window's thread (a share that
+// stopped answering stalls the question of its size): until they answer,
+// the picker shows those it knew.
 class DriveComboBox : public QComboBox {
     Q_OBJECT
 public:
@@ -23,6 +29,9 @@ signals:
 
 private:
     void chooseDrive(int index);
+    void showRoots(const std::vector<QByteArray>& roots, const QByteArray& directory);
+
+    LatestCall* reads_;
 };
 
 } // namespace vexilo

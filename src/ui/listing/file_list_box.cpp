@@ -3,6 +3,7 @@
 #include "core/listing/directory_reader.h"
 #include "core/listing/filter_table.h"
 #include "ui/app/io_error.h"
+#include "ui/app/latest_call.h"
 #include "core/listing/item_path.h"
 #include "core/listing/native_path.h"
 #include "ui/listing/row_delegate.h"
@@ -43,8 +44,11 @@ public:
 
 } // namespace
 
+const QString FileListBox::kReadingText = QStringLiteral("正在读取…");
+
 FileListBox::FileListBox(QWidget* parent)
-    : QListView(parent), model_(new FileListModel(this)), directory_(currentDirectoryBytes()), mask_(defaultMask())
+    : QListView(parent), model_(new FileListModel(this)), reads_(new LatestCall(this)),
+      directory_(currentDirectoryBytes()), mask_(defaultMask())
 {
     setModel(model_);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -57,24 +61,50 @@ FileListBox::FileListBox(QWidget* parent)
 
 void FileListBox::setDirectory(const QByteArray& directory)
 {
-    if (directory == directory_)
+    if (directory == directory_ && !emptiedForReading_)
         return;
     directory_ = directory;
     reread();
 }
 
-void FileListBox::setMask(const QString& mask)
+void FileListBox::listWithMask(const QString& mask, std::function<void()> then)
 {
-    if (mask == mask_)
+    if (mask == mask_) {
+        if (then)
+            then();
         return;
+    }
     mask_ = mask;
-    reread();
+    reread(std::move(then));
 }
 
-void FileListBox::reread()
+void FileListBox::reread(std::function<void()> then)
 {
     selectionModel()->clear();
-    FileResult<std::vector<ListedName>> names = readFileNames(directory_, mask_);
+    emptiedForReading_ = false;
+    std::optional<FileResult<std::vector<ListedName>>> names = reads_->ask<FileResult<std::vector<ListedName>>>(
+        [folder = directory_, mask = mask_] { return readFileNames(folder, mask); },
+        [this, then](FileResult<std::vector<ListedName>> late) { fill(std::move(late), then); });
+    if (names) {
+        fill(std::move(*names), then);
+        return;
+    }
+    model_->setNames(directory_, {});
+    setReading(true);
+}
+
+void FileListBox::showReading()
+{
+    reads_->dropPending();
+    selectionModel()->clear();
+    model_->setNames(directory_, {});
+    emptiedForReading_ = true;
+    setReading(true);
+}
+
+void FileListBox::fill(FileResult<std::vector<ListedName>> names, const std::function<void()>& then)
+{
+    setReading(false);
     if (!names) {
         model_->setNames(directory_, {}); // a folder that is gone lists nothing
         throw IoError(names.error());
@@ -82,6 +112,28 @@ void FileListBox::reread()
     model_->setNames(directory_, std::move(*names));
     if (count() > 0)
         setCurrentItem(0);
+    emit filled();
+    if (then)
+        then();
+}
+
+void FileListBox::setReading(bool reading)
+{
+    if (reading == reading_)
+        return;
+    reading_ = reading;
+    setAccessibleDescription(reading ? kReadingText : QString());
+    viewport()->update();
+}
+
+void FileListBox::paintEvent(QPaintEvent* event)
+{
+    QListView::paintEvent(event);
+    if (!reading_)
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    painter.drawText(viewport()->rect().adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop, kReadingText);
 }
 
 int FileListBox::count() const

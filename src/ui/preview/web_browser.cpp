@@ -1,6 +1,7 @@
 #include "ui/preview/web_browser.h"
 
 #include "core/listing/url_path.h"
+#include "ui/app/file_system_worker.h"
 #include "ui/preview/picture_page.h"
 #include "ui/preview/web_engine.h"
 
@@ -31,10 +32,18 @@ namespace {
 
 const QUrl kBlank(QStringLiteral("about:blank"));
 
+// What is missing of the engine's parts, in Chinese; none when all are there.
+using EngineLook = std::optional<QString>;
+
 #ifdef _WIN32
+EngineLook missingEnginePart()
+{
+    return std::nullopt;
+}
+
 // The Windows build carries no browser engine yet: files other than
 // bitmaps and pictures get the page that says so.
-CreateWebEngine loadEngineModule(QString& whyNot)
+CreateWebEngine loadEngineModule(const EngineLook&, QString& whyNot)
 {
     whyNot = QStringLiteral("Windows 版暂不含浏览器组件：这里只显示位图和 GIF、JPEG、PNG 图片");
     return nullptr;
@@ -88,8 +97,9 @@ bool anyHolds(const QStringList& folders, const QString& name)
 }
 
 // The engine ends the program (qFatal) when its helper program or its
-// resources are missing, so they are looked for first, where it looks.
-std::optional<QString> missingEnginePart()
+// resources are missing, so they are looked for first, where it looks: the
+// engine's first look at the disk, made off the window's thread.
+EngineLook missingEnginePart()
 {
     const QString resourcesFromEnv = qEnvironmentVariable("QTWEBENGINE_RESOURCES_PATH");
     const QString data = QLibraryInfo::path(QLibraryInfo::DataPath);
@@ -111,12 +121,12 @@ std::optional<QString> missingEnginePart()
 // folder, so a moved install still finds its own), else by its bare name,
 // which the build tree's programs find through their run path. Null, with
 // the reason in Chinese, when the engine cannot be started.
-CreateWebEngine loadEngineModule(QString& whyNot)
+CreateWebEngine loadEngineModule(const EngineLook& missing, QString& whyNot)
 {
     static CreateWebEngine create = nullptr;
     if (create)
         return create;
-    if (const std::optional<QString> missing = missingEnginePart()) {
+    if (missing) {
         whyNot = *missing;
         return nullptr;
     }
@@ -159,18 +169,57 @@ WebBrowser::WebBrowser(QWidget* parent)
 
     page_ = new PicturePage(this);
     page_->hide();
+    engineLook_ = new FileSystemWorker(this);
     loader_ = new PagePictureLoader(this);
     connect(loader_, &PagePictureLoader::decoded, this, &WebBrowser::showDecoded);
 }
 
 WebBrowser::~WebBrowser() = default;
 
+bool WebBrowser::lookedForEngine()
+{
+    if (engineLooked_ || engine_ || failure_)
+        return true;
+    if (lookingForEngine_)
+        return false;
+    const std::optional<EngineLook> missing = engineLook_->ask<EngineLook>(
+        [] { return missingEnginePart(); },
+        [this](const EngineLook& late) {
+            lookingForEngine_ = false;
+            engineLooked_ = true;
+            missingPart_ = late;
+            if (const std::function<void()> show = std::exchange(documentWaiting_, {}))
+                show();
+        });
+    lookingForEngine_ = !missing;
+    if (missing) {
+        engineLooked_ = true;
+        missingPart_ = *missing;
+    }
+    return engineLooked_;
+}
+
+void WebBrowser::showInEngine(const QUrl& expected, const std::function<void(WebEngine*)>& show)
+{
+    if (!lookedForEngine()) {
+        // Blank until the engine's parts are found, then the latest document.
+        ticket_ = loader_->newTicket();
+        documentWaiting_ = [this, expected, show] { showInEngine(expected, show); };
+        page_->showBlank();
+        page_->show();
+        page_->raise();
+        return;
+    }
+    if (WebEngine* shown = engineForNewDocument(expected))
+        show(shown);
+}
+
 WebEngine* WebBrowser::engine()
 {
     if (engine_ || failure_)
         return engine_;
     QString whyNot;
-    const CreateWebEngine makeEngine = loadEngineModule(whyNot);
+    const CreateWebEngine makeEngine = loadEngineModule(missingPart_, whyNot);
     if (!makeEngine) {
         showFailure(whyNot);
         return nullptr;
@@ -256,26 +305,27 @@ void WebBrowser::engineLoadFinished(bool ok)
 void WebBrowser::navigate(const QUrl& url)
 {
     letHeldPictureGo({});
+    documentWaiting_ = {};
     if (!engine_ && url == kBlank) {
         ticket_ = loader_->newTicket();
         page_->hide();
         return; // already showing it
     }
-    if (WebEngine* shown = engineForNewDocument(url))
-        shown->showFile(url);
+    showInEngine(url, [url](WebEngine* shown) { shown->showFile(url); });
 }
 
 void WebBrowser::loadDocumentText(const QString& html, const QUrl& baseUrl, const QUrl& picture)
 {
     letHeldPictureGo(picture);
-    if (WebEngine* shown = engineForNewDocument({}))
-        shown->showOwnPage(html, baseUrl, picture);
+    documentWaiting_ = {};
+    showInEngine({}, [html, baseUrl, picture](WebEngine* shown) { shown->showOwnPage(html, baseUrl, picture); });
 }
 
 void WebBrowser::showPicturePage(const QString& html, const QUrl& baseUrl, const QUrl& pictureUrl,
                                  const PagePictureSource& source, const PageZoom& zoom)
 {
     letHeldPictureGo(pictureUrl);
+    documentWaiting_ = {};
     const quint64 ticket = ticket_ = loader_->newTicket();
     covering_ = false;
     zoom_ = zoom;

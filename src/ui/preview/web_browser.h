@@ -6,12 +6,15 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <functional>
+#include <optional>
 #include <span>
 
 class QLabel;
 
 namespace vexilo {
 
+class FileSystemWorker;
 class PicturePage;
 class WebEngine;
 
@@ -104,6 +107,13 @@ private slots:
     void engineLoadFinished(bool ok);
 
 private:
+    // Whether the engine's parts were looked for on disk (off the window's
+    // thread, on first need); false while a slow disk keeps that waiting.
+    bool lookedForEngine();
+    // Hands the engine's page, brought forward, to `show`: at once, or once
+    // the engine's parts are found, unless another page was asked for
+    // meanwhile. Nothing when the engine cannot start (its explanation shows).
+    void showInEngine(const QUrl& expected, const std::function<void(WebEngine*)>& show);
     // The engine, made on first need; null when it cannot start.
     WebEngine* engine();
     void showFailure(const QString& reason);
@@ -116,6 +126,11 @@ private:
     void holdAt(const QUrl& address, const QByteArray& bytes);
 
     WebEngine* engine_ = nullptr; // owned through its view, a child of this
+    FileSystemWorker* engineLook_ = nullptr;
+    bool engineLooked_ = false;
+    bool lookingForEngine_ = false;
+    std::optional<QString> missingPart_; // what the look found missing
+    std::function<void()> documentWaiting_; // shown once the look is done
     QLabel* failure_ = nullptr; // the explanation, once the engine failed
     PicturePage* page_ = nullptr;
     PagePictureLoader* loader_ = nullptr;

@@ -59,6 +59,11 @@ FileBrowser::FileBrowser(QWidget* parent)
         drivePicker_->refresh(folder);
         runHandler([&] { fileList_->setDirectory(folder); });
     });
+    // Another folder slow to answer: the file list waits with it.
+    connect(folderList_, &DirectoryListBox::readingStarted, this, [this](const QByteArray& folder) {
+        if (folder != fileList_->directory())
+            fileList_->showReading();
+    });
     connect(drivePicker_, &DriveComboBox::driveChosen, this,
             [this](const QByteArray& root) { runHandler([&] { folderList_->setDirectory(root); }); });
     connect(filterPicker_, &FilterComboBox::maskChosen, this,
@@ -70,16 +75,34 @@ void FileBrowser::goToFolder(const QByteArray& folder)
     folderList_->setDirectory(folder);
 }
 
-void FileBrowser::rereadKeepingCurrent()
+void FileBrowser::rereadKeepingCurrent(std::function<void()> then)
 {
     const int current = fileList_->currentItem();
     const QByteArray name = current >= 0 ? fileList_->nativeItem(current) : QByteArray();
-    fileList_->reread();
+    fileList_->reread([this, name, then] {
+        const int row = fileList_->rowOfName(name);
+        if (row >= 0)
+            fileList_->setCurrentItem(row);
+        if (then)
+            then();
+    });
     // Its subfolders may have changed too.
     folderList_->setDirectory(fileList_->directory());
-    const int row = fileList_->rowOfName(name);
-    if (row >= 0)
-        fileList_->setCurrentItem(row);
+}
+
+void FileBrowser::whenListed(std::function<void()> then)
+{
+    if (!folderList_->isReading() && !fileList_->isReading()) {
+        then();
+        return;
+    }
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(fileList_, &FileListBox::filled, this, [this, once, then] {
+        if (folderList_->isReading())
+            return; // filled for the folder before
+        disconnect(*once);
+        then();
+    });
 }
 
 FileBrowser::Found FileBrowser::makeCurrent(const QByteArray& fileName)

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QGroupBox>
 
+#include <functional>
+
 namespace vexilo {
 
 class DirectoryListBox;
@@ -29,8 +31,13 @@ public:
     // list follows. Throws IoError when it cannot be read.
     void goToFolder(const QByteArray& folder);
     // Reads the folder again, for files that came or went meanwhile; the
-    // current file stays current while it is still there.
-    void rereadKeepingCurrent();
+    // current file stays current while it is still there. `then` runs once
+    // the list is filled: at once, or when a slow folder answers.
+    void rereadKeepingCurrent(std::function<void()> then = {});
+
+    // Runs `then` once both lists show their folder: at once, or when a slow
+    // folder has answered.
+    void whenListed(std::function<void()> then);
 
     enum class Found { Current, Unlistable, Gone };
     // Makes the file of this name current and the only one selected, as a

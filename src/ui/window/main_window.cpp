@@ -14,16 +14,18 @@
 #include "ui/app/file_system_worker.h"
 #include "ui/app/handler_guard.h"
 #include "ui/app/io_error.h"
+#include "ui/app/latest_call.h"
 #include "ui/listing/file_list_box.h"
 #include "ui/preview/web_browser.h"
 #include "ui/window/accessible_roles.h"
 #include "ui/window/commands.h"
 #include "ui/window/open_folder.h"
+#include "ui/window/padlock_batch.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QMenu>
 #include <QMessageBox>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QShortcut>
 #include <QToolButton>
@@ -33,28 +35,35 @@
 
 namespace vexilo {
 
-namespace {
-
 // The padlock batch's busy state, left on every way out of the batch.
-class BusyState {
+class BatchBusyState {
 public:
-    BusyState(QWidget* window, QWidget* panel) : window_(window), panel_(panel)
+    BatchBusyState(QWidget* window, QWidget* panel) : window_(window), panel_(panel)
     {
         window_->setCursor(Qt::WaitCursor);
         panel_->setEnabled(false);
     }
-    ~BusyState()
+    ~BatchBusyState()
     {
         panel_->setEnabled(true);
         window_->setCursor(Qt::ArrowCursor);
     }
-    BusyState(const BusyState&) = delete;
-    BusyState& operator=(const BusyState&) = delete;
+    BatchBusyState(const BatchBusyState&) = delete;
+    BatchBusyState& operator=(const BatchBusyState&) = delete;
 
 private:
     QWidget* window_;
     QWidget* panel_;
 };
+
+namespace {
+
+void warnBatchStopped(QWidget* owner, const BatchResult& result, std::size_t total)
+{
+    showWarningBox(owner, QStringLiteral("已按要求停止。\n已处理 %1 个文件；其后选中的 %2 个文件未改动。")
+                              .arg(result.handled)
+                              .arg(total - result.handled));
+}
 
 void warnBatchEndedEarly(QWidget* owner, const BatchResult& result)
 {
@@ -90,7 +99,7 @@ const QKeySequence kRereadKey(Qt::Key_F5);
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
-    : QWidget(parent), fileCalls_(new FileSystemWorker(this))
+    : QWidget(parent), previewCalls_(new LatestCall(this)), deleteCalls_(new FileSystemWorker(this))
 {
     // Before any control is named: a name given asks for the control's
     // interface, which then keeps the role it was made with.
@@ -108,6 +117,8 @@ MainWindow::MainWindow(QWidget* parent)
     runHandler([this] { browser_->fileList()->reread(); });
     preview_->showBlankPage();
 }
+
+MainWindow::~MainWindow() = default;
 
 void MainWindow::centreOnScreen()
 {
@@ -141,7 +152,10 @@ void MainWindow::createShortcuts()
         shortcut->setContext(context);
         connect(shortcut, &QShortcut::activated, button, &QToolButton::click);
     };
-    clickOn(Command::Padlock, this, Qt::WindowShortcut, settings_->padlockButton());
+    // The padlock's key reaches its button disabled by a batch: it says so.
+    auto* padlock = new QShortcut(lookOf(Command::Padlock).key, this);
+    connect(padlock, &QShortcut::activated, this, &MainWindow::pressPadlock);
+    settings_->padlockButton()->installEventFilter(this);
     clickOn(Command::OpenFolder, this, Qt::WindowShortcut, settings_->openFolderButton());
     // Only in the file list: elsewhere Delete edits text.
     clickOn(Command::Delete, browser_->fileList(), Qt::WidgetShortcut, settings_->deleteButton());
@@ -161,12 +175,11 @@ void MainWindow::showCurrentFile()
     if (current < 0 || list->count() == 0)
         return;
     const QByteArray path = list->itemPath(current);
-    const quint64 request = ++previewRequest_;
-    const std::optional<FileLookedAt> file = fileCalls_->ask<FileLookedAt>(
+    const std::optional<FileLookedAt> file = previewCalls_->ask<FileLookedAt>(
         [path] { return lookAt(path); },
-        [this, request, current, path](const FileLookedAt& late) {
-            if (request == previewRequest_ && late.regular)
-                runHandler([&] { showLookedAt(current, path, late); });
+        [this, current, path](const FileLookedAt& late) {
+            if (late.regular)
+                showLookedAt(current, path, late);
         });
     if (!file) {
         preview_->showBlankPage();
@@ -210,6 +223,10 @@ void MainWindow::showLookedAt(int row, const QByteArray& path, const FileLookedA
 
 void MainWindow::toggleSelectedHeaders()
 {
+    if (padlockBatch_->isRunning()) {
+        padlockBatch_->sayAlreadyRunning();
+        return;
+    }
     FileListBox* list = browser_->fileList();
     if (list->currentItem() < 0)
         return;
@@ -219,28 +236,66 @@ void MainWindow::toggleSelectedHeaders()
         names.push_back(list->itemPath(index));
         files.push_back(toFsPath(names.back()));
     }
+    batchBusy_ = std::make_unique<BatchBusyState>(this, settings_);
+    const std::optional<BatchResult> result
+        = padlockBatch_->start(std::move(files), [this, names](const BatchResult& late) {
+              runHandler([&] { finishBatch(names, late); });
+          });
+    if (result)
+        finishBatch(names, *result);
+}
 
-    BatchResult result;
-    {
-        const BusyState busy(this, settings_);
-        // Whatever the ending, the padlocks beside the files are drawn afresh,
-        // and nothing the preview read of them before is shown again.
-        const auto forgetWhatWasRead = qScopeGuard([&] {
-            list->forgetHeaderStates();
-            preview_->forgetFiles(names);
-        });
-        result = toggleFiles(files);
+// Whatever the ending, the padlocks beside the files are drawn afresh,
+// nothing the preview read of them before is shown again, and the current
+// file shows as it now is; then what went wrong is said.
+void MainWindow::finishBatch(const std::vector<QByteArray>& names, const BatchResult& result)
+{
+    batchBusy_.reset();
+    browser_->fileList()->forgetHeaderStates();
+    preview_->forgetFiles(names);
+    if (closeAfterBatch_) {
+        close();
+        return;
     }
+    showCurrentFile();
     warnThumbnailsLeft(this, result.thumbnailFailures);
-    if (!result.endedNormally()) {
+    if (result.stopped) {
+        warnBatchStopped(this, result, names.size());
+    } else if (result.failure) {
         // A file that could not even be opened ends the batch quietly for the
         // files after it; a failed read or write is an error of its own.
         if (result.failure->step != FileStep::Open)
             throw IoError(*result.failure);
         warnBatchEndedEarly(this, result);
+    }
+}
+
+void MainWindow::pressPadlock()
+{
+    if (padlockBatch_->isRunning())
+        padlockBatch_->sayAlreadyRunning();
+    else
+        settings_->padlockButton()->click();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!padlockBatch_->isRunning()) {
+        QWidget::closeEvent(event);
         return;
     }
-    showCurrentFile();
+    event->ignore();
+    closeAfterBatch_ = true;
+    padlockBatch_->stop(QStringLiteral("正在停止：当前文件处理完后关闭窗口"));
+}
+
+// A click on the padlock disabled by a batch says so, as its key does.
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == settings_->padlockButton() && event->type() == QEvent::MouseButtonRelease
+        && padlockBatch_->isRunning())
+        padlockBatch_->sayAlreadyRunning();
+    return QWidget::eventFilter(watched, event);
 }
 
 void MainWindow::openCurrentFolder()
@@ -262,23 +317,42 @@ bool MainWindow::confirmDelete(const QString& path)
 
 void MainWindow::deleteCurrentFile()
 {
-    FileListBox* list = browser_->fileList();
-    const QByteArray path = list->filePath();
+    const QByteArray path = browser_->fileList()->filePath();
     if (settings_->confirmDeletion()->isChecked() && !confirmDelete(displayText(path)))
         return;
-    const FileResult<void> deleted = deleteFile(toFsPath(path));
+    const QByteArray folder = browser_->fileList()->directory();
+    const std::optional<FileResult<void>> deleted = deleteCalls_->ask<FileResult<void>>(
+        [path] { return deleteFile(toFsPath(path)); },
+        [this, folder, path](const FileResult<void>& late) {
+            runHandler([&] { showAfterDelete(folder, path, late); });
+        });
+    if (deleted)
+        showAfterDelete(folder, path, *deleted);
+}
+
+// The list read again, with the file in the deleted one's place current and
+// shown; a delete that failed is reported last, so the list and preview are
+// already up to date. A delete whose answer came after the user went to
+// another folder leaves that folder as it is.
+void MainWindow::showAfterDelete(const QByteArray& folder, const QByteArray& path, const FileResult<void>& deleted)
+{
     preview_->forgetFiles(std::span(&path, 1));
-
-    int index = list->currentItem();
-    list->reread();
-    if (index >= list->count())
-        index = list->count() - 1;
-    list->setCurrentItem(index);
-    showCurrentFile();
-
-    // Reported last, so the list and preview are already up to date.
-    if (!deleted)
-        showErrorBox(QStringLiteral("无法删除文件：%1\n%2").arg(displayText(path), reasonText(deleted.error())));
+    const auto reportFailure = [path, deleted] {
+        if (!deleted)
+            showErrorBox(QStringLiteral("无法删除文件：%1\n%2").arg(displayText(path), reasonText(deleted.error())));
+    };
+    FileListBox* list = browser_->fileList();
+    if (list->directory() != folder) {
+        reportFailure();
+        return;
+    }
+    const int index = list->currentItem();
+    list->reread([this, index, reportFailure] {
+        FileListBox* reread = browser_->fileList();
+        reread->setCurrentItem(std::min(index, reread->count() - 1));
+        showCurrentFile();
+        reportFailure();
+    });
 }
 
 // The file list's own menu, for the current file.
@@ -299,23 +373,51 @@ void MainWindow::peekCurrentFile()
     if (current < 0)
         return;
     const QByteArray path = list->itemPath(current);
-    ++previewRequest_; // no answer for an earlier refresh replaces this
-    const FileResult<QByteArray> shown = readUnhidden(toFsPath(path), kLargestPagePictureFile);
-    if (!shown)
-        throw IoError(shown.error());
-    preview_->showUnhidden(path, *shown, previewSettings());
+    const auto show = [this, path](const FileResult<QByteArray>& unhidden) {
+        if (!unhidden)
+            throw IoError(unhidden.error());
+        preview_->showUnhidden(path, *unhidden, previewSettings());
+        browser_->fileList()->setFocus();
+    };
+    // No answer for an earlier refresh replaces this, nor this a later one.
+    const std::optional<FileResult<QByteArray>> shown = previewCalls_->ask<FileResult<QByteArray>>(
+        [path] { return readUnhidden(toFsPath(path), kLargestPagePictureFile); }, show);
+    if (shown) {
+        show(*shown);
+        return;
+    }
+    preview_->showBlankPage();
     list->setFocus();
 }
 
 void MainWindow::rereadFolder()
 {
-    browser_->rereadKeepingCurrent();
-    showCurrentFile();
+    browser_->rereadKeepingCurrent([this] { showCurrentFile(); });
 }
 
 bool MainWindow::openStartPath(const QByteArray& path)
 {
-    const FileResult<StartPlace> place = startPlaceFor(path);
+    return openStartPathThen(path, {});
+}
+
+void MainWindow::peekAtStart(const QByteArray& path)
+{
+    openStartPathThen(path, [this] { peekCurrentFile(); });
+}
+
+// A folder slow to answer lists the file once it answers, unless the user
+// went elsewhere meanwhile.
+bool MainWindow::openStartPathThen(const QByteArray& path, const std::function<void()>& afterShown)
+{
+    const std::optional<FileResult<StartPlace>> place = previewCalls_->ask<FileResult<StartPlace>>(
+        [path] { return startPlaceFor(path); },
+        [this, path, afterShown](const FileResult<StartPlace>& late) { goToStartPlace(path, late, afterShown); });
+    return place && goToStartPlace(path, *place, afterShown);
+}
+
+bool MainWindow::goToStartPlace(const QByteArray& path, const FileResult<StartPlace>& place,
+                                const std::function<void()>& afterShown)
+{
     if (!place) {
         showWarningBox(this, QStringLiteral("无法打开“%1”：%2\n从当前文件夹开始。")
                                  .arg(displayText(path), reasonText(place.error())));
@@ -324,10 +426,27 @@ bool MainWindow::openStartPath(const QByteArray& path)
     browser_->goToFolder(place->folder);
     if (place->fileName.isEmpty())
         return false;
-    switch (browser_->makeCurrent(place->fileName)) {
+    bool madeCurrent = false;
+    const auto atOnce = std::make_shared<bool>(true); // madeCurrent is there to set
+    browser_->whenListed([this, &madeCurrent, atOnce, folder = absoluteCleanPath(place->folder),
+                          name = place->fileName, afterShown] {
+        if (browser_->fileList()->directory() != folder)
+            return;
+        const bool current = makeStartFileCurrent(name);
+        if (*atOnce)
+            madeCurrent = current;
+        if (current && afterShown)
+            afterShown();
+    });
+    *atOnce = false;
+    return madeCurrent;
+}
+
+bool MainWindow::makeStartFileCurrent(const QByteArray& fileName)
+{
+    switch (browser_->makeCurrent(fileName)) {
     case FileBrowser::Found::Unlistable:
-        showWarningBox(this, QStringLiteral("文件列表不显示名称以“.”开头的文件：%1")
-                                 .arg(displayText(place->fileName)));
+        showWarningBox(this, QStringLiteral("文件列表不显示名称以“.”开头的文件：%1").arg(displayText(fileName)));
         return false;
     case FileBrowser::Found::Gone:
         return false;
@@ -336,12 +455,6 @@ bool MainWindow::openStartPath(const QByteArray& path)
     }
     showCurrentFile();
     return true;
-}
-
-void MainWindow::peekAtStart(const QByteArray& path)
-{
-    if (openStartPath(path))
-        peekCurrentFile();
 }
 
 } // namespace vexilo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/fs/file_error.h"
+#include "core/listing/start_path.h"
 #include "ui/window/file_browser.h"
 #include "ui/window/hidden_browsing.h"
 #include "ui/window/preview_pane.h"
@@ -9,14 +10,22 @@
 
 #include <QWidget>
 
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QFrame;
 
 namespace vexilo {
 
+class BatchBusyState;
 class DockLayout;
 class FileSystemWorker;
+class LatestCall;
+class PadlockBatch;
+struct BatchResult;
 
 // The main window: it lays out its parts (main_window_design.cpp), wires
 // them together and holds the commands on the file list's files: the
@@ -25,6 +34,7 @@ class MainWindow : public QWidget {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     static const QString kCaption;
 
@@ -35,31 +45,43 @@ public:
     FileBrowser* browser() const { return browser_; }
     PreviewPane* preview() const { return preview_; }
     HiddenBrowsing* hiddenBrowsing() const { return hiddenBrowsing_; }
+    PadlockBatch* padlockBatch() const { return padlockBatch_; }
 
     // Shows the file list's current file in the preview. The file system is
     // asked what the file is off the window's thread; while it keeps that
     // waiting the page is blank, and the file shows once it answers, unless
     // something else was shown meanwhile.
     void showCurrentFile();
-    // The padlock: toggles the header of every selected file, in list order.
+    // The padlock: toggles the header of every selected file, in list order,
+    // off the window's thread. The busy state lasts until the batch ends;
+    // then the list's marks and the preview show the files as they now are.
+    // While one batch runs, another press only says so.
     void toggleSelectedHeaders();
     // Opens the file list's folder in the desktop's file manager.
     void openCurrentFolder();
-    // Deletes the file list's file, then shows the file that takes its place.
+    // Deletes the file list's file off the window's thread, then shows the
+    // file that takes its place once the list is read again.
     void deleteCurrentFile();
     // Shows the current hidden picture as it reads once unhidden, swapped
     // back in memory only: the file keeps its bytes and its time. The next
-    // refresh shows it as it is again.
+    // refresh shows it as it is again. Read off the window's thread: the page
+    // is blank until the picture is there, and dropped if the user moved on.
     void peekCurrentFile();
     // F5: reads the folder again, keeping the current file, and shows it.
     void rereadFolder();
     // The path named on the command line: a folder is shown, a file is made
-    // current and previewed in its folder. A path it cannot start at is
-    // explained in a box and the window stays where it is. True when a file
-    // was made current.
+    // current and previewed in its folder (once the folder answers, when it
+    // is slow). A path it cannot start at is explained in a box and the
+    // window stays where it is. True when a file was made current at once.
     bool openStartPath(const QByteArray& path);
     // The same, then the file's hidden picture is shown with the peek.
     void peekAtStart(const QByteArray& path);
+
+protected:
+    // During a batch the window closes once the batch has stopped after the
+    // file in hand: never with a header half swapped.
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 public slots:
     // The stored design's handlers, kept by name; each hands over at once
@@ -87,8 +109,15 @@ private:
     };
     static FileLookedAt lookAt(const QByteArray& path);
     void showLookedAt(int row, const QByteArray& path, const FileLookedAt& file);
+    bool openStartPathThen(const QByteArray& path, const std::function<void()>& afterShown);
+    bool goToStartPlace(const QByteArray& path, const FileResult<StartPlace>& place,
+                        const std::function<void()>& afterShown);
+    bool makeStartFileCurrent(const QByteArray& fileName);
+    void finishBatch(const std::vector<QByteArray>& names, const BatchResult& result);
+    void pressPadlock();
     void showFileMenu(const QPoint& globalPos);
     bool confirmDelete(const QString& path);
+    void showAfterDelete(const QByteArray& folder, const QByteArray& path, const FileResult<void>& deleted);
 
     TitleBar* titleBar_;
     QFrame* leftSide_;
@@ -96,11 +125,15 @@ private:
     FileBrowser* browser_;
     PreviewPane* preview_;
     HiddenBrowsing* hiddenBrowsing_;
-    // Asks the file system on the preview's behalf, so that one that stops
-    // answering leaves the window answering.
-    FileSystemWorker* fileCalls_;
-    // The preview's latest request: an answer for an earlier one is dropped.
-    quint64 previewRequest_ = 0;
+    PadlockBatch* padlockBatch_;
+    std::unique_ptr<BatchBusyState> batchBusy_; // while a batch runs
+    bool closeAfterBatch_ = false;
+    // Asks the file system on the preview's behalf (what the file is, the
+    // peek's read), so that one that stops answering leaves the window
+    // answering; an answer for an earlier request is dropped.
+    LatestCall* previewCalls_;
+    // Deletes, each followed by its re-read however long it takes.
+    FileSystemWorker* deleteCalls_;
 };
 
 } // namespace vexilo

@@ -13,6 +13,7 @@
 #include "ui/preview/scroll_box.h"
 #include "ui/preview/web_browser.h"
 #include "ui/resource_names.h"
+#include "ui/window/padlock_batch.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -82,6 +83,7 @@ void MainWindow::createParts()
     createLeftSide(*windowDock);
     preview_ = new PreviewPane(this, *windowDock);
     hiddenBrowsing_ = new HiddenBrowsing(this, preview_, kCaption);
+    padlockBatch_ = new PadlockBatch(this, preview_);
     nameControlsByDesign();
 }
 

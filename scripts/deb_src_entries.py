@@ -96,7 +96,9 @@ def deb_src_of(entry, codename):
         return None
     lines = ["Types: deb-src", "URIs: " + " ".join(value(entry, "uris").split()),
              "Suites: " + " ".join(suites), "Components: " + " ".join(value(entry, "components").split())]
-    lines += [f"{name}: {text}" for field, (name, text) in entry.items() if field not in WHAT]
+    # A value that begins on the next line (a key written in) keeps its lines.
+    lines += [f"{name}:{text if text.startswith(chr(10)) else ' ' + text}"
+              for field, (name, text) in entry.items() if field not in WHAT]
     return "\n".join(lines)
 
 

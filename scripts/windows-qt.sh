@@ -19,10 +19,14 @@
 #   bash scripts/windows-qt.sh --without-qtbase-build
 #                                         the same, but qtbase only from the
 #                                         cache or an archive (CI)
+#   bash scripts/windows-qt.sh --from-archives
+#                                         only take what the archives hold
 #   bash scripts/windows-qt.sh --ready    print "ENTRY FOLDER" for each entry
 #                                         there, as its recipe says
+#   bash scripts/windows-qt.sh --recipe ENTRY
+#                                         print the entry's recipe
 #   bash scripts/windows-qt.sh --archive FILE
-#                                         write those entries into FILE
+#                                         write the entries there into FILE
 #                                         (tar.xz), for VEXILO_QT_WINDOWS_ARCHIVE
 #
 # An entry is its folder in the cache, named for its Debian source and
@@ -46,16 +50,25 @@ entries=(qtbase qtimageformats qtsvg lcms2 libjpeg-turbo)
 # in ../shared/cache) is taken while the recipe is still this one.
 stampless_qtbase_recipe=497a1badb96c4d01a754176a316efa12063e795b5aa467da99494a55890d274a
 
+usage() {
+  echo "usage: $0 [--without-qtbase-build | --from-archives | --ready | --recipe ENTRY | --archive FILE]" >&2
+  exit 2
+}
 mode=build
 case ${1:-} in
   "") ;;
   --without-qtbase-build) mode=no-qtbase-build ;;
+  --from-archives) mode=from-archives ;;
   --ready) mode=ready ;;
+  --recipe)
+    [ $# -eq 2 ] && [[ " ${entries[*]} " == *" $2 "* ]] || usage
+    mode=recipe
+    recipe_entry=$2 ;;
   --archive)
-    [ $# -eq 2 ] || { echo "usage: $0 --archive FILE" >&2; exit 2; }
+    [ $# -eq 2 ] || usage
     mode=archive
     archive_out=$(realpath -m "$2") ;;
-  *) echo "usage: $0 [--without-qtbase-build | --ready | --archive FILE]" >&2; exit 2 ;;
+  *) usage ;;
 esac
 
 say() { echo "windows-qt: $*" >&2; }
@@ -250,6 +263,11 @@ is_ready() {
   [ -f "$folder/.complete" ] && [ -z "$(stamp_mismatch "$1" "$(cat "$folder/.complete")")" ]
 }
 
+if [ "$mode" = recipe ]; then
+  recipe_of "$recipe_entry"
+  exit 0
+fi
+
 if [ "$mode" = ready ]; then
   for entry in "${entries[@]}"; do
     ! is_ready "$entry" || echo "$entry $(folder_of "$entry")"
@@ -273,29 +291,29 @@ if [ "$mode" = archive ]; then
   exit 0
 fi
 
-bash scripts/install-missing.sh qt6-base-dev qt6-base-dev-tools dpkg-dev python3 xz-utils \
-  g++-mingw-w64-x86-64-posix cmake ninja-build nasm make
-
 # ---- Archives.
 
+# What each archive holds, listed once: its top folders.
+declare -A archive_folders=()
+list_archive() {
+  [ -n "${archive_folders[$1]+listed}" ] ||
+    archive_folders[$1]=$(tar -tJf "$1" 2>/dev/null | cut -d/ -f1 | sort -u | paste -sd' ')
+}
+
 # Unpacks the entry from the first archive named in VEXILO_QT_WINDOWS_ARCHIVE
-# that holds it as its recipe says; says why each other one does not.
+# that holds it as its recipe says; says why each other one that holds it
+# is not taken.
 take_from_archives() {
-  local entry=$1 folder name archive stamp why
+  local entry=$1 folder name archive stamp why held=no
   folder=$(folder_of "$entry")
   name=$(basename "$folder")
   local IFS=:
   for archive in ${VEXILO_QT_WINDOWS_ARCHIVE:-}; do
     [ -n "$archive" ] || continue
-    if [ ! -f "$archive" ]; then
-      say "$entry: archive $archive is not there"
-      continue
-    fi
+    list_archive "$archive"
+    [[ " ${archive_folders[$archive]} " == *" $name "* ]] || continue
+    held=yes
     stamp=$(tar -xJOf "$archive" "$name/.complete" 2>/dev/null || true)
-    if ! tar -tJf "$archive" "$name/" >/dev/null 2>&1; then
-      say "$entry: $archive does not hold $name"
-      continue
-    fi
     why=$(stamp_mismatch "$entry" "$stamp")
     if [ -n "$why" ]; then
       say "$entry: $name in $archive is not taken: $why"
@@ -314,6 +332,7 @@ take_from_archives() {
     echo "Qt for Windows: $entry taken from $archive"
     return 0
   done
+  [ -z "${VEXILO_QT_WINDOWS_ARCHIVE:-}" ] || [ "$held" = yes ] || say "$entry: no archive holds $name"
   return 1
 }
 
@@ -428,6 +447,10 @@ build_entry() {
 }
 
 mkdir -p "$cache"
+IFS=: read -ra named_archives <<<"${VEXILO_QT_WINDOWS_ARCHIVE:-}"
+for archive in "${named_archives[@]}"; do
+  [ -z "$archive" ] || [ -f "$archive" ] || say "archive $archive is not there"
+done
 for entry in "${entries[@]}"; do
   folder=$(folder_of "$entry")
   if is_ready "$entry"; then
@@ -436,10 +459,13 @@ for entry in "${entries[@]}"; do
   fi
   [ ! -d "$folder" ] || say "$entry: $folder is not taken: $(stamp_mismatch "$entry" "$(cat "$folder/.complete" 2>/dev/null)")"
   ! take_from_archives "$entry" || continue
+  [ "$mode" != from-archives ] || continue
   if [ "$entry" = qtbase ] && [ "$mode" = no-qtbase-build ]; then
     say "qtbase is neither in $cache nor in an archive that VEXILO_QT_WINDOWS_ARCHIVE names, and is not built here"
     exit 0
   fi
+  bash scripts/install-missing.sh qt6-base-dev qt6-base-dev-tools dpkg-dev python3 \
+    g++-mingw-w64-x86-64-posix cmake ninja-build nasm make
   work="$cache/work-$(basename "$folder")"
   mkdir -p "$work"
   if source=$(fetch_source "$entry" "$work"); then

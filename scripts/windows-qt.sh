@@ -115,12 +115,18 @@ folder_of() {
 # ---- Recipes: one option a line. @repo@ is the checkout and @qtbase@
 # qtbase's folder where they are used; the hash is taken before that.
 
-qt_common_options() {
+cmake_options() {
   cat <<'EOF'
 -G Ninja
 -Wno-dev
 -DCMAKE_TOOLCHAIN_FILE=@repo@/cmake/mingw-w64-x86_64.cmake
 -DCMAKE_BUILD_TYPE=Release
+EOF
+}
+
+qt_common_options() {
+  cmake_options
+  cat <<'EOF'
 -DBUILD_SHARED_LIBS=OFF
 -DQT_HOST_PATH=/usr
 -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
@@ -204,11 +210,8 @@ EOF
 recipe_libjpeg_turbo() {
   # The 6.2 interface and SIMD as Debian builds it for Linux; the names
   # prefixed after the build (see prefix_jpeg_names).
+  cmake_options
   cat <<'EOF'
--G Ninja
--Wno-dev
--DCMAKE_TOOLCHAIN_FILE=@repo@/cmake/mingw-w64-x86_64.cmake
--DCMAKE_BUILD_TYPE=Release
 -DENABLE_SHARED=OFF
 -DENABLE_STATIC=ON
 -DWITH_JPEG8=OFF
@@ -304,11 +307,11 @@ list_archive() {
 # that holds it as its recipe says; says why each other one that holds it
 # is not taken.
 take_from_archives() {
-  local entry=$1 folder name archive stamp why held=no
+  local entry=$1 folder name archive stamp why held=no archives=()
   folder=$(folder_of "$entry")
   name=$(basename "$folder")
-  local IFS=:
-  for archive in ${VEXILO_QT_WINDOWS_ARCHIVE:-}; do
+  IFS=: read -ra archives <<<"${VEXILO_QT_WINDOWS_ARCHIVE:-}"
+  for archive in "${archives[@]}"; do
     [ -n "$archive" ] || continue
     list_archive "$archive"
     [[ " ${archive_folders[$archive]} " == *" $name "* ]] || continue
@@ -363,14 +366,14 @@ fetch_source() {
   [ -n "$version" ] || { say "$entry: apt knows no $(version_package "$entry")"; return 1; }
   ensure_deb_src "$package=$version" || return 1
   local found
-  found=$(find "$work" -maxdepth 1 -mindepth 1 -type d | head -n 1)
+  found=$(find "$work" -maxdepth 1 -mindepth 1 -type d -name "$package-*" | head -n 1)
   if [ -z "$found" ]; then
     if ! (cd "$work" && apt-get source --download-only "$package=$version" >download.log 2>&1); then
       say "$entry: Debian's source $package $version cannot be fetched: $(grep '^E:' "$work/download.log" | head -n 1)"
       return 1
     fi
     (cd "$work" && dpkg-source --no-check -x ./*.dsc >/dev/null) || { say "$entry: $package $version does not unpack"; return 1; }
-    found=$(find "$work" -maxdepth 1 -mindepth 1 -type d | head -n 1)
+    found=$(find "$work" -maxdepth 1 -mindepth 1 -type d -name "$package-*" | head -n 1)
   fi
   echo "$found"
 }

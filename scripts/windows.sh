@@ -96,7 +96,11 @@ for program in "$build"/bin/test_*.exe; do
   case $(basename "$program") in
     test_window_*)
       # Qt Test's report reaches no pipe from under Wine: it goes to a file.
-      # Wine's own complaints about icons are left out of it.
+      # Wine's own complaints about icons are left out of it. The wineserver
+      # of the tests before, started without a display, is ended first: a
+      # window program it served could make no window ("CreateWindowEx
+      # failed").
+      wineserver -k 2>/dev/null || true
       timeout 600 xvfb-run -a -s "-screen 0 1280x1024x24" \
         wine "$program" -o "$(windowsName "$scratch/window-test.txt"),txt" >/dev/null 2>&1 || status=1
       grep -v "^QCRITICAL: .*\(fromWinHICON\|EnableNonClientDpiScaling\)" "$scratch/window-test.txt" || status=1 ;;

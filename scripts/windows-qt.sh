@@ -95,7 +95,7 @@ version_package() {
 }
 
 # The source version, without a binary rebuild's "+bN".
-source_version() {
+look_up_version() {
   local package version
   package=$(version_package "$1")
   version=$(dpkg-query -W -f='${Version}' "$package" 2>/dev/null || true)
@@ -103,6 +103,12 @@ source_version() {
   [ "$version" != "(none)" ] || version=
   echo "${version%+b[0-9]*}"
 }
+# Looked up once.
+declare -A versions=()
+for entry in "${entries[@]}"; do
+  versions[$entry]=$(look_up_version "$entry")
+done
+source_version() { echo "${versions[$1]}"; }
 
 # The entry's folder: its source and version (no epoch: a colon has no
 # place in a search path).
@@ -224,7 +230,12 @@ EOF
 }
 
 recipe_of() { "recipe_${1//-/_}"; }
-recipe_hash() { recipe_of "$1" | sha256sum | cut -d' ' -f1; }
+# Each taken once, qtbase's first, as the modules' recipes name it.
+declare -A hashes=()
+recipe_hash() { echo "${hashes[$1]}"; }
+for entry in "${entries[@]}"; do
+  hashes[$entry]=$(recipe_of "$entry" | sha256sum | cut -d' ' -f1)
+done
 
 # The options of a recipe as arguments, for where it is built.
 options_of() {

@@ -65,7 +65,7 @@ Arguments splitAsTheCRuntimeDoes(std::wstring_view line)
 }
 
 // The reader itself against the examples Microsoft's page gives.
-TEST(CommandLine, TheRuntimesRulesReadTheDocumentedExamples)
+TEST(WindowsCommandLine, TheRuntimesRulesReadTheDocumentedExamples)
 {
     const struct {
         std::wstring line;
@@ -106,7 +106,7 @@ const Arguments kHardArguments{
     std::wstring{L'x', static_cast<wchar_t>(0xD800), L'.', L'j', L'p', L'g'},
 };
 
-TEST(CommandLine, EachArgumentComesBackWhole)
+TEST(WindowsCommandLine, EachArgumentComesBackWhole)
 {
     for (const std::wstring& argument : kHardArguments) {
         const std::wstring line = commandLineOf(L"vexilo.exe", {argument});
@@ -117,13 +117,13 @@ TEST(CommandLine, EachArgumentComesBackWhole)
     }
 }
 
-TEST(CommandLine, AllTogetherStayApart)
+TEST(WindowsCommandLine, AllTogetherStayApart)
 {
     const std::wstring line = commandLineOf(L"vexilo.exe", kHardArguments);
     EXPECT_EQ(splitAsTheCRuntimeDoes(line.substr(line.find(L' ') + 1)), kHardArguments);
 }
 
-TEST(CommandLine, PlainArgumentsAreNotQuoted)
+TEST(WindowsCommandLine, PlainArgumentsAreNotQuoted)
 {
     EXPECT_EQ(commandLineOf(LR"(C:\Vexilo\vexilo.exe)", {L"--swap-failures", L"E2", LR"(C:\a\b.jpg)"}),
               LR"(C:\Vexilo\vexilo.exe --swap-failures E2 C:\a\b.jpg)");
@@ -137,7 +137,7 @@ struct LocalFreer {
 
 // Windows' own reader, with the program's name first as a started program
 // sees its command line.
-TEST(CommandLine, WindowsReadsItBackWhole)
+TEST(WindowsCommandLine, WindowsReadsItBackWhole)
 {
     const std::wstring program = LR"(C:\Program Files\Vexilo\vexilo.exe)";
     const std::wstring line = commandLineOf(program, kHardArguments);

@@ -10,10 +10,9 @@ set(CMAKE_CXX_COMPILER ${VEXILO_MINGW_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${VEXILO_MINGW_TRIPLET}-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${VEXILO_MINGW_TRIPLET})
-# Qt for Windows (scripts/windows-qt.sh) is found in its own prefix.
-if(VEXILO_QT_WINDOWS_PREFIX)
-  list(APPEND CMAKE_FIND_ROOT_PATH ${VEXILO_QT_WINDOWS_PREFIX})
-endif()
+# Qt for Windows and the libraries the window links (scripts/windows-qt.sh)
+# are found in their own prefixes.
+list(APPEND CMAKE_FIND_ROOT_PATH ${VEXILO_QT_WINDOWS_PREFIX} ${VEXILO_WINDOWS_PREFIXES})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

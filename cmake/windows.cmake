@@ -6,11 +6,16 @@
 # Statically linked, the C++ runtime and winpthreads too: each .exe runs on
 # its own, with no DLL to ship beside it.
 # Qt for Windows, from the cache scripts/windows-qt.sh fills (windows.sh
-# hands over where it is); without it, the file core and vexilo-swap alone.
+# hands over where it is, and where the entries built beside it are:
+# VEXILO_WINDOWS_PREFIXES); without it, the file core and vexilo-swap alone.
 set(VEXILO_WINDOW OFF)
+set(VEXILO_CMYK_PROFILES OFF)
 if(VEXILO_QT_WINDOWS_PREFIX)
+  # Qt's modules in folders of their own, beside qtbase's.
+  set(QT_ADDITIONAL_PACKAGES_PREFIX_PATH ${VEXILO_WINDOWS_PREFIXES})
   find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Test)
   set(VEXILO_WINDOW ON)
+  include(cmake/windows_libraries.cmake)
 else()
   set(CMAKE_AUTOMOC OFF)
 endif()

@@ -1,6 +1,8 @@
 // vexilo-swap.exe: the Windows side of main.cpp.
 
+#include "cli/command_line.h"
 #include "cli/swap_cli.h"
+#include "core/fs/wtf8.h"
 
 #include <cstdio>
 #include <iostream>
@@ -15,26 +17,18 @@
 
 namespace {
 
-std::string utf8Of(std::wstring_view text)
+// Arguments, paths and messages are WTF-8 here, as the window keeps names
+// (core/fs/wtf8.h): every name Explorer can pass, a lone surrogate too,
+// reaches the file and is written back as it came.
+std::string wtf8Of(std::wstring_view text)
 {
-    if (text.empty())
-        return {};
-    const int size = static_cast<int>(text.size());
-    const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(bytes), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, out.data(), bytes, nullptr, nullptr);
-    return out;
+    return vexilo::wtf8FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
 }
 
 std::wstring wideOf(std::string_view text)
 {
-    if (text.empty())
-        return {};
-    const int size = static_cast<int>(text.size());
-    const int count = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(count), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, out.data(), count);
-    return out;
+    const std::u16string wide = vexilo::utf16FromWtf8(text);
+    return std::wstring(wide.begin(), wide.end());
 }
 
 bool isConsole(HANDLE handle) noexcept
@@ -90,28 +84,6 @@ private:
     std::string pending_;
 };
 
-// Each argument as the C runtime of the started program splits them again:
-// quoted when it has a space, a tab or a quote, backslashes before a quote
-// doubled.
-std::wstring quotedArgument(const std::wstring& argument)
-{
-    if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos)
-        return argument;
-    std::wstring quoted = L"\"";
-    std::size_t backslashes = 0;
-    for (const wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(backslashes * 2, L'\\');
-    return quoted + L"\"";
-}
-
 // vexilo.exe beside this program.
 std::wstring windowProgram()
 {
@@ -133,15 +105,16 @@ std::wstring windowProgram()
 void showInABox(const std::vector<vexilo::swap::Problem>& problems)
 {
     const std::wstring program = windowProgram();
-    std::wstring commandLine = quotedArgument(program) + L" --swap-failures";
+    std::vector<std::wstring> arguments{L"--swap-failures"};
     for (const std::string& argument : vexilo::swap::failureArguments(problems))
-        commandLine += L" " + quotedArgument(wideOf(argument));
+        arguments.push_back(wideOf(argument));
+    std::wstring commandLine = vexilo::swap::commandLineOf(program, arguments);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
     if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                           &started)) {
-        std::cerr << "vexilo-swap: cannot show the problems in a box: " << utf8Of(program) << ": "
+        std::cerr << "vexilo-swap: cannot show the problems in a box: " << wtf8Of(program) << ": "
                   << std::system_category().message(static_cast<int>(::GetLastError())) << '\n';
         return;
     }
@@ -166,7 +139,7 @@ int wmain(int argc, wchar_t** argv)
 
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
-        args.push_back(utf8Of(argv[i]));
+        args.push_back(wtf8Of(argv[i]));
     const int status = vexilo::swap::runSwap(args, std::cout, std::cerr, showInABox);
     std::cout.flush();
     std::cerr.flush();

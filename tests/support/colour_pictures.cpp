@@ -125,6 +125,23 @@ QByteArray cmykPrintingProfile()
     return bytes;
 }
 
+QList<DrawnInk> inksAsLinuxDrawsThem()
+{
+    return {
+        {{0, 100, 100, 0}, qRgb(221, 44, 24)}, {{0, 0, 0, 50}, qRgb(133, 123, 114)},
+        {{100, 0, 0, 0}, qRgb(35, 182, 223)},  {{0, 0, 100, 0}, qRgb(240, 228, 34)},
+        {{0, 0, 0, 100}, qRgb(32, 33, 23)},    {{60, 30, 10, 10}, qRgb(107, 140, 171)},
+    };
+}
+
+QList<CmykBlock> inksOf(const QList<DrawnInk>& stripes)
+{
+    QList<CmykBlock> inks;
+    for (const DrawnInk& stripe : stripes)
+        inks << stripe.ink;
+    return inks;
+}
+
 QByteArray cmykJpeg(int width, int height, const QList<CmykBlock>& blocks, const QByteArray& profile)
 {
     jpeg_compress_struct compress{};

@@ -28,4 +28,16 @@ struct CmykBlock {
 // to right, with `profile` embedded as its ICC profile.
 QByteArray cmykJpeg(int width, int height, const QList<CmykBlock>& blocks, const QByteArray& profile);
 
+// Inks of a CMYK picture's stripes, each with the colour the Linux build
+// draws it in through cmykPrintingProfile(), as the engine converts it.
+// The Linux tests hold the drawing to these colours (and to the engine's),
+// and the Windows window's test, where no engine runs, holds that build to
+// the same.
+struct DrawnInk {
+    CmykBlock ink;
+    QRgb drawn;
+};
+QList<DrawnInk> inksAsLinuxDrawsThem();
+QList<CmykBlock> inksOf(const QList<DrawnInk>& stripes);
+
 } // namespace vexilo::test

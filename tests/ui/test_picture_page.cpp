@@ -419,8 +419,8 @@ void TestPicturePage::drawnAsTheEngineDrawsThePage_data()
     // ink). A halftone shrunk blends a little otherwise in the two scalers,
     // and the edges of a picture on its canvas blend with the page when it is
     // drawn larger.
-    const QList<CmykBlock> inks{{0, 100, 100, 0}, {0, 0, 0, 50}, {100, 0, 0, 0},
-                                {0, 0, 100, 0}, {0, 0, 0, 100}, {60, 30, 10, 10}};
+    // The inks whose colours the Windows build is held to as well.
+    const QList<CmykBlock> inks = inksOf(inksAsLinuxDrawsThem());
     const struct {
         const char* name;
         QByteArray bytes;

@@ -1,7 +1,8 @@
 // The window on Windows (cross-built, run under Wine): it opens where a
-// Windows path says, lists the drives, draws a bitmap and a JPEG, keeps
-// Chinese names through to the file, hides a file with the padlock, and says
-// why a read-only file cannot be changed.
+// Windows path says, lists the drives, draws a bitmap and a JPEG, a CMYK
+// JPEG through its profile as Linux does, reads the picture formats of the
+// plugins linked, keeps Chinese names through to the file, hides a file with
+// the padlock, and says why a read-only file cannot be changed.
 
 #include "ui/app/application.h"
 #include "ui/listing/drive_combo_box.h"
@@ -16,13 +17,19 @@
 #include "ui/window/settings_panel.h"
 #include "ui/controls/spin_edit.h"
 #include "support/ui_support.h"
+#ifdef VEXILO_CMYK_PROFILES
+#include "support/colour_pictures.h"
+#endif
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QAction>
 #include <QCheckBox>
 #include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -67,6 +74,8 @@ private slots:
     void drivePickerListsTheDrivesAndPicksTheFoldersOwn();
     void drawsABitmapWithAChineseName();
     void drawsAJpegOnThePicturePage();
+    void drawsACmykJpegThroughItsProfileAsLinuxDoes();
+    void picturePluginsReadTheirFormats();
     void padlockHidesAndShowsAgain();
     void hiddenPictureIsPeekedAtAndBrowsedUnchanged();
     void bitmapFollowsTheZoomSettings();
@@ -154,6 +163,59 @@ void TestWindowWin32::drawsAJpegOnThePicturePage()
     // JPEG keeps a flat colour within a few levels.
     QVERIFY(near(shown.pixel(shown.width() / 2, shown.height() / 2), kJpegColour, 6));
     QVERIFY(near(shown.pixel(20, 20), kJpegColour, 6));
+}
+
+void TestWindowWin32::drawsACmykJpegThroughItsProfileAsLinuxDoes()
+{
+#ifndef VEXILO_CMYK_PROFILES
+    QSKIP("built without Little CMS and libjpeg (scripts/windows-qt.sh builds them)");
+#else
+    const QList<DrawnInk> stripes = inksAsLinuxDrawsThem();
+    constexpr int kStripe = 40;
+    const QString file = at(QStringLiteral("cmyk.jpg"));
+    writeFile(file, cmykJpeg(kStripe * static_cast<int>(stripes.size()), 60, inksOf(stripes), cmykPrintingProfile()));
+    form_ = makeForm(dir_->path());
+    QVERIFY(clickItem(*list(), QStringLiteral("cmyk.jpg")));
+    PicturePage* page = form_->preview()->webBrowser()->picturePage();
+    QTRY_COMPARE(page->shows(), PicturePage::Shows::Picture);
+    const QImage shown = grabbed(page->viewport());
+    const QPoint origin = page->pageLayout().picture.topLeft() - page->scrolled();
+    for (int i = 0; i < stripes.size(); ++i) {
+        const QRgb pixel = shown.pixel(origin + QPoint(kStripe * i + kStripe / 2, 30));
+        // A few levels: JPEG's rounding, and Little CMS's on another compiler.
+        QVERIFY2(near(pixel, QColor(stripes[i].drawn), 3),
+                 qPrintable(QStringLiteral("stripe %1 drawn %2, %3, %4; on Linux %5, %6, %7")
+                                .arg(i)
+                                .arg(qRed(pixel))
+                                .arg(qGreen(pixel))
+                                .arg(qBlue(pixel))
+                                .arg(qRed(stripes[i].drawn))
+                                .arg(qGreen(stripes[i].drawn))
+                                .arg(qBlue(stripes[i].drawn))));
+    }
+#endif
+}
+
+void TestWindowWin32::picturePluginsReadTheirFormats()
+{
+    const QList<QByteArray> readable = QImageReader::supportedImageFormats();
+    const QList<QByteArray> writable = QImageWriter::supportedImageFormats();
+    for (const QString& name : QStringLiteral(VEXILO_WINDOWS_PICTURE_FORMATS).split(u',')) {
+        const QByteArray format = name.toLatin1();
+        QVERIFY2(readable.contains(format), format.constData());
+        if (!writable.contains(format))
+            continue;
+        // Those Qt also writes go there and back, each read by its plugin.
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(kBitmapColour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY2(picture.save(&buffer, format.constData(), 100), format.constData());
+        QImage back;
+        QVERIFY2(back.loadFromData(bytes, format.constData()), format.constData());
+        QVERIFY2(near(back.pixel(4, 4), kBitmapColour, 2), format.constData());
+    }
 }
 
 void TestWindowWin32::padlockHidesAndShowsAgain()

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
 
 #include <windows.h>
 
@@ -51,6 +52,36 @@ TEST(SwapExe, WideNamesAreTakenWholeAndPrintedAsUtf8)
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(readBytes(name), swappedHeader(pngBytes()));
     EXPECT_EQ(readBytes(reserved), pngBytes());
+}
+
+// A lone surrogate is a legal character in a Windows name, which Explorer
+// passes as it is: the name reaches the file whole, and is printed in WTF-8
+// (its three bytes ED A0 80, not a replacement character). Wine keeps its
+// files under UTF-8 names on Linux, which have no lone surrogate, so there
+// no such file can be made and the name is seen whole in the reason it is
+// not found.
+TEST(SwapExe, ANameWithALoneSurrogateIsTakenWhole)
+{
+    TempFolder dir;
+    const std::wstring name = dir / std::wstring{L'a', static_cast<wchar_t>(0xD800), L'.', L'p', L'n', L'g'};
+    const std::string printed = utf8(dir / L"a") + "\xED\xA0\x80.png";
+    const HANDLE made = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (made == INVALID_HANDLE_VALUE) {
+        const RunResult r = swap({L"--hide", name});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, "vexilo-swap: " + printed + ": No such file or directory\n");
+        std::cout << "Wine makes no file with a lone surrogate in its name: its name was seen whole\n";
+        return;
+    }
+    ::CloseHandle(made);
+    writeBytes(name, pngBytes());
+    const RunResult hidden = swap({L"-v", L"--hide", name});
+    EXPECT_EQ(hidden.exitCode, 0) << hidden.err;
+    EXPECT_EQ(hidden.out, "hidden: " + printed + "\n");
+    EXPECT_EQ(readBytes(name), swappedHeader(pngBytes()));
+    const RunResult shown = swap({L"--unhide", name});
+    EXPECT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_EQ(readBytes(name), pngBytes());
 }
 
 TEST(SwapExe, CatWritesTheBytesUnchanged)

@@ -1,5 +1,7 @@
 #include "windows/windows_support.h"
 
+#include "cli/command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -50,25 +52,6 @@ void removeTree(const std::wstring& longFolder)
         ::FindClose(find);
     }
     ::RemoveDirectoryW(longFolder.c_str());
-}
-
-std::wstring quoted(const std::wstring& argument)
-{
-    if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos)
-        return argument;
-    std::wstring out = L"\"";
-    std::size_t slashes = 0;
-    for (const wchar_t c : argument) {
-        if (c == L'\\') {
-            ++slashes;
-            continue;
-        }
-        out.append(c == L'"' ? slashes * 2 + 1 : slashes, L'\\');
-        slashes = 0;
-        out += c;
-    }
-    out.append(slashes * 2, L'\\');
-    return out + L"\"";
 }
 
 HANDLE inheritableFile(const std::wstring& path, DWORD access, DWORD disposition)
@@ -210,9 +193,7 @@ RunResult run(const std::wstring& program, const std::vector<std::wstring>& args
         OwnedHandle out(inheritableFile(outName, GENERIC_WRITE, CREATE_ALWAYS));
         OwnedHandle err(inheritableFile(errName, GENERIC_WRITE, CREATE_ALWAYS));
         OwnedHandle in(inheritableFile(L"NUL", GENERIC_READ, OPEN_EXISTING));
-        std::wstring commandLine = quoted(program);
-        for (const std::wstring& arg : args)
-            commandLine += L" " + quoted(arg);
+        std::wstring commandLine = swap::commandLineOf(program, args);
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
@@ -245,7 +226,7 @@ HeldFile::HeldFile(const std::wstring& absolute)
     OwnedHandle childIn(inRead), childOut(outWrite), ourOut(outRead);
     input_ = inWrite;
     const std::wstring program = programFolder() + L"\\hold_file.exe";
-    std::wstring commandLine = quoted(program) + L" " + quoted(longName(absolute));
+    std::wstring commandLine = swap::commandLineOf(program, {longName(absolute)});
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;

@@ -58,7 +58,8 @@ struct RunResult {
     Bytes err;
 };
 // Runs the program with the arguments (each quoted as the C runtime splits
-// them) and no input, catching both outputs whole.
+// them, by vexilo-swap's own command line: test_command_line holds it to
+// the runtime's rules) and no input, catching both outputs whole.
 RunResult run(const std::wstring& program, const std::vector<std::wstring>& args);
 
 // Another program (hold_file.exe) holding the file open for reading and

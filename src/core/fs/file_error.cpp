@@ -1,6 +1,9 @@
 #include "core/fs/file_error.h"
 
 #include "core/fs/refusal_wording.h"
+#ifdef _WIN32
+#include "core/fs/wtf8.h"
+#endif
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -65,8 +68,10 @@ std::string FileError::message() const
 std::string pathText(const std::filesystem::path& path)
 {
 #ifdef _WIN32
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
+    // WTF-8, so a name with a lone surrogate is written too, and read back
+    // by pathFromText as the same name.
+    const std::wstring& wide = path.native();
+    return wtf8FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
 #else
     return path.native();
 #endif
@@ -75,7 +80,8 @@ std::string pathText(const std::filesystem::path& path)
 std::filesystem::path pathFromText(std::string_view text)
 {
 #ifdef _WIN32
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+    const std::u16string wide = utf16FromWtf8(text);
+    return std::filesystem::path(std::wstring(wide.begin(), wide.end()));
 #else
     return std::filesystem::path(text);
 #endif

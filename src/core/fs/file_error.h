@@ -35,9 +35,10 @@ FileRefusal refusalForType(unsigned int mode) noexcept;
 #endif
 std::error_code make_error_code(FileRefusal refusal) noexcept;
 
-// A path as text for people: its native bytes on Linux, UTF-8 on Windows.
+// A path as text for people: its native bytes on Linux, WTF-8 on Windows
+// (core/fs/wtf8.h: UTF-8 for every valid name, a lone surrogate kept).
 std::string pathText(const std::filesystem::path& path);
-// The path a command-line or message text names: bytes on Linux, UTF-8 on
+// The path a command-line or message text names: bytes on Linux, WTF-8 on
 // Windows.
 std::filesystem::path pathFromText(std::string_view text);
 

@@ -299,68 +299,27 @@ INSTANTIATE_TEST_SUITE_P(
         wholeRuns("rle4_whole", 3, 4, {8, 0x12, 0, 0, 0, 5, 0x12, 0x34, 0x50, 0, 3, 0x77, 0, 0, 7, 0x56, 1, 0x90, 0, 1})),
     [](const testing::TestParamInfo<Form>& row) { return std::string(row.param.name); });
 
-struct Drawn {
-    const char* name;
-    std::function<ByteVector()> bytes;
-    std::vector<std::string> rows; // as the engine draws the bitmap
-};
-
-void PrintTo(const Drawn& drawn, std::ostream* out)
-{
-    *out << drawn.name;
-}
-
-class EngineOnlyForms : public testing::TestWithParam<Drawn> {};
+class EngineOnlyForms : public testing::TestWithParam<CraftedBitmap> {};
 
 // Forms Qt's reader refuses and the engine shows, as the engine draws them.
 TEST_P(EngineOnlyForms, DecodeAsTheEngineDraws)
 {
-    const ByteVector bytes = GetParam().bytes();
-    EXPECT_TRUE(decodedByQt(bytes).isNull()) << "Qt's reader takes it";
-    const std::optional<QImage> ours = decodedHere(bytes);
+    EXPECT_TRUE(decodedByQt(GetParam().bytes).isNull()) << "Qt's reader takes it";
+    const std::optional<QImage> ours = decodedHere(GetParam().bytes);
     ASSERT_TRUE(ours);
-    expectDrawnAlike(*ours, pictureOf(GetParam().rows));
+    expectDrawnAlike(*ours, pictureOf(GetParam().drawn));
 }
 
-ByteVector twoRows(const BitmapSpec& s, ByteVector row)
+std::string testNameOf(const testing::TestParamInfo<CraftedBitmap>& row)
 {
-    BitmapSpec with = s;
-    row.resize((static_cast<std::size_t>(s.width) * s.bits + 31) / 32 * 4);
-    with.pixels = row;
-    with.pixels.insert(with.pixels.end(), row.begin(), row.end());
-    return bitmapBytes(with);
+    std::string name = row.param.name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
 }
 
-// Blue, green, red bytes of colours 0, 1 and 2.
-const ByteVector kColours012{0, 0, 255, 0, 255, 0, 255, 0, 0};
-
-INSTANTIATE_TEST_SUITE_P(
-    Bitmaps, EngineOnlyForms,
-    testing::Values(
-        Drawn{"two_bits", [] { return twoRows(withPalette(spec(7, 2, 2), {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00}), {0x1B, 0xE4}); },
-              {"0123321", "0123321"}},
-        Drawn{"v2_header_of_52_bytes", [] { return twoRows(headed(spec(3, 2, 24), 52), kColours012); }, {"012", "012"}},
-        Drawn{"v3_header_of_56_bytes_with_alpha",
-              [] {
-                  return twoRows(headed(spec(3, 2, 32, 3), 56, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}),
-                                 {0, 0, 255, 255, 0, 255, 0, 0, 255, 0, 0, 255});
-              },
-              {"0.2", "0.2"}},
-        Drawn{"v2_bit_fields", [] {
-                  return twoRows(headed(spec(3, 2, 32, 3), 52, {0xFF0000, 0xFF00, 0xFF}),
-                                 {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0});
-              },
-              {"012", "012"}},
-        Drawn{"os2_short_header", [] { return twoRows(headed(spec(3, 2, 24), 16), kColours012); }, {"012", "012"}},
-        Drawn{"os2_core_palette_short", [] { return twoRows(withPalette(headed(spec(3, 2, 8), 12), craftedPalette()), {0, 1, 2}); },
-              {"012", "012"}},
-        Drawn{"palette_shorter_than_its_bits",
-              [] { return twoRows(withPalette(spec(3, 2, 8), {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00}), {0, 1, 6}); },
-              {"01k", "01k"}},
-        Drawn{"colours_used_past_256",
-              [] { return twoRows(withPalette(spec(3, 2, 4), {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00}, 300), {0x01, 0x20}); },
-              {"012", "012"}}),
-    [](const testing::TestParamInfo<Drawn>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Bitmaps, EngineOnlyForms, testing::ValuesIn(craftedEngineOnlyForms()), testNameOf);
 
 class CraftedRunLengths : public testing::TestWithParam<CraftedBitmap> {};
 
@@ -372,14 +331,7 @@ TEST_P(CraftedRunLengths, DrawnAsTheEngineDrawsThem)
     expectDrawnAlike(*ours, pictureOf(GetParam().drawn));
 }
 
-INSTANTIATE_TEST_SUITE_P(Bitmaps, CraftedRunLengths, testing::ValuesIn(craftedRunLengths()),
-                         [](const testing::TestParamInfo<CraftedBitmap>& row) {
-                             std::string name = row.param.name;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Bitmaps, CraftedRunLengths, testing::ValuesIn(craftedRunLengths()), testNameOf);
 
 TEST(RunLengths, AWholeStreamStaysIndexedAUnfinishedOneHasAlpha)
 {

@@ -180,4 +180,59 @@ std::vector<CraftedBitmap> craftedRunLengths()
     };
 }
 
+namespace {
+
+// Two equal rows of these bytes, each padded.
+CraftedBitmap twoRows(std::string name, BitmapSpec spec, ByteVector row, std::vector<std::string> drawn)
+{
+    row.resize((static_cast<std::size_t>(spec.width) * spec.bits + 31) / 32 * 4);
+    spec.pixels = row;
+    spec.pixels.insert(spec.pixels.end(), row.begin(), row.end());
+    return {std::move(name), bitmapBytes(spec), std::move(drawn)};
+}
+
+BitmapSpec specOf(std::uint32_t infoSize, std::int32_t width, std::uint16_t bits, std::uint32_t compression = 0,
+                  std::vector<std::uint32_t> masks = {})
+{
+    BitmapSpec spec;
+    spec.infoSize = infoSize;
+    spec.width = width;
+    spec.height = 2;
+    spec.bits = bits;
+    spec.compression = compression;
+    spec.masks = std::move(masks);
+    return spec;
+}
+
+BitmapSpec withPalette(BitmapSpec spec, std::size_t colours, std::uint32_t coloursUsed = 0)
+{
+    spec.palette.assign(craftedPalette().begin(), craftedPalette().begin() + static_cast<std::ptrdiff_t>(colours));
+    spec.coloursUsed = coloursUsed;
+    return spec;
+}
+
+// Blue, green, red bytes of colours 0, 1 and 2.
+const ByteVector kColours012{0, 0, 255, 0, 255, 0, 255, 0, 0};
+
+} // namespace
+
+std::vector<CraftedBitmap> craftedEngineOnlyForms()
+{
+    return {
+        twoRows("two bits", withPalette(specOf(40, 7, 2), 4), {0x1B, 0xE4}, {"0123321", "0123321"}),
+        twoRows("header of 52 bytes", specOf(52, 3, 24), kColours012, {"012", "012"}),
+        twoRows("header of 52 bytes, bit fields", specOf(52, 3, 32, 3, {0xFF0000, 0xFF00, 0xFF}),
+                {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0}, {"012", "012"}),
+        twoRows("header of 56 bytes, alpha", specOf(56, 3, 32, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}),
+                {0, 0, 255, 255, 0, 255, 0, 0, 255, 0, 0, 255}, {"0.2", "0.2"}),
+        twoRows("OS/2 header of 16 bytes", specOf(16, 3, 24), kColours012, {"012", "012"}),
+        twoRows("OS/2 core header, palette short", withPalette(specOf(12, 3, 8), 16), {0, 1, 2}, {"012", "012"}),
+        twoRows("palette shorter than its bits", withPalette(specOf(40, 3, 8), 4), {0, 1, 6}, {"01k", "01k"}),
+        twoRows("palette shorter than the header says", withPalette(specOf(40, 3, 4), 4, 16), {0x01, 0x60},
+                {"01k", "01k"}),
+        twoRows("more colours used than the bits name", withPalette(specOf(40, 3, 4), 4, 300), {0x01, 0x20},
+                {"012", "012"}),
+    };
+}
+
 } // namespace vexilo::test

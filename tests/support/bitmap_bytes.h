@@ -50,6 +50,11 @@ struct CraftedBitmap {
 // runs past the row and past the bottom, early ends and truncated streams.
 std::vector<CraftedBitmap> craftedRunLengths();
 
+// Forms Qt 6.4's reader refuses and the engine shows: 2 bits, the 16-, 52-
+// and 56-byte headers, a palette shorter than its bits or than the header
+// says, more colours used than the bits name.
+std::vector<CraftedBitmap> craftedEngineOnlyForms();
+
 // The colour a crafted picture's pixel name stands for, 0xAARRGGBB.
 std::uint32_t craftedColour(char name);
 

@@ -4,13 +4,13 @@
 // block; never more than one block of the file asked for at once.
 #include "core/preview/bitmap_decoder.h"
 #include "support/bitmap_bytes.h"
+#include "support/drawn_picture.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
-#include <QPainter>
 
 #include <cstring>
 #include <functional>
@@ -95,23 +95,12 @@ QImage pictureOf(const std::vector<std::string>& rows)
     return picture;
 }
 
-// A picture as a painter draws it on a clear canvas.
-QImage drawn(const QImage& picture)
-{
-    QImage canvas(picture.size(), QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
-    QPainter painter(&canvas);
-    painter.drawImage(0, 0, picture);
-    painter.end();
-    return canvas.convertToFormat(QImage::Format_ARGB32);
-}
-
 // Equal as drawn: colours the same, and a fully transparent pixel as any other.
 void expectDrawnAlike(const QImage& ours, const QImage& expected)
 {
     ASSERT_EQ(ours.size(), expected.size());
-    const QImage a = drawn(ours);
-    const QImage b = drawn(expected);
+    const QImage a = drawnOnClear(ours);
+    const QImage b = drawnOnClear(expected);
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);

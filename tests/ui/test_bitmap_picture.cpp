@@ -7,10 +7,10 @@
 #include "core/listing/native_path.h"
 #include "support/bitmap_bytes.h"
 #include "support/child_process.h"
+#include "support/drawn_picture.h"
 #include "support/scratch_folder.h"
 
 #include <QFile>
-#include <QPainter>
 #include <QTest>
 
 #include <cstdio>
@@ -24,25 +24,10 @@ using namespace vexilo::test;
 
 namespace {
 
-QByteArray arrayOf(const ByteVector& bytes)
-{
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-}
-
-QImage drawn(const QImage& picture)
-{
-    QImage canvas(picture.size(), QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
-    QPainter painter(&canvas);
-    painter.drawImage(0, 0, picture);
-    painter.end();
-    return canvas;
-}
-
 // The picture as rows of pixel names, '?' for a colour of no name.
 std::vector<std::string> namesOf(const QImage& picture)
 {
-    const QImage canvas = drawn(picture);
+    const QImage canvas = drawnOnClear(picture);
     std::vector<std::string> rows;
     for (int y = 0; y < canvas.height(); ++y) {
         std::string row;
@@ -70,25 +55,16 @@ void dirtyTheHeap(std::size_t size)
     }
 }
 
-// The kernel's count of the process's peak resident memory since the last
-// reset, in KiB.
-long peakKiB()
+// A field of the kernel's account of the process's memory, in KiB: its peak
+// resident memory since the last reset (VmHWM), or what is resident now
+// (VmRSS).
+long statusKiB(const std::string& field)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
-
-long residentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
+        if (line.rfind(field + ":", 0) == 0)
+            return std::stol(line.substr(field.size() + 1));
     return -1;
 }
 
@@ -130,10 +106,10 @@ int peakRiseOfDecode(const std::function<std::function<bool()>()>& prepare, cons
         const std::function<bool()> decode = prepare();
         if (!decode || !resetPeak())
             return 2;
-        const long before = residentKiB();
+        const long before = statusKiB("VmRSS");
         if (!decode())
             return 3;
-        const long rise = peakKiB() - before;
+        const long rise = statusKiB("VmHWM") - before;
         std::fprintf(stderr, "%s: peak %ld KiB above the %ld KiB before; the picture is %ld KiB\n", what, rise, before,
                      kPictureKiB);
         return rise <= kPictureKiB + kBesideKiB ? 0 : 1;

@@ -9,8 +9,8 @@
 
 #include "support/bitmap_bytes.h"
 #include "support/colour_pictures.h"
+#include "support/drawn_picture.h"
 
-#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
@@ -21,22 +21,6 @@ using namespace vexilo::test;
 namespace {
 
 constexpr int kLoadTimeoutMs = 30000;
-
-QByteArray arrayOf(const ByteVector& bytes)
-{
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-}
-
-// Its pixels as a painter draws them, not premultiplied.
-QImage drawn(const QImage& picture)
-{
-    QImage canvas(picture.size(), QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
-    QPainter painter(&canvas);
-    painter.drawImage(0, 0, picture);
-    painter.end();
-    return canvas.convertToFormat(QImage::Format_ARGB32);
-}
 
 BitmapSpec plainSpec(std::int32_t width, std::int32_t height, std::uint16_t bits, std::uint32_t infoSize = 40)
 {
@@ -162,7 +146,7 @@ void TestEngineDecodes::bitmapDrawnAsTheEngineDecodesIt()
     QVERIFY(ours && !ours->isNull());
     const QImage theirs = decodedByEngine(bytes, "image/bmp");
     QVERIFY2(!theirs.isNull(), "the engine shows no picture");
-    const QString apart = differenceOf(drawn(*ours), theirs, 0);
+    const QString apart = differenceOf(drawnOnClear(*ours), theirs, 0);
     QVERIFY2(apart.isEmpty(), qPrintable(apart));
 }
 
@@ -204,7 +188,7 @@ void TestEngineDecodes::pngDrawnAsTheEngineDecodesIt()
     QCOMPARE(ours.kind, DecodedPagePicture::Kind::Picture);
     const QImage theirs = decodedByEngine(bytes, "image/png");
     QVERIFY2(!theirs.isNull(), "the engine shows no picture");
-    const QString apart = differenceOf(drawn(ours.frame), theirs, level);
+    const QString apart = differenceOf(drawnOnClear(ours.frame), theirs, level);
     QVERIFY2(apart.isEmpty(), qPrintable(apart));
 }
 

@@ -3,6 +3,7 @@
 // the engine draws them; every pixel written; a stop heeded at the next
 // block; never more than one block of the file asked for at once.
 #include "core/preview/bitmap_decoder.h"
+#include "core/preview/bitmap_guard.h"
 #include "support/bitmap_bytes.h"
 #include "support/drawn_picture.h"
 
@@ -64,8 +65,11 @@ std::optional<BitmapLayout> layoutOf(const ByteVector& bytes)
     return bitmapLayoutOf(std::span(bytes).first(std::min(bytes.size(), kBitmapHeaderSize)), bytes.size());
 }
 
+// As the program decodes a bitmap: once its declared size passes the guard.
 std::optional<QImage> decodedHere(const ByteVector& bytes)
 {
+    if (!bitmapFitsInFile(std::span(bytes).first(std::min(bytes.size(), kBitmapHeaderSize)), bytes.size()))
+        return std::nullopt;
     const std::optional<BitmapLayout> layout = layoutOf(bytes);
     if (!layout)
         return std::nullopt;

@@ -132,6 +132,12 @@ void TestEngineDecodes::bitmapDrawnAsTheEngineDecodesIt_data()
     QTest::newRow("eight bits, top down") << arrayOf(bitmapBytes(plainSpec(13, -7, 8)));
     QTest::newRow("24 bits") << arrayOf(bitmapBytes(plainSpec(31, 9, 24)));
     QTest::newRow("OS/2 core header") << arrayOf(bitmapBytes(plainSpec(9, 4, 24, 12)));
+    // A palette shorter than its bits, the header saying nothing of it, in a
+    // file long enough for Qt's reader to take the pixels for the rest of
+    // the palette and the rows from after it.
+    BitmapSpec shortPalette = plainSpec(64, 64, 8);
+    shortPalette.coloursUsed = 0;
+    QTest::newRow("palette short of its bits, no count") << arrayOf(bitmapBytes(shortPalette));
     BitmapSpec alpha = plainSpec(9, 4, 32, 124);
     alpha.masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
     QTest::newRow("32 bits with alpha, version 5 header") << arrayOf(bitmapBytes(alpha));

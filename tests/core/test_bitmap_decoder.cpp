@@ -114,9 +114,9 @@ void expectDrawnAlike(const QImage& ours, const QImage& expected)
         }
 }
 
-BitmapSpec spec(std::int32_t width, std::int32_t height, std::uint16_t bits, std::uint32_t compression = 0)
+BitmapFields fields(std::int32_t width, std::int32_t height, std::uint16_t bits, std::uint32_t compression = 0)
 {
-    BitmapSpec s;
+    BitmapFields s;
     s.width = width;
     s.height = height;
     s.bits = bits;
@@ -143,7 +143,7 @@ void PrintTo(const Form& form, std::ostream* out)
 }
 
 // A plain bitmap of random rows.
-Form plain(const char* name, BitmapSpec s, unsigned colours = 0)
+Form plain(const char* name, BitmapFields s, unsigned colours = 0)
 {
     return {name, [s, colours]() mutable {
                 if (s.bits <= 8 && s.palette.empty())
@@ -153,19 +153,19 @@ Form plain(const char* name, BitmapSpec s, unsigned colours = 0)
             }};
 }
 
-Form withMasks(const char* name, BitmapSpec s, std::vector<std::uint32_t> masks)
+Form withMasks(const char* name, BitmapFields s, std::vector<std::uint32_t> masks)
 {
     s.masks = std::move(masks);
     return plain(name, s);
 }
 
-Form withHeader(const char* name, BitmapSpec s, std::uint32_t infoSize)
+Form withHeader(const char* name, BitmapFields s, std::uint32_t infoSize)
 {
     s.infoSize = infoSize;
     return plain(name, s);
 }
 
-BitmapSpec headed(BitmapSpec s, std::uint32_t infoSize, std::vector<std::uint32_t> masks = {})
+BitmapFields headed(BitmapFields s, std::uint32_t infoSize, std::vector<std::uint32_t> masks = {})
 {
     s.infoSize = infoSize;
     s.masks = std::move(masks);
@@ -199,7 +199,7 @@ TEST_P(QtsForms, DecodeAsQtsReaderDoes)
 Form wholeRuns(const char* name, std::int32_t height, std::uint16_t bits, ByteVector stream)
 {
     return {name, [=] {
-                BitmapSpec s = spec(8, height, bits, bits == 8 ? 1 : 2);
+                BitmapFields s = fields(8, height, bits, bits == 8 ? 1 : 2);
                 s.palette = craftedPalette();
                 s.coloursUsed = 16;
                 s.pixels = stream;
@@ -207,7 +207,7 @@ Form wholeRuns(const char* name, std::int32_t height, std::uint16_t bits, ByteVe
             }};
 }
 
-BitmapSpec withPalette(BitmapSpec s, std::vector<std::uint32_t> palette, std::uint32_t coloursUsed = 0)
+BitmapFields withPalette(BitmapFields s, std::vector<std::uint32_t> palette, std::uint32_t coloursUsed = 0)
 {
     s.palette = std::move(palette);
     s.coloursUsed = coloursUsed;
@@ -217,65 +217,65 @@ BitmapSpec withPalette(BitmapSpec s, std::vector<std::uint32_t> palette, std::ui
 INSTANTIATE_TEST_SUITE_P(
     Bitmaps, QtsForms,
     testing::Values(
-        plain("rgb24_w1", spec(1, 3, 24)), plain("rgb24_w2", spec(2, 3, 24)), plain("rgb24_w3", spec(3, 2, 24)),
-        plain("rgb24_w5", spec(5, 4, 24)), plain("rgb24_w9", spec(9, 2, 24)), plain("rgb24_top_down", spec(7, -5, 24)),
-        plain("rgb32_any_alpha", spec(9, 4, 32)), plain("rgb32_top_down", spec(3, -3, 32)),
-        plain("palette256_w3", spec(3, 5, 8)), plain("palette16_top_down", withPalette(spec(13, -7, 8), greyPalette(16), 16)),
-        plain("palette8_stray_indexes", withPalette(spec(6, 5, 8), greyPalette(8), 8), 256),
-        plain("rows_across_blocks", spec(700, 400, 24)),
+        plain("rgb24_w1", fields(1, 3, 24)), plain("rgb24_w2", fields(2, 3, 24)), plain("rgb24_w3", fields(3, 2, 24)),
+        plain("rgb24_w5", fields(5, 4, 24)), plain("rgb24_w9", fields(9, 2, 24)), plain("rgb24_top_down", fields(7, -5, 24)),
+        plain("rgb32_any_alpha", fields(9, 4, 32)), plain("rgb32_top_down", fields(3, -3, 32)),
+        plain("palette256_w3", fields(3, 5, 8)), plain("palette16_top_down", withPalette(fields(13, -7, 8), greyPalette(16), 16)),
+        plain("palette8_stray_indexes", withPalette(fields(6, 5, 8), greyPalette(8), 8), 256),
+        plain("rows_across_blocks", fields(700, 400, 24)),
         // A row longer than a block of the file is read in pieces.
-        plain("row_longer_than_a_block", spec(100'000, 2, 24)),
-        plain("palette_row_longer_than_a_block", spec(300'001, 2, 8)),
-        plain("mono", withPalette(spec(37, 5, 1), {0x102030, 0xC8D2DC})),
-        plain("mono_darker_second", withPalette(spec(37, 5, 1), {0xFFFFFF, 0x000000})),
-        plain("mono_four_colours", withPalette(spec(20, 3, 1), greyPalette(4), 4)),
-        plain("mono_long_row", withPalette(spec(2'100'001, 2, 1), {0xFFFFFF, 0x000000})),
-        plain("four_bits", spec(11, 6, 4)), plain("four_bits_top_down", spec(6, -3, 4)),
-        plain("four_bits_five_colours", withPalette(spec(9, 3, 4), greyPalette(5), 5)),
-        plain("sixteen_bits_555", spec(7, 3, 16)), plain("sixteen_bits_top_down", spec(4, -2, 16)),
-        withMasks("bit_fields_565", spec(5, 3, 16, 3), {0xF800, 0x07E0, 0x001F}),
-        withMasks("bit_fields_16_high_bits_unused", spec(5, 3, 16, 3), {0x1F0000, 0x07E0, 0x001F}),
-        withMasks("bit_fields_32_plain", spec(5, 3, 32, 3), {0xFF0000, 0xFF00, 0xFF}),
-        withMasks("bit_fields_32_ten_bits", spec(5, 3, 32, 3), {0x3FF00000, 0x000FFC00, 0x3FF}),
-        withMasks("bit_fields_32_four_bits", spec(5, 3, 32, 3), {0xF00, 0x0F0, 0x00F}),
-        withMasks("bit_fields_32_no_mask", spec(5, 3, 32, 3), {0, 0xFF00, 0xFF}),
-        withMasks("bit_fields_32_scattered", spec(5, 3, 32, 3), {0x0F0F, 0xF0F0, 0xFF0000}),
+        plain("row_longer_than_a_block", fields(100'000, 2, 24)),
+        plain("palette_row_longer_than_a_block", fields(300'001, 2, 8)),
+        plain("mono", withPalette(fields(37, 5, 1), {0x102030, 0xC8D2DC})),
+        plain("mono_darker_second", withPalette(fields(37, 5, 1), {0xFFFFFF, 0x000000})),
+        plain("mono_four_colours", withPalette(fields(20, 3, 1), greyPalette(4), 4)),
+        plain("mono_long_row", withPalette(fields(2'100'001, 2, 1), {0xFFFFFF, 0x000000})),
+        plain("four_bits", fields(11, 6, 4)), plain("four_bits_top_down", fields(6, -3, 4)),
+        plain("four_bits_five_colours", withPalette(fields(9, 3, 4), greyPalette(5), 5)),
+        plain("sixteen_bits_555", fields(7, 3, 16)), plain("sixteen_bits_top_down", fields(4, -2, 16)),
+        withMasks("bit_fields_565", fields(5, 3, 16, 3), {0xF800, 0x07E0, 0x001F}),
+        withMasks("bit_fields_16_high_bits_unused", fields(5, 3, 16, 3), {0x1F0000, 0x07E0, 0x001F}),
+        withMasks("bit_fields_32_plain", fields(5, 3, 32, 3), {0xFF0000, 0xFF00, 0xFF}),
+        withMasks("bit_fields_32_ten_bits", fields(5, 3, 32, 3), {0x3FF00000, 0x000FFC00, 0x3FF}),
+        withMasks("bit_fields_32_four_bits", fields(5, 3, 32, 3), {0xF00, 0x0F0, 0x00F}),
+        withMasks("bit_fields_32_no_mask", fields(5, 3, 32, 3), {0, 0xFF00, 0xFF}),
+        withMasks("bit_fields_32_scattered", fields(5, 3, 32, 3), {0x0F0F, 0xF0F0, 0xFF0000}),
         [] {
-            BitmapSpec s = spec(5, 3, 32, 3);
+            BitmapFields s = fields(5, 3, 32, 3);
             s.infoSize = 108;
             return withMasks("v4_bit_fields_alpha", s, {0xFF0000, 0xFF00, 0xFF, 0xFF000000});
         }(),
         [] {
-            BitmapSpec s = spec(5, 3, 16, 3);
+            BitmapFields s = fields(5, 3, 16, 3);
             s.infoSize = 108;
             return withMasks("v4_bit_fields_16_one_alpha_bit", s, {0x7C00, 0x03E0, 0x001F, 0x8000});
         }(),
         [] {
-            BitmapSpec s = spec(5, -3, 32);
+            BitmapFields s = fields(5, -3, 32);
             s.infoSize = 124;
             return withMasks("v5_plain_alpha", s, {0xFF0000, 0xFF00, 0xFF, 0xFF000000});
         }(),
         [] {
-            BitmapSpec s = spec(5, 3, 32);
+            BitmapFields s = fields(5, 3, 32);
             s.infoSize = 124;
             return withMasks("v5_plain_other_alpha_mask", s, {0xFF0000, 0xFF00, 0xFF, 0xFF00});
         }(),
         [] {
-            BitmapSpec s = spec(5, 3, 16);
+            BitmapFields s = fields(5, 3, 16);
             s.infoSize = 108;
             return withMasks("v4_sixteen_bits_masks_unused", s, {0xF800, 0x07E0, 0x001F, 0});
         }(),
-        withHeader("v4_palette", spec(6, 4, 8), 108), withHeader("v5_four_bits", spec(6, 4, 4), 124),
-        withHeader("os2_core_24", spec(6, 4, 24), 12), withHeader("os2_long_palette", spec(6, 4, 8), 64),
-        withMasks("os2_long_compression_3_as_bit_fields", headed(spec(5, 3, 16, 3), 64), {0xF800, 0x07E0, 0x001F}),
+        withHeader("v4_palette", fields(6, 4, 8), 108), withHeader("v5_four_bits", fields(6, 4, 4), 124),
+        withHeader("os2_core_24", fields(6, 4, 24), 12), withHeader("os2_long_palette", fields(6, 4, 8), 64),
+        withMasks("os2_long_compression_3_as_bit_fields", headed(fields(5, 3, 16, 3), 64), {0xF800, 0x07E0, 0x001F}),
         [] {
             // Pixels the header places inside the headers start after the palette.
-            BitmapSpec s = withPalette(spec(4, 4, 8), greyPalette(16), 16);
+            BitmapFields s = withPalette(fields(4, 4, 8), greyPalette(16), 16);
             s.pixelOffset = 30;
             return plain("pixels_placed_inside_the_headers", s);
         }(),
         [] {
-            BitmapSpec s = spec(6, 6, 24);
+            BitmapFields s = fields(6, 6, 24);
             s.pixelOffset = 54;
             Form form = plain("pixels_after_a_gap", s);
             return Form{form.name, [form] {
@@ -360,7 +360,7 @@ ByteVector changed(const Form& form, std::size_t at, std::uint32_t value, int si
 
 Odd odd(const char* name, std::size_t at, std::uint32_t value, int size)
 {
-    return {name, [=] { return changed(plain("base", spec(4, 4, 24)), at, value, size); }};
+    return {name, [=] { return changed(plain("base", fields(4, 4, 24)), at, value, size); }};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -373,13 +373,13 @@ INSTANTIATE_TEST_SUITE_P(
         odd("more_pixels_than_qt_takes", 18, 16385, 4), odd("sixty_four_bits", 28, 64, 2),
         odd("three_bits", 28, 3, 2), odd("bit_fields_of_24_bits", 30, 3, 4), odd("rle8_of_24_bits", 30, 1, 4),
         odd("alpha_bit_fields", 30, 4, 4), odd("unknown_compression", 30, 5, 4),
-        Odd{"rle8_of_4_bits", [] { return changed(plain("base", spec(4, 4, 4)), 30, 1, 4); }},
-        Odd{"rle4_of_8_bits", [] { return changed(plain("base", spec(4, 4, 8)), 30, 2, 4); }},
-        Odd{"rle24_outside_os2", [] { return changed(plain("base", spec(4, 4, 24)), 30, 4, 4); }},
-        Odd{"mask_of_all_bits", [] { return withMasks("m", spec(2, 2, 32, 3), {0xFFFFFFFF, 0xFF00, 0xFF}).bytes(); }},
-        Odd{"bit_field_masks_cut_off", [] { return withMasks("m", spec(2, 2, 32, 3), {0xFF0000}).bytes(); }},
+        Odd{"rle8_of_4_bits", [] { return changed(plain("base", fields(4, 4, 4)), 30, 1, 4); }},
+        Odd{"rle4_of_8_bits", [] { return changed(plain("base", fields(4, 4, 8)), 30, 2, 4); }},
+        Odd{"rle24_outside_os2", [] { return changed(plain("base", fields(4, 4, 24)), 30, 4, 4); }},
+        Odd{"mask_of_all_bits", [] { return withMasks("m", fields(2, 2, 32, 3), {0xFFFFFFFF, 0xFF00, 0xFF}).bytes(); }},
+        Odd{"bit_field_masks_cut_off", [] { return withMasks("m", fields(2, 2, 32, 3), {0xFF0000}).bytes(); }},
         Odd{"info_header_cut_off", [] {
-                ByteVector bytes = plain("b", spec(2, 2, 24)).bytes();
+                ByteVector bytes = plain("b", fields(2, 2, 24)).bytes();
                 bytes.resize(40);
                 return bytes;
             }}),
@@ -454,7 +454,7 @@ TEST_P(EveryForm, AsksForOneBlockAtMost)
 Form longRuns(const char* name, std::int32_t width, std::int32_t height, std::uint16_t bits, bool ended = true)
 {
     return {name, [=] {
-                BitmapSpec s = spec(width, height, bits, bits == 8 ? 1 : bits == 4 ? 2 : 4);
+                BitmapFields s = fields(width, height, bits, bits == 8 ? 1 : bits == 4 ? 2 : 4);
                 if (bits == 24)
                     s.infoSize = 64;
                 else
@@ -474,12 +474,12 @@ Form longRuns(const char* name, std::int32_t width, std::int32_t height, std::ui
 
 INSTANTIATE_TEST_SUITE_P(
     Bitmaps, EveryForm,
-    testing::Values(plain("one_bit", withPalette(spec(8000, 600, 1), {0, 0xFFFFFF})), plain("two_bits", spec(4000, 600, 2)),
-                    plain("four_bits", spec(2000, 600, 4)), plain("eight_bits", spec(2000, 600, 8)),
-                    plain("sixteen_bits", spec(1000, 600, 16)), plain("twenty_four_bits", spec(1000, 300, 24)),
-                    plain("thirty_two_bits", spec(1000, 300, 32)),
-                    withMasks("bit_fields", spec(1000, 300, 32, 3), {0xFF0000, 0xFF00, 0xFF}),
-                    plain("row_in_pieces", spec(200'000, 2, 32)), longRuns("rle8", 3000, 300, 8),
+    testing::Values(plain("one_bit", withPalette(fields(8000, 600, 1), {0, 0xFFFFFF})), plain("two_bits", fields(4000, 600, 2)),
+                    plain("four_bits", fields(2000, 600, 4)), plain("eight_bits", fields(2000, 600, 8)),
+                    plain("sixteen_bits", fields(1000, 600, 16)), plain("twenty_four_bits", fields(1000, 300, 24)),
+                    plain("thirty_two_bits", fields(1000, 300, 32)),
+                    withMasks("bit_fields", fields(1000, 300, 32, 3), {0xFF0000, 0xFF00, 0xFF}),
+                    plain("row_in_pieces", fields(200'000, 2, 32)), longRuns("rle8", 3000, 300, 8),
                     longRuns("rle4", 3000, 300, 4), longRuns("rle24", 3000, 150, 24),
                     longRuns("rle8_one_long_row", 1'000'000, 1, 8, false)),
     [](const testing::TestParamInfo<Form>& row) { return std::string(row.param.name); });
@@ -489,9 +489,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MangledBitmaps, DecodeOrAreRefused)
 {
     std::mt19937 random(2024);
-    std::vector<Form> bases{plain("p", withPalette(spec(6, 5, 8), greyPalette(16), 16)), plain("r", spec(5, -3, 24)),
-                            plain("a", spec(4, 4, 32)), plain("m", spec(9, 3, 1)), plain("s", spec(5, 2, 16)),
-                            withMasks("b", spec(3, 3, 32, 3), {0xFF0000, 0xFF00, 0xFF})};
+    std::vector<Form> bases{plain("p", withPalette(fields(6, 5, 8), greyPalette(16), 16)), plain("r", fields(5, -3, 24)),
+                            plain("a", fields(4, 4, 32)), plain("m", fields(9, 3, 1)), plain("s", fields(5, 2, 16)),
+                            withMasks("b", fields(3, 3, 32, 3), {0xFF0000, 0xFF00, 0xFF})};
     for (const CraftedBitmap& crafted : craftedRunLengths())
         bases.push_back({"c", [bytes = crafted.bytes] { return bytes; }});
     for (int round = 0; round < 3000; ++round) {

@@ -14,64 +14,64 @@ void put(ByteVector& bytes, std::size_t at, std::uint32_t value, int size)
         bytes[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
 }
 
-ByteVector infoHeaderOf(const BitmapSpec& spec)
+ByteVector infoHeaderOf(const BitmapFields& fields)
 {
-    ByteVector info(spec.infoSize, 0);
-    put(info, 0, spec.infoSize, 4);
-    if (spec.infoSize == 12) {
-        put(info, 4, static_cast<std::uint32_t>(spec.width), 2);
-        put(info, 6, static_cast<std::uint32_t>(spec.height), 2);
+    ByteVector info(fields.infoSize, 0);
+    put(info, 0, fields.infoSize, 4);
+    if (fields.infoSize == 12) {
+        put(info, 4, static_cast<std::uint32_t>(fields.width), 2);
+        put(info, 6, static_cast<std::uint32_t>(fields.height), 2);
         put(info, 8, 1, 2);
-        put(info, 10, spec.bits, 2);
+        put(info, 10, fields.bits, 2);
         return info;
     }
-    put(info, 4, static_cast<std::uint32_t>(spec.width), 4);
-    put(info, 8, static_cast<std::uint32_t>(spec.height), 4);
+    put(info, 4, static_cast<std::uint32_t>(fields.width), 4);
+    put(info, 8, static_cast<std::uint32_t>(fields.height), 4);
     put(info, 12, 1, 2);
-    put(info, 14, spec.bits, 2);
-    if (spec.infoSize >= 40) {
-        put(info, 16, spec.compression, 4);
-        put(info, 20, static_cast<std::uint32_t>(spec.pixels.size()), 4);
+    put(info, 14, fields.bits, 2);
+    if (fields.infoSize >= 40) {
+        put(info, 16, fields.compression, 4);
+        put(info, 20, static_cast<std::uint32_t>(fields.pixels.size()), 4);
         put(info, 24, 2835, 4);
         put(info, 28, 2835, 4);
-        put(info, 32, spec.coloursUsed, 4);
+        put(info, 32, fields.coloursUsed, 4);
     }
-    if (spec.infoSize >= 52 && spec.infoSize != 64)
-        for (std::size_t i = 0; i < spec.masks.size() && 40 + 4 * i + 4 <= spec.infoSize; ++i)
-            put(info, 40 + 4 * i, spec.masks[i], 4);
-    if (spec.infoSize >= 108)
+    if (fields.infoSize >= 52 && fields.infoSize != 64)
+        for (std::size_t i = 0; i < fields.masks.size() && 40 + 4 * i + 4 <= fields.infoSize; ++i)
+            put(info, 40 + 4 * i, fields.masks[i], 4);
+    if (fields.infoSize >= 108)
         put(info, 56, 0x73524742, 4); // sRGB
     return info;
 }
 
 } // namespace
 
-ByteVector bitmapBytes(const BitmapSpec& spec)
+ByteVector bitmapBytes(const BitmapFields& fields)
 {
     ByteVector bytes(14, 0);
     bytes[0] = 'B';
     bytes[1] = 'M';
-    const ByteVector info = infoHeaderOf(spec);
+    const ByteVector info = infoHeaderOf(fields);
     bytes.insert(bytes.end(), info.begin(), info.end());
-    if (spec.infoSize < 52 || spec.infoSize == 64)
-        for (const std::uint32_t mask : spec.masks)
+    if (fields.infoSize < 52 || fields.infoSize == 64)
+        for (const std::uint32_t mask : fields.masks)
             put(bytes, bytes.size(), mask, 4);
-    for (const std::uint32_t colour : spec.palette)
-        put(bytes, bytes.size(), colour, spec.infoSize == 12 ? 3 : 4); // blue, green, red (, 0)
-    put(bytes, 10, spec.pixelOffset.value_or(static_cast<std::uint32_t>(bytes.size())), 4);
-    bytes.insert(bytes.end(), spec.pixels.begin(), spec.pixels.end());
+    for (const std::uint32_t colour : fields.palette)
+        put(bytes, bytes.size(), colour, fields.infoSize == 12 ? 3 : 4); // blue, green, red (, 0)
+    put(bytes, 10, fields.pixelOffset.value_or(static_cast<std::uint32_t>(bytes.size())), 4);
+    bytes.insert(bytes.end(), fields.pixels.begin(), fields.pixels.end());
     put(bytes, 2, static_cast<std::uint32_t>(bytes.size()), 4);
     return bytes;
 }
 
-ByteVector randomRows(const BitmapSpec& spec, unsigned seed, unsigned colours)
+ByteVector randomRows(const BitmapFields& fields, unsigned seed, unsigned colours)
 {
     std::mt19937 random(seed);
-    const std::size_t rowBytes = (static_cast<std::size_t>(spec.width) * spec.bits + 31) / 32 * 4;
-    ByteVector rows(rowBytes * static_cast<std::size_t>(spec.height < 0 ? -spec.height : spec.height));
+    const std::size_t rowBytes = (static_cast<std::size_t>(fields.width) * fields.bits + 31) / 32 * 4;
+    ByteVector rows(rowBytes * static_cast<std::size_t>(fields.height < 0 ? -fields.height : fields.height));
     for (unsigned char& byte : rows)
         byte = static_cast<unsigned char>(random());
-    if (colours != 0 && spec.bits == 8)
+    if (colours != 0 && fields.bits == 8)
         for (unsigned char& byte : rows)
             byte = static_cast<unsigned char>(byte % colours);
     return rows;
@@ -100,18 +100,18 @@ namespace {
 CraftedBitmap runs(std::string name, std::int32_t width, std::int32_t height, std::uint16_t bits, ByteVector stream,
                    std::vector<std::string> drawn)
 {
-    BitmapSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.bits = bits;
-    spec.compression = bits == 8 ? 1 : bits == 4 ? 2 : 4;
+    BitmapFields fields;
+    fields.width = width;
+    fields.height = height;
+    fields.bits = bits;
+    fields.compression = bits == 8 ? 1 : bits == 4 ? 2 : 4;
     if (bits == 24)
-        spec.infoSize = 64; // RLE24 is OS/2's
+        fields.infoSize = 64; // RLE24 is OS/2's
     else
-        spec.palette = craftedPalette();
-    spec.coloursUsed = static_cast<std::uint32_t>(spec.palette.size());
-    spec.pixels = std::move(stream);
-    return {std::move(name), bitmapBytes(spec), std::move(drawn)};
+        fields.palette = craftedPalette();
+    fields.coloursUsed = static_cast<std::uint32_t>(fields.palette.size());
+    fields.pixels = std::move(stream);
+    return {std::move(name), bitmapBytes(fields), std::move(drawn)};
 }
 
 } // namespace
@@ -183,32 +183,32 @@ std::vector<CraftedBitmap> craftedRunLengths()
 namespace {
 
 // Two equal rows of these bytes, each padded.
-CraftedBitmap twoRows(std::string name, BitmapSpec spec, ByteVector row, std::vector<std::string> drawn)
+CraftedBitmap twoRows(std::string name, BitmapFields fields, ByteVector row, std::vector<std::string> drawn)
 {
-    row.resize((static_cast<std::size_t>(spec.width) * spec.bits + 31) / 32 * 4);
-    spec.pixels = row;
-    spec.pixels.insert(spec.pixels.end(), row.begin(), row.end());
-    return {std::move(name), bitmapBytes(spec), std::move(drawn)};
+    row.resize((static_cast<std::size_t>(fields.width) * fields.bits + 31) / 32 * 4);
+    fields.pixels = row;
+    fields.pixels.insert(fields.pixels.end(), row.begin(), row.end());
+    return {std::move(name), bitmapBytes(fields), std::move(drawn)};
 }
 
-BitmapSpec specOf(std::uint32_t infoSize, std::int32_t width, std::uint16_t bits, std::uint32_t compression = 0,
+BitmapFields fieldsOf(std::uint32_t infoSize, std::int32_t width, std::uint16_t bits, std::uint32_t compression = 0,
                   std::vector<std::uint32_t> masks = {})
 {
-    BitmapSpec spec;
-    spec.infoSize = infoSize;
-    spec.width = width;
-    spec.height = 2;
-    spec.bits = bits;
-    spec.compression = compression;
-    spec.masks = std::move(masks);
-    return spec;
+    BitmapFields fields;
+    fields.infoSize = infoSize;
+    fields.width = width;
+    fields.height = 2;
+    fields.bits = bits;
+    fields.compression = compression;
+    fields.masks = std::move(masks);
+    return fields;
 }
 
-BitmapSpec withPalette(BitmapSpec spec, std::size_t colours, std::uint32_t coloursUsed = 0)
+BitmapFields withPalette(BitmapFields fields, std::size_t colours, std::uint32_t coloursUsed = 0)
 {
-    spec.palette.assign(craftedPalette().begin(), craftedPalette().begin() + static_cast<std::ptrdiff_t>(colours));
-    spec.coloursUsed = coloursUsed;
-    return spec;
+    fields.palette.assign(craftedPalette().begin(), craftedPalette().begin() + static_cast<std::ptrdiff_t>(colours));
+    fields.coloursUsed = coloursUsed;
+    return fields;
 }
 
 // Blue, green, red bytes of colours 0, 1 and 2.
@@ -219,18 +219,18 @@ const ByteVector kColours012{0, 0, 255, 0, 255, 0, 255, 0, 0};
 std::vector<CraftedBitmap> craftedEngineOnlyForms()
 {
     return {
-        twoRows("two bits", withPalette(specOf(40, 7, 2), 4), {0x1B, 0xE4}, {"0123321", "0123321"}),
-        twoRows("header of 52 bytes", specOf(52, 3, 24), kColours012, {"012", "012"}),
-        twoRows("header of 52 bytes, bit fields", specOf(52, 3, 32, 3, {0xFF0000, 0xFF00, 0xFF}),
+        twoRows("two bits", withPalette(fieldsOf(40, 7, 2), 4), {0x1B, 0xE4}, {"0123321", "0123321"}),
+        twoRows("header of 52 bytes", fieldsOf(52, 3, 24), kColours012, {"012", "012"}),
+        twoRows("header of 52 bytes, bit fields", fieldsOf(52, 3, 32, 3, {0xFF0000, 0xFF00, 0xFF}),
                 {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0}, {"012", "012"}),
-        twoRows("header of 56 bytes, alpha", specOf(56, 3, 32, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}),
+        twoRows("header of 56 bytes, alpha", fieldsOf(56, 3, 32, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}),
                 {0, 0, 255, 255, 0, 255, 0, 0, 255, 0, 0, 255}, {"0.2", "0.2"}),
-        twoRows("OS/2 header of 16 bytes", specOf(16, 3, 24), kColours012, {"012", "012"}),
-        twoRows("OS/2 core header, palette short", withPalette(specOf(12, 3, 8), 16), {0, 1, 2}, {"012", "012"}),
-        twoRows("palette shorter than its bits", withPalette(specOf(40, 3, 8), 4), {0, 1, 6}, {"01k", "01k"}),
-        twoRows("palette shorter than the header says", withPalette(specOf(40, 3, 4), 4, 16), {0x01, 0x60},
+        twoRows("OS/2 header of 16 bytes", fieldsOf(16, 3, 24), kColours012, {"012", "012"}),
+        twoRows("OS/2 core header, palette short", withPalette(fieldsOf(12, 3, 8), 16), {0, 1, 2}, {"012", "012"}),
+        twoRows("palette shorter than its bits", withPalette(fieldsOf(40, 3, 8), 4), {0, 1, 6}, {"01k", "01k"}),
+        twoRows("palette shorter than the header says", withPalette(fieldsOf(40, 3, 4), 4, 16), {0x01, 0x60},
                 {"01k", "01k"}),
-        twoRows("more colours used than the bits name", withPalette(specOf(40, 3, 4), 4, 300), {0x01, 0x20},
+        twoRows("more colours used than the bits name", withPalette(fieldsOf(40, 3, 4), 4, 300), {0x01, 0x20},
                 {"012", "012"}),
     };
 }

@@ -13,7 +13,7 @@
 
 namespace vexilo::test {
 
-struct BitmapSpec {
+struct BitmapFields {
     std::uint32_t infoSize = 40; // 12 (OS/2 1.x), 16 or 64 (OS/2 2.x), 40, 52, 56, 108, 124
     std::int32_t width = 1;
     std::int32_t height = 1; // negative: rows top down
@@ -28,11 +28,11 @@ struct BitmapSpec {
     ByteVector pixels; // the rows, bottom up unless top down, or the runs
 };
 
-ByteVector bitmapBytes(const BitmapSpec& spec);
+ByteVector bitmapBytes(const BitmapFields& fields);
 
-// Rows of random bytes for a plain bitmap of the spec's size and depth; for
+// Rows of random bytes for a plain bitmap of the fields's size and depth; for
 // a palette, indexes below `colours` only (0: any byte).
-ByteVector randomRows(const BitmapSpec& spec, unsigned seed, unsigned colours = 0);
+ByteVector randomRows(const BitmapFields& fields, unsigned seed, unsigned colours = 0);
 
 // The 16 colours of the crafted bitmaps, 0xRRGGBB: the names of their
 // pixels are '0' to '9' and 'a' to 'f'.

@@ -81,11 +81,11 @@ constexpr std::uint32_t kLongRow = 67'000'000;
 
 void writeLongRowBitmap(const std::filesystem::path& path)
 {
-    BitmapSpec spec;
-    spec.width = static_cast<std::int32_t>(kLongRow);
-    spec.height = 2;
-    spec.bits = 32;
-    const ByteVector head = bitmapBytes(spec);
+    BitmapFields fields;
+    fields.width = static_cast<std::int32_t>(kLongRow);
+    fields.height = 2;
+    fields.bits = 32;
+    const ByteVector head = bitmapBytes(fields);
     std::FILE* file = std::fopen(path.c_str(), "wb");
     QVERIFY(file != nullptr);
     QCOMPARE(std::fwrite(head.data(), 1, head.size(), file), head.size());
@@ -169,18 +169,18 @@ void TestBitmapPicture::runLengthsAreDrawnTheSameInEveryRun()
 // then filler. The engine draws it whole and clear.
 void TestBitmapPicture::aStreamThatSetsNothingIsAllTransparent()
 {
-    BitmapSpec spec;
-    spec.width = 3000;
-    spec.height = 3000;
-    spec.bits = 8;
-    spec.compression = 1;
-    spec.palette = craftedPalette();
-    spec.coloursUsed = 16;
-    spec.pixels = {0, 1};
-    spec.pixels.resize(100'000, 0x33);
+    BitmapFields fields;
+    fields.width = 3000;
+    fields.height = 3000;
+    fields.bits = 8;
+    fields.compression = 1;
+    fields.palette = craftedPalette();
+    fields.coloursUsed = 16;
+    fields.pixels = {0, 1};
+    fields.pixels.resize(100'000, 0x33);
     const std::atomic<bool> never{false};
     dirtyTheHeap(3000 * 3000);
-    const std::optional<QImage> picture = decodeBitmapBytes(arrayOf(bitmapBytes(spec)), never);
+    const std::optional<QImage> picture = decodeBitmapBytes(arrayOf(bitmapBytes(fields)), never);
     QVERIFY(picture);
     QCOMPARE(picture->size(), QSize(3000, 3000));
     QVERIFY(picture->hasAlphaChannel());
@@ -193,11 +193,11 @@ void TestBitmapPicture::aStreamThatSetsNothingIsAllTransparent()
 
 void TestBitmapPicture::stoppedBeforeItStartsGivesNothing()
 {
-    BitmapSpec spec;
-    spec.width = 300;
-    spec.height = 200;
-    spec.pixels = randomRows(spec, 3);
-    const ByteVector bytes = bitmapBytes(spec);
+    BitmapFields fields;
+    fields.width = 300;
+    fields.height = 200;
+    fields.pixels = randomRows(fields, 3);
+    const ByteVector bytes = bitmapBytes(fields);
     const ScratchFolder folder;
     writeBytes(folder / "plain.bmp", bytes);
     const std::atomic<bool> stopped{true};

@@ -22,20 +22,20 @@ namespace {
 
 constexpr int kLoadTimeoutMs = 30000;
 
-BitmapSpec plainSpec(std::int32_t width, std::int32_t height, std::uint16_t bits, std::uint32_t infoSize = 40)
+BitmapFields plainFields(std::int32_t width, std::int32_t height, std::uint16_t bits, std::uint32_t infoSize = 40)
 {
-    BitmapSpec spec;
-    spec.infoSize = infoSize;
-    spec.width = width;
-    spec.height = height;
-    spec.bits = bits;
+    BitmapFields fields;
+    fields.infoSize = infoSize;
+    fields.width = width;
+    fields.height = height;
+    fields.bits = bits;
     if (bits <= 8) {
-        spec.palette = craftedPalette();
-        spec.palette.resize(std::size_t{1} << std::min<std::uint16_t>(bits, 4));
-        spec.coloursUsed = static_cast<std::uint32_t>(spec.palette.size());
+        fields.palette = craftedPalette();
+        fields.palette.resize(std::size_t{1} << std::min<std::uint16_t>(bits, 4));
+        fields.coloursUsed = static_cast<std::uint32_t>(fields.palette.size());
     }
-    spec.pixels = randomRows(spec, 11, static_cast<unsigned>(spec.palette.size()));
-    return spec;
+    fields.pixels = randomRows(fields, 11, static_cast<unsigned>(fields.palette.size()));
+    return fields;
 }
 
 } // namespace
@@ -127,18 +127,18 @@ void TestEngineDecodes::bitmapDrawnAsTheEngineDecodesIt_data()
         QTest::newRow(crafted.name.c_str()) << arrayOf(crafted.bytes);
     for (const CraftedBitmap& crafted : craftedEngineOnlyForms())
         QTest::newRow(crafted.name.c_str()) << arrayOf(crafted.bytes);
-    QTest::newRow("one bit") << arrayOf(bitmapBytes(plainSpec(37, 5, 1)));
-    QTest::newRow("four bits") << arrayOf(bitmapBytes(plainSpec(11, 6, 4)));
-    QTest::newRow("eight bits, top down") << arrayOf(bitmapBytes(plainSpec(13, -7, 8)));
-    QTest::newRow("24 bits") << arrayOf(bitmapBytes(plainSpec(31, 9, 24)));
-    QTest::newRow("OS/2 core header") << arrayOf(bitmapBytes(plainSpec(9, 4, 24, 12)));
+    QTest::newRow("one bit") << arrayOf(bitmapBytes(plainFields(37, 5, 1)));
+    QTest::newRow("four bits") << arrayOf(bitmapBytes(plainFields(11, 6, 4)));
+    QTest::newRow("eight bits, top down") << arrayOf(bitmapBytes(plainFields(13, -7, 8)));
+    QTest::newRow("24 bits") << arrayOf(bitmapBytes(plainFields(31, 9, 24)));
+    QTest::newRow("OS/2 core header") << arrayOf(bitmapBytes(plainFields(9, 4, 24, 12)));
     // A palette shorter than its bits, the header saying nothing of it, in a
     // file long enough for Qt's reader to take the pixels for the rest of
     // the palette and the rows from after it.
-    BitmapSpec shortPalette = plainSpec(64, 64, 8);
+    BitmapFields shortPalette = plainFields(64, 64, 8);
     shortPalette.coloursUsed = 0;
     QTest::newRow("palette short of its bits, no count") << arrayOf(bitmapBytes(shortPalette));
-    BitmapSpec alpha = plainSpec(9, 4, 32, 124);
+    BitmapFields alpha = plainFields(9, 4, 32, 124);
     alpha.masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
     QTest::newRow("32 bits with alpha, version 5 header") << arrayOf(bitmapBytes(alpha));
 }

@@ -1,6 +1,7 @@
 // A bitmap file loaded by the bitmap view (judged, opened, read and decoded)
 // against Qt's BMP reader decoding the same file alone, for the forms people
-// keep: 24 and 32 bits, and 8 bits with a palette, at three sizes. The
+// keep: 24 and 32 bits, 8 bits with a palette and 8 bits of run lengths
+// (RLE8), at three sizes. The
 // target: at most 0.3x Qt's time at every size and form.
 //
 // Usage: bench_bitmap_decode [ROUNDS]   (default 7)
@@ -73,6 +74,69 @@ QByteArray bitmap32Of(const QImage& picture)
     return bytes;
 }
 
+// One row of palette indexes as run lengths: repeats of three or more as
+// runs, the rest as absolute stretches (pairs stay runs), then the end of
+// the line.
+void appendRunLengths(QByteArray& out, const uchar* row, int width)
+{
+    int x = 0;
+    while (x < width) {
+        int run = 1;
+        while (x + run < width && run < 255 && row[x + run] == row[x])
+            ++run;
+        if (run >= 3 || width - x < 3) {
+            out.append(static_cast<char>(run)).append(static_cast<char>(row[x]));
+            x += run;
+            continue;
+        }
+        int literal = 0;
+        while (x + literal < width && literal < 255
+               && !(x + literal + 2 < width && row[x + literal] == row[x + literal + 1]
+                    && row[x + literal] == row[x + literal + 2]))
+            ++literal;
+        if (literal < 3) {
+            out.append(static_cast<char>(run)).append(static_cast<char>(row[x]));
+            x += run;
+            continue;
+        }
+        out.append('\0').append(static_cast<char>(literal));
+        out.append(reinterpret_cast<const char*>(row + x), literal);
+        if (literal % 2 == 1)
+            out.append('\0');
+        x += literal;
+    }
+    out.append('\0').append('\0');
+}
+
+// An 8-bit bitmap of run lengths (RLE8) with the picture's palette.
+QByteArray rle8Of(const QImage& indexed)
+{
+    const QList<QRgb> colours = indexed.colorTable();
+    const qsizetype offset = 54 + 4 * colours.size();
+    QByteArray bytes(offset, '\0');
+    for (int y = indexed.height() - 1; y >= 0; --y)
+        appendRunLengths(bytes, indexed.constScanLine(y), indexed.width());
+    bytes.append('\0').append('\1');
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put(bytes, 2, static_cast<quint32>(bytes.size()), 4);
+    put(bytes, 10, static_cast<quint32>(offset), 4);
+    put(bytes, 14, 40, 4);
+    put(bytes, 18, static_cast<quint32>(indexed.width()), 4);
+    put(bytes, 22, static_cast<quint32>(indexed.height()), 4);
+    put(bytes, 26, 1, 2);
+    put(bytes, 28, 8, 2);
+    put(bytes, 30, 1, 4);
+    put(bytes, 34, static_cast<quint32>(bytes.size() - offset), 4);
+    put(bytes, 46, static_cast<quint32>(colours.size()), 4);
+    for (qsizetype i = 0; i < colours.size(); ++i) {
+        bytes[54 + 4 * i] = static_cast<char>(qBlue(colours[i]));
+        bytes[54 + 4 * i + 1] = static_cast<char>(qGreen(colours[i]));
+        bytes[54 + 4 * i + 2] = static_cast<char>(qRed(colours[i]));
+    }
+    return bytes;
+}
+
 bool write(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -102,10 +166,13 @@ int main(int argc, char** argv)
         const QString path24 = base + QStringLiteral("-24.bmp");
         const QString path32 = base + QStringLiteral("-32.bmp");
         const QString path8 = base + QStringLiteral("-8.bmp");
+        const QString pathRle8 = base + QStringLiteral("-rle8.bmp");
+        const QImage indexed = picture.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
         if (!picture.convertToFormat(QImage::Format_RGB888).save(path24, "BMP") || !write(path32, bitmap32Of(picture))
-            || !picture.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither).save(path8, "BMP"))
+            || !indexed.save(path8, "BMP") || !write(pathRle8, rle8Of(indexed)))
             return EXIT_FAILURE;
-        const std::pair<const char*, QString> forms[] = {{"24 bits", path24}, {"32 bits", path32}, {"8 bits", path8}};
+        const std::pair<const char*, QString> forms[] = {
+            {"24 bits", path24}, {"32 bits", path32}, {"8 bits", path8}, {"RLE8", pathRle8}};
         for (const auto& [form, path] : forms) {
             std::vector<double> qt;
             std::vector<double> view;

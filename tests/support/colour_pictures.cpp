@@ -91,6 +91,104 @@ QByteArray pngWithGammaOnly(const QImage& picture, double gamma)
     return png.left(33) + gammaChunk + png.mid(33);
 }
 
+namespace {
+
+int channelsOf(int colourType)
+{
+    switch (colourType) {
+    case 2: return 3;
+    case 4: return 2;
+    case 6: return 4;
+    default: return 1;
+    }
+}
+
+// A sample of the pattern: over every level of the depth, and for 16 bits
+// one whose high byte alone equals the key's beside each key pixel.
+quint32 sampleAt(const PngForm& form, int x, int y, int channel)
+{
+    const quint32 levels = form.colourType == 3 ? std::min(1u << form.bitDepth, 16u) : 1u << form.bitDepth;
+    const quint32 key = (quint32(channel) * 0x2F1Bu + 0x1234u) % levels;
+    if (form.blocks && (x / 40 + y / 40) % 3 == 0)
+        return key;
+    if (form.blocks)
+        return sampleAt({form.colourType, form.bitDepth}, x / 40 + 1, y / 40, channel);
+    if (form.bitDepth == 16 && x % 3 == 1)
+        return key ^ 1u;
+    if ((x == 0 && y == 0) || (form.bitDepth == 16 && x % 3 == 0 && y % 2 == 0))
+        return key;
+    return (quint32(x) * 2654435761u + quint32(y) * 40503u + quint32(channel) * 977u) % levels;
+}
+
+// The rows as a PNG holds them: a filter byte, then the samples packed.
+QByteArray pngRows(const PngForm& form, int width, int height)
+{
+    const int channels = channelsOf(form.colourType);
+    QByteArray rows;
+    for (int y = 0; y < height; ++y) {
+        rows.append('\0');
+        quint32 bits = 0;
+        int held = 0;
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < channels; ++c) {
+                const quint32 sample = sampleAt(form, x, y, c);
+                if (form.bitDepth == 16) {
+                    rows.append(char(sample >> 8)).append(char(sample));
+                    continue;
+                }
+                bits = bits << form.bitDepth | sample;
+                held += form.bitDepth;
+                if (held == 8) {
+                    rows.append(char(bits));
+                    bits = 0;
+                    held = 0;
+                }
+            }
+        if (held > 0)
+            rows.append(char(bits << (8 - held)));
+    }
+    return rows;
+}
+
+QByteArray bigEndian16(quint32 value)
+{
+    return QByteArray(1, char(value >> 8)) + QByteArray(1, char(value));
+}
+
+QByteArray transparencyOf(const PngForm& form)
+{
+    QByteArray data;
+    if (form.colourType == 3) {
+        for (int i = 0; i < std::min(1 << form.bitDepth, 16); i += 2)
+            data.append(char(i * 17)).append(char(255));
+        return data;
+    }
+    for (int c = 0; c < channelsOf(form.colourType); ++c)
+        data += bigEndian16(sampleAt(form, 0, 0, c));
+    return data;
+}
+
+} // namespace
+
+QByteArray pngOf(const PngForm& form, int width, int height)
+{
+    QByteArray header = bigEndian(quint32(width)) + bigEndian(quint32(height));
+    header.append(char(form.bitDepth)).append(char(form.colourType)).append(3, '\0');
+    QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header);
+    if (form.gamma != 0)
+        png += pngChunk("gAMA", bigEndian(static_cast<quint32>(form.gamma * 100000 + 0.5)));
+    if (form.colourType == 3) {
+        QByteArray palette;
+        for (int i = 0; i < std::min(1 << form.bitDepth, 16); ++i)
+            palette.append(char(i * 16)).append(char(255 - i * 9)).append(char((i * 71) % 256));
+        png += pngChunk("PLTE", palette);
+    }
+    if (form.transparentColour)
+        png += pngChunk("tRNS", transparencyOf(form));
+    png += pngChunk("IDAT", qCompress(pngRows(form, width, height)).mid(4)); // less Qt's length before the stream
+    return png + pngChunk("IEND", {});
+}
+
 QByteArray cmykPrintingProfile()
 {
     const Profile srgb(cmsCreate_sRGBProfile());

@@ -13,6 +13,17 @@ namespace vexilo::test {
 // `gamma` and no other colour chunk.
 QByteArray pngWithGammaOnly(const QImage& picture, double gamma);
 
+// A PNG of any colour type and bit depth, written chunk by chunk: its
+// samples a pattern over the depth's whole range, so neighbours differ.
+struct PngForm {
+    int colourType = 2; // 0 grey, 2 RGB, 3 palette, 4 grey and alpha, 6 RGBA
+    int bitDepth = 8;
+    bool transparentColour = false; // a tRNS chunk: the key of the pixel at 0,0, or palette alphas
+    double gamma = 0; // a gAMA chunk when not 0
+    bool blocks = false; // samples the same over blocks of 40 x 40, the key's every third
+};
+QByteArray pngOf(const PngForm& form, int width, int height);
+
 // A small CMYK printing profile (ICC version 2, CMYK to Lab), made with
 // Little CMS: its inks are impure and its paper off-white, so colours
 // converted through it differ plainly from CMYK taken as plain ink.

@@ -30,6 +30,8 @@ private slots:
     void madeAsAsked_data();
     void madeAsAsked();
     void memoryIsGivenBack();
+    void clearedPicturesAreClear_data();
+    void clearedPicturesAreClear();
 };
 
 void TestPictureMemory::madeAsAsked_data()
@@ -71,6 +73,29 @@ void TestPictureMemory::memoryIsGivenBack()
     }
     const qint64 grown = residentKiB() - before;
     QVERIFY2(grown < 2 * 48 * 1024, qPrintable(QStringLiteral("%1 KiB still held").arg(grown)));
+}
+
+void TestPictureMemory::clearedPicturesAreClear_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("small") << QSize(301, 200);
+    QTest::newRow("mapped") << QSize(4000, 3000);
+}
+
+// Made where a picture full of colour just was, every byte is still 0.
+void TestPictureMemory::clearedPicturesAreClear()
+{
+    QFETCH(QSize, size);
+    for (int i = 0; i < 3; ++i) {
+        {
+            QImage before(size, QImage::Format_ARGB32_Premultiplied);
+            before.fill(qRgba(10, 20, 30, 40));
+        }
+        const QImage picture = clearedPicture(size, QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(picture.size(), size);
+        const uchar* bytes = picture.constBits();
+        QVERIFY(std::all_of(bytes, bytes + picture.sizeInBytes(), [](uchar byte) { return byte == 0; }));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPictureMemory)

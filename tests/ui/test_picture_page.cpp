@@ -440,6 +440,7 @@ void TestPicturePage::drawnAsTheEngineDrawsThePage_data()
         {"GIF of one frame offset on a larger canvas", gifOf({blocksPicture(120, 80)}, 0, {{300, 200}, {90, 60}, qRgb(128, 0, 0)}),
          "gif", 48},
         {"CMYK JPEG with a CMYK profile", cmykJpeg(1200, 160, inks, cmykPrintingProfile()), "jpg", 8},
+        {"16-bit RGB PNG with a transparent colour", pngOf({2, 16, true, 0, true}, 1200, 240), "png", 4},
     };
     for (const auto& kind : colourKinds)
         for (const bool pageWidth : {false, true})

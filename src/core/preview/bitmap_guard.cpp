@@ -7,6 +7,7 @@ namespace {
 
 constexpr std::uint32_t kRle8 = 1;
 constexpr std::uint32_t kRle4 = 2;
+constexpr std::uint32_t kOs2Rle24 = 4; // in OS/2's 64-byte header only; Windows' alpha bit fields otherwise
 
 } // namespace
 
@@ -48,7 +49,7 @@ bool bitmapFitsInFile(std::span<const unsigned char> header, std::uint64_t fileS
     const std::uint64_t dataBytes = fileSize - dataOffset;
     const auto pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
 
-    if (compression == kRle8 || compression == kRle4)
+    if (compression == kRle8 || compression == kRle4 || (compression == kOs2Rle24 && infoSize == 64))
         return pixels <= dataBytes / 2 * 255;
 
     const std::uint64_t rowBits = static_cast<std::uint64_t>(width) * bitsPerPixel;

@@ -11,7 +11,8 @@ namespace vexilo {
 // file's first bytes (at least the file header and the first 20 bytes of the
 // info header), `fileSize` its length. Rows of an uncompressed bitmap (every
 // compression but run lengths) must all be in the file, the last row's
-// padding excepted; run-length data gives at most 255 pixels per 2 bytes.
+// padding excepted; run-length data (RLE4, RLE8, OS/2's RLE24) gives at most
+// 255 pixels per 2 bytes.
 // Files that are no bitmap are not judged here (true): the decoder refuses
 // them.
 bool bitmapFitsInFile(std::span<const unsigned char> header, std::uint64_t fileSize) noexcept;

@@ -7,95 +7,72 @@
 #include "ui/preview/picture_allocation_limit.h"
 #include "ui/preview/picture_memory.h"
 
-#include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <span>
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <windows.h>
-#endif
 
 namespace vexilo {
 
 namespace {
 
-// Qt's reader reads through the very file judged and opened, never by its
-// name again.
-bool openAsDevice(const NativeFile& file, QFile& device)
+QImage::Format formatOf(BitmapPixels pixels)
 {
-#ifdef _WIN32
-    // QFile takes a C runtime descriptor, which owns its handle: it gets a
-    // copy of ours, closed with the device.
-    HANDLE copy = nullptr;
-    if (!::DuplicateHandle(::GetCurrentProcess(), file.handle(), ::GetCurrentProcess(), &copy, 0, FALSE,
-                           DUPLICATE_SAME_ACCESS))
-        return false;
-    const int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(copy), _O_RDONLY | _O_BINARY);
-    if (descriptor < 0) {
-        ::CloseHandle(copy);
-        return false;
+    switch (pixels) {
+    case BitmapPixels::Mono: return QImage::Format_Mono;
+    case BitmapPixels::Indexed8: return QImage::Format_Indexed8;
+    case BitmapPixels::Rgb32: return QImage::Format_RGB32;
+    case BitmapPixels::Argb32: return QImage::Format_ARGB32;
+    case BitmapPixels::Argb32Premultiplied: return QImage::Format_ARGB32_Premultiplied;
     }
-    return device.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
-#else
-    return device.open(file.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
-#endif
+    return QImage::Format_Invalid;
 }
 
-// Rows read through `readAt` until `stop` is set; a decode nobody waits for
-// any more then fails at its next block.
-ReadAt stoppable(ReadAt readAt, const std::atomic<bool>& stop)
+// Whether Qt's limit on a decoded picture, which the program sets, lets a
+// picture of this size and format be.
+bool allowedBySize(QSize size, QImage::Format format)
 {
-    return [readAt = std::move(readAt), &stop](std::uint64_t offset, std::span<unsigned char> into) {
-        return !stop.load(std::memory_order_relaxed) && readAt(offset, into);
+    const int limitMb = QImageReader::allocationLimit();
+    const std::uint64_t bytesPerLine = (std::uint64_t(size.width()) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32 * 4;
+    return limitMb <= 0 || bytesPerLine * std::uint64_t(size.height()) <= (std::uint64_t(limitMb) << 20);
+}
+
+// The picture the decode writes into, held in `picture`: a second one
+// replaces the first, which goes before the second is made.
+PictureFor pictureIn(QImage& picture, const BitmapLayout& layout)
+{
+    return [&picture, &layout](BitmapPixels pixels, bool cleared) -> std::optional<PictureLines> {
+        const QSize size(layout.width, layout.height);
+        const QImage::Format format = formatOf(pixels);
+        picture = QImage();
+        if (!allowedBySize(size, format))
+            return std::nullopt;
+        picture = cleared ? clearedPicture(size, format) : uninitialisedPicture(size, format);
+        if (picture.isNull())
+            return std::nullopt;
+        if (pixels == BitmapPixels::Mono || pixels == BitmapPixels::Indexed8)
+            picture.setColorTable(QList<QRgb>(layout.palette.begin(), layout.palette.end()));
+        return PictureLines{picture.bits(), static_cast<std::size_t>(picture.bytesPerLine())};
     };
 }
 
-std::optional<QImage> decodeCommonForm(const CommonBitmap& bitmap, const ReadAt& readAt)
+// Decodes a bitmap once its header and size pass the guard. `header` is the
+// file's first bytes.
+std::optional<QImage> decodeBitmap(const BytesAt& bytes, std::span<const unsigned char> header, std::uint64_t size,
+                                   const std::atomic<bool>& stop)
 {
-    // A picture Qt's reader would refuse for its size is left for it to refuse.
-    const std::uint64_t bytes = std::uint64_t(bitmap.width) * std::uint64_t(bitmap.height) * 4;
-    const int limitMb = QImageReader::allocationLimit();
-    if (limitMb > 0 && bytes > (std::uint64_t(limitMb) << 20))
+    if (stop || !bitmapFitsInFile(header, size))
         return std::nullopt;
-    // Eight bits stay indexes into the palette, as Qt's reader keeps them.
-    QImage image = uninitialisedPicture(QSize(bitmap.width, bitmap.height),
-                                        bitmap.bitsPerPixel == 8 ? QImage::Format_Indexed8 : QImage::Format_RGB32);
-    if (image.isNull())
-        return std::nullopt;
-    if (bitmap.bitsPerPixel == 8)
-        image.setColorTable(QList<QRgb>(bitmap.palette.begin(), bitmap.palette.end()));
-    if (!decodeCommonBitmap(bitmap, readAt, image.bits(), static_cast<std::size_t>(image.bytesPerLine())))
-        return std::nullopt;
-    return image;
-}
-
-// Decodes a bitmap once its header and size pass the guard: the common forms
-// straight from `readAt`, every other through Qt's reader from `device`.
-// `header` is the file's first bytes.
-std::optional<QImage> decodeBitmap(QIODevice& device, const ReadAt& readAt, std::span<const unsigned char> header,
-                                   std::uint64_t size, const std::atomic<bool>& stop)
-{
-    if (!bitmapFitsInFile(header, size))
+    const std::optional<BitmapLayout> layout = bitmapLayoutOf(header, size);
+    if (!layout)
         return std::nullopt;
     limitPictureAllocations();
-    if (const std::optional<CommonBitmap> common = commonBitmapOf(header, size)) {
-        if (std::optional<QImage> image = decodeCommonForm(*common, stoppable(readAt, stop)))
-            return image;
-        if (stop)
-            return std::nullopt;
-    }
-    QImageReader reader(&device, "bmp");
-    reader.setDecideFormatFromContent(false); // the extension decides, as for every .bmp
-    QImage image;
-    if (!reader.read(&image) || image.isNull())
+    QImage picture;
+    if (decodeBitmap(*layout, bytes, pictureIn(picture, *layout), stop) != BitmapDecode::Decoded)
         return std::nullopt;
-    return image;
+    return picture;
 }
 
 } // namespace
@@ -110,7 +87,7 @@ FileResult<BitmapFile> decodeBitmapFile(const QByteArray& nativePath, const std:
     if (!version)
         return systemError(EIO, path, FileStep::Read);
     const std::uint64_t size = file->size();
-    std::array<unsigned char, kCommonBitmapHeaderSize> header{};
+    std::array<unsigned char, kBitmapHeaderSize> header{};
     const FileResult<std::size_t> read = size == 0 ? FileResult<std::size_t>(std::size_t{0}) : file->readAt(0, header);
     if (!read)
         return read.error();
@@ -118,14 +95,11 @@ FileResult<BitmapFile> decodeBitmapFile(const QByteArray& nativePath, const std:
     BitmapFile decoded{ContentVersion::of(*version, start), QImage()};
     if (size == 0)
         return decoded; // an empty bitmap file is an empty picture, not an error
-    QFile device;
-    if (!openAsDevice(*file, device))
-        return systemError(EBADF, path, FileStep::Open);
     const ReadAt readAt = [&file](std::uint64_t offset, std::span<unsigned char> into) {
         const FileResult<std::size_t> got = file->readAt(offset, into);
         return got && *got == into.size();
     };
-    decoded.picture = decodeBitmap(device, readAt, start, size, stop);
+    decoded.picture = decodeBitmap(bytesReadBy(readAt, size), start, size, stop);
     return decoded;
 }
 
@@ -133,17 +107,8 @@ std::optional<QImage> decodeBitmapBytes(const QByteArray& bytes, const std::atom
 {
     if (bytes.isEmpty())
         return QImage();
-    QBuffer device;
-    device.setData(bytes);
-    device.open(QIODevice::ReadOnly);
     const auto whole = std::span(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size());
-    const ReadAt readAt = [whole](std::uint64_t offset, std::span<unsigned char> into) {
-        if (offset > whole.size() || into.size() > whole.size() - offset)
-            return false;
-        std::copy_n(whole.begin() + static_cast<std::ptrdiff_t>(offset), into.size(), into.begin());
-        return true;
-    };
-    return decodeBitmap(device, readAt, whole.first(std::min(whole.size(), kCommonBitmapHeaderSize)),
+    return decodeBitmap(bytesIn(whole), whole.first(std::min(whole.size(), kBitmapHeaderSize)),
                         static_cast<std::uint64_t>(bytes.size()), stop);
 }
 

@@ -26,12 +26,15 @@ struct BitmapFile {
 // swapped in meanwhile can neither block the reader nor be set off; the
 // checks and the decoding use the one descriptor opened on the file judged.
 // A declared size the file cannot hold is refused before any memory is
-// taken for it. Once `stop` is set the decode of the common forms gives up
-// at its next block of rows.
+// taken for it. The decode takes the picture and one block of the file's
+// bytes (core/preview/bitmap_decoder.h); once `stop` is set it gives up at
+// its next block or row and gives nothing, as it does when `stop` is set
+// before it starts.
 FileResult<BitmapFile> decodeBitmapFile(const QByteArray& nativePath, const std::atomic<bool>& stop);
 
-// The same for a bitmap's bytes held in memory: null for no bytes, nothing
-// for what is no bitmap.
+// The same for a bitmap's bytes held in memory, decoded where they lie (no
+// copy of them is made): null for no bytes, nothing for what is no bitmap
+// and for a decode stopped.
 std::optional<QImage> decodeBitmapBytes(const QByteArray& bytes, const std::atomic<bool>& stop);
 
 } // namespace vexilo

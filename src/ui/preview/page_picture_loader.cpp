@@ -145,7 +145,7 @@ bool shrinks(QSize drawn, QSize natural)
 // of a picture as for the whole.
 QImage inSrgbWithoutPalette(QImage frame, const QByteArray& bytes)
 {
-    takeDisplayGammaAsSrgb(frame, bytes);
+    takeGammaAsTheEngineDoes(frame, bytes);
     if (frame.colorSpace().isValid() && frame.colorSpace() != QColorSpace(QColorSpace::SRgb))
         frame.convertToColorSpace(QColorSpace::SRgb);
     return withoutPalette(std::move(frame));
@@ -173,8 +173,11 @@ QImage pictureToDecodeInto(const QImageReader& reader)
 }
 
 // The first frame at `drawn` device pixels when that is smaller, else at
-// its own size; colours as the engine shows them (converted to sRGB).
-QImage decodeFirstFrame(QImageReader& reader, const QByteArray& bytes, QSize natural, QSize drawn)
+// its own size; colours as the engine shows them (converted to sRGB). A
+// reader of a PNG's keyless bytes gives its frame with the `key` made
+// transparent.
+QImage decodeFirstFrame(QImageReader& reader, const QByteArray& bytes, QSize natural, QSize drawn,
+                        const PngColourKey* key = nullptr)
 {
     std::optional<QImage> throughProfile
         = reader.format() == "jpeg" ? cmykJpegThroughProfile(bytes, reader.transformation()) : std::nullopt;
@@ -196,9 +199,11 @@ QImage decodeFirstFrame(QImageReader& reader, const QByteArray& bytes, QSize nat
     }
     if (frame.isNull())
         return {};
+    if (key)
+        frame = withKeyTransparent(frame, *key);
     if (const std::optional<GifCanvasFill> fill = gif ? GifCanvasFill::of(bytes) : std::nullopt)
         frame = fill->cleared(frame, 0);
-    frame = inSrgbWithoutPalette(std::move(frame), bytes);
+    frame = withDeepSamplesCut(inSrgbWithoutPalette(std::move(frame), bytes));
     if (shrinks(drawn, frame.size()))
         frame = frame.scaled(drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return asDrawn(std::move(frame));
@@ -221,7 +226,13 @@ DecodedPagePicture decodeBytes(const QByteArray& bytes, QSize view, qreal device
     if (natural.isEmpty())
         return decoded;
     const bool animated = reader.supportsAnimation() && reader.imageCount() != 1;
-    decoded.frame = decodeFirstFrame(reader, bytes, natural, drawnDeviceSize(view, devicePixelRatio, zoom, natural));
+    const QSize drawn = drawnDeviceSize(view, devicePixelRatio, zoom, natural);
+    if (const std::optional<PngColourKey> key = reader.format() == "png" ? deepRgbColourKeyOf(bytes) : std::nullopt) {
+        StoppableReading keyless(key->keyless, stop);
+        decoded.frame = decodeFirstFrame(keyless.reader, key->keyless, natural, drawn, &*key);
+    } else {
+        decoded.frame = decodeFirstFrame(reader, bytes, natural, drawn);
+    }
     if (decoded.frame.isNull() || stop)
         return decoded;
     decoded.kind = DecodedPagePicture::Kind::Picture;

@@ -14,6 +14,7 @@
 #include <lcms2.h>
 #endif
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -22,7 +23,8 @@ namespace vexilo {
 
 namespace {
 
-// 1/2.2 as a PNG stores it (0.45455), read back by Qt as its inverse.
+// The display gamma the engine converts a PNG's gamma to; 1/2.2 as a PNG
+// stores it (0.45455) Qt reads back as its inverse.
 constexpr float kDisplayGamma = 2.2f;
 constexpr float kGammaTolerance = 0.001f;
 
@@ -133,21 +135,84 @@ Profile cmykProfileOf(Decompress& jpeg)
 
 #endif
 
+constexpr QByteArrayView kPngSignature("\x89PNG\r\n\x1a\n");
+constexpr int kPngRgb = 2;
+
+// A PNG's chunk: where it starts (its length field) and its data's length.
+struct PngChunk {
+    qsizetype at = 0;
+    qsizetype length = 0;
+    QByteArrayView type;
+};
+
+// The chunks before the pixels, while they lie whole in the bytes.
+QList<PngChunk> chunksBeforePixels(QByteArrayView bytes)
+{
+    QList<PngChunk> chunks;
+    for (qsizetype at = kPngSignature.size(); at + 12 <= bytes.size();) {
+        const auto length = qsizetype{qFromBigEndian<quint32>(bytes.data() + at)};
+        const QByteArrayView type = bytes.sliced(at + 4, 4);
+        if (type == "IDAT" || type == "IEND" || length > bytes.size() - at - 12)
+            break;
+        chunks.append({at, length, type});
+        at += 12 + length;
+    }
+    return chunks;
+}
+
+// Each colour sample of a 16-bit frame to the power `exponent`, alpha as it is.
+QImage deepSamplesRaised(const QImage& frame, double exponent)
+{
+    std::vector<quint16> power(65536);
+    for (std::size_t v = 0; v < power.size(); ++v)
+        power[v] = static_cast<quint16>(std::lround(65535 * std::pow(double(v) / 65535, exponent)));
+    QImage raised = frame.convertToFormat(frame.hasAlphaChannel() ? QImage::Format_RGBA64 : QImage::Format_RGBX64);
+    for (int y = 0; y < raised.height(); ++y) {
+        auto* line = reinterpret_cast<QRgba64*>(raised.scanLine(y));
+        for (int x = 0; x < raised.width(); ++x)
+            line[x] = QRgba64::fromRgba64(power[line[x].red()], power[line[x].green()], power[line[x].blue()],
+                                          line[x].alpha());
+    }
+    return raised;
+}
+
+// The same for a frame of 8 bits a sample or fewer, through its colour
+// table when it has one.
+QImage withSamplesRaised(QImage frame, double exponent)
+{
+    if (frame.depth() == 64 || frame.format() == QImage::Format_Grayscale16)
+        return deepSamplesRaised(frame, exponent);
+    std::array<int, 256> power{};
+    for (std::size_t v = 0; v < power.size(); ++v)
+        power[v] = static_cast<int>(std::lround(255 * std::pow(double(v) / 255, exponent)));
+    const auto raised = [&power](QRgb c) { return qRgba(power[qRed(c)], power[qGreen(c)], power[qBlue(c)], qAlpha(c)); };
+    if (frame.colorCount() > 0) {
+        QList<QRgb> colours = frame.colorTable();
+        for (QRgb& colour : colours)
+            colour = raised(colour);
+        frame.setColorTable(colours);
+        return frame;
+    }
+    frame = frame.convertToFormat(frame.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < frame.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(frame.scanLine(y));
+        for (int x = 0; x < frame.width(); ++x)
+            line[x] = raised(line[x]);
+    }
+    return frame;
+}
+
 // Whether a PNG's chunks before its pixels give its gamma and nothing else
 // of its colours (no profile, no sRGB mark, no primaries).
 bool pngGivesGammaAlone(QByteArrayView bytes)
 {
-    if (!bytes.startsWith("\x89PNG\r\n\x1a\n"))
+    if (!bytes.startsWith(kPngSignature))
         return false;
     bool gamma = false;
-    for (qsizetype at = 8; at + 8 <= bytes.size();) {
-        const QByteArrayView type = bytes.sliced(at + 4, 4);
-        if (type == "IDAT" || type == "IEND")
-            break;
-        if (type == "iCCP" || type == "sRGB" || type == "cHRM")
+    for (const PngChunk& chunk : chunksBeforePixels(bytes)) {
+        if (chunk.type == "iCCP" || chunk.type == "sRGB" || chunk.type == "cHRM")
             return false;
-        gamma = gamma || type == "gAMA";
-        at += 12 + qsizetype{qFromBigEndian<quint32>(bytes.data() + at)};
+        gamma = gamma || chunk.type == "gAMA";
     }
     return gamma;
 }
@@ -179,13 +244,67 @@ QImage withoutPalette(QImage frame)
     }
 }
 
-void takeDisplayGammaAsSrgb(QImage& frame, QByteArrayView bytes)
+std::optional<PngColourKey> deepRgbColourKeyOf(const QByteArray& bytes)
+{
+    if (!bytes.startsWith(kPngSignature))
+        return std::nullopt;
+    const QList<PngChunk> chunks = chunksBeforePixels(bytes);
+    if (chunks.isEmpty() || chunks.front().type != "IHDR" || chunks.front().length != 13)
+        return std::nullopt;
+    const char* header = bytes.constData() + chunks.front().at + 8;
+    if (header[8] != 16 || header[9] != kPngRgb)
+        return std::nullopt;
+    for (const PngChunk& chunk : chunks) {
+        if (chunk.type != "tRNS" || chunk.length != 6)
+            continue;
+        const char* key = bytes.constData() + chunk.at + 8;
+        return PngColourKey{bytes.left(chunk.at) + bytes.mid(chunk.at + 12 + chunk.length),
+                            qFromBigEndian<quint16>(key), qFromBigEndian<quint16>(key + 2),
+                            qFromBigEndian<quint16>(key + 4)};
+    }
+    return std::nullopt;
+}
+
+QImage withKeyTransparent(const QImage& frame, const PngColourKey& key)
+{
+    QImage keyed = frame.convertToFormat(QImage::Format_RGBA64);
+    for (int y = 0; y < keyed.height(); ++y) {
+        auto* line = reinterpret_cast<QRgba64*>(keyed.scanLine(y));
+        for (int x = 0; x < keyed.width(); ++x)
+            if (line[x].red() == key.red && line[x].green() == key.green && line[x].blue() == key.blue)
+                line[x].setAlpha(0);
+    }
+    return keyed;
+}
+
+QImage withDeepSamplesCut(const QImage& frame)
+{
+    if (frame.depth() != 64 && frame.format() != QImage::Format_Grayscale16)
+        return frame;
+    const QImage deep = frame.convertToFormat(frame.hasAlphaChannel() ? QImage::Format_RGBA64 : QImage::Format_RGBX64);
+    QImage cut(deep.size(), frame.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (cut.isNull())
+        return {};
+    cut.setColorSpace(frame.colorSpace());
+    for (int y = 0; y < deep.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgba64*>(deep.constScanLine(y));
+        auto* to = reinterpret_cast<QRgb*>(cut.scanLine(y));
+        for (int x = 0; x < deep.width(); ++x)
+            to[x] = qRgba(from[x].red() >> 8, from[x].green() >> 8, from[x].blue() >> 8, from[x].alpha() >> 8);
+    }
+    return cut;
+}
+
+void takeGammaAsTheEngineDoes(QImage& frame, QByteArrayView bytes)
 {
     const QColorSpace space = frame.colorSpace();
-    if (space.isValid() && space.primaries() == QColorSpace::Primaries::SRgb
-        && space.transferFunction() == QColorSpace::TransferFunction::Gamma
-        && std::abs(space.gamma() - kDisplayGamma) < kGammaTolerance && pngGivesGammaAlone(bytes))
-        frame.setColorSpace(QColorSpace(QColorSpace::SRgb));
+    if (!space.isValid() || space.primaries() != QColorSpace::Primaries::SRgb
+        || space.transferFunction() != QColorSpace::TransferFunction::Gamma || !pngGivesGammaAlone(bytes))
+        return;
+    // Qt gives the curve from the file to light: the file's gamma's inverse.
+    if (std::abs(space.gamma() - kDisplayGamma) >= kGammaTolerance)
+        frame = withSamplesRaised(std::move(frame), space.gamma() / kDisplayGamma);
+    frame.setColorSpace(QColorSpace(QColorSpace::SRgb));
 }
 
 #ifdef VEXILO_CMYK_PROFILES

@@ -11,4 +11,8 @@ namespace vexilo {
 // memory for it.
 QImage uninitialisedPicture(QSize size, QImage::Format format);
 
+// The same with every byte 0 (transparent, for a format with alpha). The
+// system's fresh pages are that already; only a small picture is filled.
+QImage clearedPicture(QSize size, QImage::Format format);
+
 } // namespace vexilo

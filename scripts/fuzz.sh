@@ -25,7 +25,7 @@ CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 cmake --build build-fuzz --target vexilo_fuzzers
 
 export ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/tests/sanitizers/ubsan.supp"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 runs=build-fuzz/fuzz/runs
 
 # One target for the time given. A finding, an input slower than ten

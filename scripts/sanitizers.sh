@@ -10,8 +10,15 @@
 #   With no name, both; CTEST_ARGUMENTs (e.g. -R test_peek) go to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD
-suppressions=$root/tests/sanitizers
+
+# The suppressions where every user can read them: some tests run programs
+# as another user, who may not reach the checkout (a clone in a private
+# home).
+suppressions=$(mktemp -d "${TMPDIR:-/tmp}/vexilo-sanitizers.XXXXXX")
+trap 'rm -rf "$suppressions"' EXIT
+cp tests/sanitizers/*.supp "$suppressions"
+chmod 755 "$suppressions"
+chmod 644 "$suppressions"/*.supp
 
 which=${1:-both}
 [ $# -eq 0 ] || shift

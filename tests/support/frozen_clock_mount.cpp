@@ -8,7 +8,6 @@
 #include <csignal>
 #include <vector>
 
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>

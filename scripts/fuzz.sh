@@ -33,10 +33,11 @@ runs=build-fuzz/fuzz/runs
 run_one() { # TARGET CORPUS
   local target=$1 corpus=$2 dict=()
   local here=$runs/$target
-  rm -rf "$here/findings"
-  mkdir -p "$here/corpus" "$here/findings"
+  rm -rf "$here/findings" "$here/tmp"
+  mkdir -p "$here/corpus" "$here/findings" "$here/tmp"
   [ ! -f "fuzz/$corpus.dict" ] || dict=("-dict=fuzz/$corpus.dict")
-  if "build-fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  # Scratch files there too: a target that stops on a finding cannot clean up.
+  if TMPDIR="$PWD/$here/tmp" "build-fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     "${dict[@]}" -artifact_prefix="$here/findings/" "$here/corpus" "fuzz/corpus/$corpus" >"$here/log" 2>&1; then
     echo "$target: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$here/log" | grep -o '[0-9]*$') runs in ${seconds} s, no finding"
   else

@@ -1,8 +1,8 @@
 // A GIF from outside, as the picture page takes it: where Qt's reader filled
 // the canvas with the background colour is found from the GIF's blocks
-// alone, for what is no GIF too. Clearing a frame changes nothing but pixels
-// of that one colour, each to clear, and nothing in a frame the GIF cannot
-// hold.
+// alone, and nothing for what is no GIF. Clearing a frame changes nothing
+// but pixels of that one colour, each to clear, and nothing in a frame the
+// GIF cannot hold.
 
 #include "fuzz_check.h"
 
@@ -47,16 +47,14 @@ void checkCleared(const QImage& frame, const QImage& cleared)
     }
 }
 
-// A frame of pixels taken from the input, so that clearing is tried on
+// A frame of pixels taken from a GIF's bytes, so that clearing is tried on
 // colours the GIF names whether or not Qt's reader takes it.
-QImage frameOfBytes(const QByteArray& bytes)
+QImage frameOfBytes(const QByteArray& gif)
 {
     QImage frame(16, 16, QImage::Format_ARGB32);
-    for (int i = 0; i < 16 * 16; ++i) {
-        const int at = bytes.isEmpty() ? 0 : (i * 3) % bytes.size();
-        const auto channel = [&](int k) { return bytes.isEmpty() ? 0 : static_cast<unsigned char>(bytes[(at + k) % bytes.size()]); };
-        frame.setPixel(i % 16, i / 16, qRgb(channel(0), channel(1), channel(2)));
-    }
+    const auto channel = [&gif](qsizetype at) { return static_cast<unsigned char>(gif[at % gif.size()]); };
+    for (int i = 0; i < 16 * 16; ++i)
+        frame.setPixel(i % 16, i / 16, qRgb(channel(3 * i), channel(3 * i + 1), channel(3 * i + 2)));
     return frame;
 }
 

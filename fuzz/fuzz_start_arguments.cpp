@@ -16,7 +16,8 @@ namespace {
 
 bool saysWhyInChinese(const QString& error)
 {
-    return std::any_of(error.begin(), error.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+    return std::any_of(error.begin(), error.end(),
+                       [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
 }
 
 } // namespace
@@ -41,8 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     argv.push_back(nullptr);
 
     const vexilo::StartArguments parsed = vexilo::parseStartArguments(static_cast<int>(arguments.size()), argv.data());
-    if (!parsed.path.isEmpty())
-        VEXILO_FUZZ_CHECK(std::find(arguments.begin() + 1, arguments.end(), parsed.path.toStdString()) != arguments.end());
+    const std::string path = parsed.path.toStdString();
+    if (!path.empty())
+        VEXILO_FUZZ_CHECK(std::find(arguments.begin() + 1, arguments.end(), path) != arguments.end());
     if (parsed.peek)
         VEXILO_FUZZ_CHECK(!parsed.path.isEmpty() || !parsed.error.isEmpty());
     if (!parsed.error.isEmpty())

@@ -47,7 +47,8 @@ void checkBytes(std::string_view bytes)
     if (name.find(u'\uFFFD') == std::u16string::npos && bytes.find("\xEF\xBF\xBD") == std::string_view::npos)
         VEXILO_FUZZ_CHECK(again == bytes);
     // A leading byte order mark is a character of the name like any other.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QString text = utf8(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
     if (!utf8.hasError())
         VEXILO_FUZZ_CHECK(name == std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),

@@ -79,7 +79,8 @@ std::optional<std::size_t> whereExpatStops(std::string_view text)
     XML_SetStartElementHandler(reading.parser, [](void* data, const XML_Char*, const XML_Char**) {
         const auto* read = static_cast<ExpatReading*>(data);
         const auto at = static_cast<std::size_t>(XML_GetCurrentByteIndex(read->parser));
-        if (!onlyPredefinedEntities(read->text.substr(at, static_cast<std::size_t>(XML_GetCurrentByteCount(read->parser)))))
+        const auto length = static_cast<std::size_t>(XML_GetCurrentByteCount(read->parser));
+        if (!onlyPredefinedEntities(read->text.substr(at, length)))
             refuse(data);
     });
     const bool whole = XML_Parse(reading.parser, text.data(), static_cast<int>(text.size()), XML_TRUE) == XML_STATUS_OK

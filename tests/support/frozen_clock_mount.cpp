@@ -80,8 +80,9 @@ FrozenClockMount::FrozenClockMount(const QString& folder, const QString& mountPo
         whyNot_ = QStringLiteral("no file for the FUSE server's output");
         return;
     }
-    server_ = spawn({"/usr/bin/python3", VEXILO_FROZEN_CLOCK_FS, QFile::encodeName(folder), QFile::encodeName(mountPoint)},
-                    output_.handle());
+    server_ = spawn(
+        {"/usr/bin/python3", VEXILO_FROZEN_CLOCK_FS, QFile::encodeName(folder), QFile::encodeName(mountPoint)},
+        output_.handle());
     const QDeadlineTimer deadline(10000);
     while (!isMountPoint(mountPoint) && serverRunning() && !deadline.hasExpired())
         QThread::msleep(20);

@@ -18,9 +18,13 @@ set(vexilo_hardened_configs Release,RelWithDebInfo,MinSizeRel)
 
 set(vexilo_hardening_compile_options
   -fstack-protector-strong
-  -Wformat -Werror=format-security
+  -Wformat -Werror=format-security)
+# The sanitizers check memory themselves, and their checks miss what the
+# checked functions of _FORTIFY_SOURCE take over (cmake/sanitizers.cmake).
+if(NOT VEXILO_SANITIZE)
   # Another definition (some compilers' default) would clash with ours.
-  -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2)
+  list(APPEND vexilo_hardening_compile_options -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2)
+endif()
 # Not every target has these (-fcf-protection is x86 only).
 foreach(flag -fstack-clash-protection -fcf-protection)
   string(MAKE_C_IDENTIFIER "VEXILO_COMPILER_HAS${flag}" has_flag)

@@ -24,6 +24,11 @@ packages=(
   # A folder mounted with a clock that never ticks, as a memory card's, for
   # the preview's tests of files changed within one tick.
   fuse3 python3-fusepy
+  # The checking builds: clang with its sanitizers' and libFuzzer's run-time
+  # libraries, and the symbolizer that puts lines in their reports
+  # (scripts/sanitizers.sh, scripts/fuzz.sh); and Expat, which the XML fuzz
+  # target holds vexilo-swap's own XML reader to.
+  clang libclang-rt-14-dev llvm libexpat1-dev
 )
 
 bash "$(dirname "$0")/install-missing.sh" "${packages[@]}"

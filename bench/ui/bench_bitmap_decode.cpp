@@ -173,7 +173,9 @@ int main(int argc, char** argv)
             return EXIT_FAILURE;
         const std::pair<const char*, QString> forms[] = {
             {"24 bits", path24}, {"32 bits", path32}, {"8 bits", path8}, {"RLE8", pathRle8}};
-        for (const auto& [form, path] : forms) {
+        // Named, not bound: clang 14's lambdas cannot take structured bindings.
+        for (const auto& [form, formPath] : forms) {
+            const QString& path = formPath;
             std::vector<double> qt;
             std::vector<double> view;
             vexilo::PictureBox box;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 namespace vexilo::swap {
 
@@ -14,13 +15,35 @@ struct NotWellFormed {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-bool isNameStart(char c)
+// The characters XML lets a name start with, and go on with.
+bool isNameStart(std::uint32_t c)
 {
-    const auto byte = static_cast<unsigned char>(c);
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || byte >= 0x80;
+    static constexpr std::pair<std::uint32_t, std::uint32_t> kBeyondAscii[] = {
+        {0xC0, 0xD6}, {0xD8, 0xF6}, {0xF8, 0x2FF}, {0x370, 0x37D}, {0x37F, 0x1FFF}, {0x200C, 0x200D},
+        {0x2070, 0x218F}, {0x2C00, 0x2FEF}, {0x3001, 0xD7FF}, {0xF900, 0xFDCF}, {0xFDF0, 0xFFFD}, {0x10000, 0xEFFFF}};
+    if (c < 0x80)
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+    return std::any_of(std::begin(kBeyondAscii), std::end(kBeyondAscii),
+                       [c](const auto& range) { return c >= range.first && c <= range.second; });
 }
 
-bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+bool isNameChar(std::uint32_t c)
+{
+    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == 0xB7 || (c >= 0x300 && c <= 0x36F)
+        || c == 0x203F || c == 0x2040;
+}
+
+// The character at `at` of text that is valid UTF-8 (checkCharacters), and
+// how many bytes it takes.
+std::pair<std::uint32_t, std::size_t> characterAt(std::string_view text, std::size_t at)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    std::uint32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k)
+        c = (c << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3F);
+    return {c, length};
+}
 
 // The characters XML allows: tab, line feed, carriage return and everything
 // from space on, less the surrogates and U+FFFE, U+FFFF.
@@ -230,10 +253,14 @@ private:
     std::string name()
     {
         const std::size_t start = pos_;
-        if (pos_ >= text_.size() || !isNameStart(text_[pos_]))
+        if (pos_ >= text_.size() || !isNameStart(characterAt(text_, pos_).first))
             throw NotWellFormed{pos_, "a name expected"};
-        while (pos_ < text_.size() && isNameChar(text_[pos_]))
-            ++pos_;
+        while (pos_ < text_.size()) {
+            const auto [c, length] = characterAt(text_, pos_);
+            if (!isNameChar(c))
+                break;
+            pos_ += length;
+        }
         return std::string(text_.substr(start, pos_ - start));
     }
 

@@ -37,6 +37,9 @@ INSTANTIATE_TEST_SUITE_P(Table, XmlMalformed, ::testing::Values(
     Malformed{"<a></a >x", "more after the root element"},
     Malformed{"<a", "not closed"},
     Malformed{"<1a/>", "a name expected"},
+    Malformed{"<\xC3\x97/>", "a name expected"},             // ×, no letter
+    Malformed{"<a\xC2\x8D" "b/>", "<a> that is not closed"}, // a control character
+    Malformed{"<a b\xE2\x80\x80" "c='1'/>", "without '='"}, // a space of its own
     Malformed{"<a x='1' x='2'/>", "the attribute x twice"},
     Malformed{"<a x=1/>", "not in quotes"},
     Malformed{"<a x='1'y='2'/>", "not closed"},
@@ -97,6 +100,18 @@ TEST(XmlDocument, FindsElementsByOffsetWithTheirTextAndAttributes)
     EXPECT_EQ(elements[2].name, "f");
     EXPECT_EQ(text.substr(elements[2].begin, elements[2].end - elements[2].begin), "<f/>");
     EXPECT_EQ(elements[2].endTag, elements[2].end);
+}
+
+TEST(XmlDocument, NamesAreOfLettersOfEveryScript)
+{
+    const std::string text = "<图片 名\xC2\xB7字='猫' \xC3\xA9t\xC3\xA9=\"\"><\xF0\xA0\x80\x80/></图片>";
+    const XmlParse parsed = parseXml(text);
+    ASSERT_TRUE(parsed.document) << parsed.error;
+    ASSERT_EQ(parsed.document->elements.size(), 2u);
+    EXPECT_EQ(parsed.document->elements[0].name, "图片");
+    EXPECT_EQ(parsed.document->elements[0].attributes[0].first, "名\xC2\xB7字");
+    EXPECT_EQ(parsed.document->elements[0].attributes[1].first, "\xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(parsed.document->elements[1].name, "\xF0\xA0\x80\x80");
 }
 
 // Thunar's own default file starts with a document type declaration.

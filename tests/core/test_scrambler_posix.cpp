@@ -91,7 +91,10 @@ TEST(ToggleHeader, FailedWriteIsReportedAndUndone)
         std::size_t size;
     };
     const Case cases[] = {{0, 2048}, {1, 2048}, {32, 2048}, {32, 64}, {63, 64}, {20, 41}};
-    for (const auto& [limit, size] : cases) {
+    for (const Case& each : cases) {
+        // Named, not bound: clang 14's lambdas cannot take structured bindings.
+        const rlim_t limit = each.limit;
+        const std::size_t size = each.size;
         SCOPED_TRACE("limit " + std::to_string(limit) + ", size " + std::to_string(size));
         ScratchFolder dir;
         const auto file = dir / "a.jpg";

@@ -61,6 +61,8 @@ TEST(Wtf8, BytesNoNameGives_BecomeReplacementCharacters)
         {"over-long slash", u"\uFFFD\uFFFD", "\xC0\xAF"},
         {"beyond U+10FFFF", u"\uFFFD\uFFFD\uFFFD\uFFFD", "\xF4\x90\x80\x80"},
         {"GBK bytes of 国", u"\uFFFD\uFFFD", "\xB9\xFA"},
+        {"a pair written apart, which would name the file of its four-byte form",
+         std::u16string{char16_t(0xD800), u'\uFFFD', u'\uFFFD', u'\uFFFD'}, "\xED\xA0\x80\xED\xBF\xBF"},
     };
     for (const Wtf8Case& c : cases)
         EXPECT_EQ(utf16FromWtf8(c.bytes), c.text) << c.what;

@@ -1,7 +1,9 @@
 #pragma once
 
-#include <QProcess>
 #include <QString>
+#include <QTemporaryFile>
+
+#include <sys/types.h>
 
 namespace vexilo::test {
 
@@ -28,10 +30,13 @@ public:
 
 private:
     void setSwitch(const char* name, double seconds) const;
+    bool serverRunning();
+    void stopServer();
 
     QString folder_;
     QString mountPoint_;
-    QProcess server_;
+    pid_t server_ = -1; // the file system's process, until it is waited for
+    QTemporaryFile output_; // what it says, for a mount that does not come
     QString whyNot_;
 };
 

@@ -185,6 +185,8 @@ void TestStartPath::argumentsAreTakenAsBytes_data()
     QTest::newRow("peek without a file") << QByteArrayList{"--peek"} << QByteArray() << true << true;
     QTest::newRow("two paths") << QByteArrayList{"a", "b"} << QByteArray("a") << false << true;
     QTest::newRow("unknown option") << QByteArrayList{"--hide"} << QByteArray() << false << true;
+    QTest::newRow("an empty name") << QByteArrayList{""} << QByteArray() << false << true;
+    QTest::newRow("peek at an empty name") << QByteArrayList{"--peek", ""} << QByteArray() << true << true;
 }
 
 void TestStartPath::argumentsAreTakenAsBytes()

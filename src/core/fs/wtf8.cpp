@@ -109,9 +109,14 @@ std::u16string utf16FromWtf8(std::string_view bytes)
             ++at;
             continue;
         }
-        // A high surrogate's bytes followed by a low one's would be a pair
-        // written apart, which the encoder never does; each stays alone.
-        appendUtf16(out, decoded.code);
+        // A low surrogate's bytes right after a high one's would be a pair
+        // written apart, which no name gives (a pair is one four-byte
+        // character): read as a pair, two byte forms would name one file.
+        if (isLowSurrogate(decoded.code) && !out.empty() && isHighSurrogate(out.back())) {
+            out.append(decoded.length, kReplacement);
+        } else {
+            appendUtf16(out, decoded.code);
+        }
         at += decoded.length;
     }
     return out;

@@ -59,7 +59,9 @@ std::optional<std::string> ResolvedPaths::resolve(const fs::path& file)
 ResolvedPaths::Folder& ResolvedPaths::folderNamed(std::string_view name)
 {
     if (!folder_ || folder_->name != name) {
-        folder_.emplace();
+        // Not emplace(): clang 14 takes a nested class with member
+        // initialisers for one without a default constructor there.
+        folder_ = Folder();
         folder_->name = name;
         folder_->resolved = realPath(folder_->name);
     }

@@ -1,7 +1,5 @@
 #include "ui/app/file_system_worker.h"
 
-#include <QMetaObject>
-
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -26,8 +24,13 @@ struct FileSystemWorker::Shared {
     std::condition_variable queued;
     std::condition_variable returned;
     std::deque<std::shared_ptr<Call>> queue;
+    // The late answers for the owner's thread, in the order they came. Handed
+    // over under the mutex rather than inside queued calls, so that the order
+    // is one ThreadSanitizer sees too: Qt orders its queued calls' data by
+    // means it cannot see (atomics and futexes of an uninstrumented Qt).
+    std::deque<std::function<void()>> answers;
     // Null once the worker object is gone: late answers are dropped.
-    QObject* owner = nullptr;
+    FileSystemWorker* owner = nullptr;
     bool stalled = false;
 
     void serve()
@@ -45,9 +48,19 @@ struct FileSystemWorker::Shared {
             call->done = true;
             stalled = false;
             if (call->abandoned && call->late && owner != nullptr)
-                QMetaObject::invokeMethod(owner, std::move(call->late), Qt::QueuedConnection);
+                queueAnswer(std::move(call->late));
             returned.notify_all();
         }
+    }
+
+    // Under the mutex, while the owner is there: one call queued runs all
+    // the answers that come before it runs.
+    void queueAnswer(std::function<void()> answer)
+    {
+        const bool first = answers.empty();
+        answers.push_back(std::move(answer));
+        if (first)
+            emit owner->answersWaiting(QPrivateSignal());
     }
 };
 
@@ -55,6 +68,7 @@ FileSystemWorker::FileSystemWorker(QObject* parent, std::chrono::milliseconds pa
     : QObject(parent), shared_(std::make_shared<Shared>()), patience_(patience)
 {
     shared_->owner = this;
+    connect(this, &FileSystemWorker::answersWaiting, this, &FileSystemWorker::answerLate, Qt::QueuedConnection);
     // Detached: a call stuck in the kernel must not hold up the window's end.
     std::thread([shared = shared_] { shared->serve(); }).detach();
 }
@@ -64,7 +78,19 @@ FileSystemWorker::~FileSystemWorker()
     const std::lock_guard lock(shared_->mutex);
     shared_->owner = nullptr;
     shared_->queue.clear();
+    shared_->answers.clear();
     shared_->queued.notify_all();
+}
+
+void FileSystemWorker::answerLate()
+{
+    std::deque<std::function<void()>> answers;
+    {
+        const std::lock_guard lock(shared_->mutex);
+        answers.swap(shared_->answers);
+    }
+    for (const std::function<void()>& answer : answers)
+        answer();
 }
 
 void FileSystemWorker::post(std::function<void()> call)

@@ -45,11 +45,17 @@ public:
     // returned yet.
     bool stalled() const;
 
+signals:
+    // Late answers wait in Shared::answers; queued to this object's thread,
+    // which runs them.
+    void answersWaiting(QPrivateSignal);
+
 private:
     struct Shared;
     // True when `call` ran within the patience; otherwise `late` runs on
     // this object's thread once it has.
     bool run(std::function<void()> call, std::function<void()> late);
+    void answerLate();
 
     std::shared_ptr<Shared> shared_;
     std::chrono::milliseconds patience_;

@@ -17,6 +17,10 @@ StartArguments parseStartArguments(int argc, const char* const* argv)
             parsed.help = true;
         } else if (!optionsEnded && argument.startsWith('-') && argument.size() > 1) {
             parsed.error = QStringLiteral("未知的选项：%1").arg(QString::fromLocal8Bit(argument));
+        } else if (argument.isEmpty()) {
+            // It names no file; taken for none, it would start in the working
+            // folder, and a peek at nothing, without a word.
+            parsed.error = QStringLiteral("文件或文件夹的名字是空的");
         } else if (pathSeen) {
             parsed.error = QStringLiteral("只能给出一个文件或文件夹");
         } else {

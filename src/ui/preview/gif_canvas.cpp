@@ -8,7 +8,6 @@ namespace {
 
 constexpr unsigned char kExtension = 0x21;
 constexpr unsigned char kImage = 0x2c;
-constexpr unsigned char kTrailer = 0x3b;
 constexpr unsigned char kGraphicControl = 0xf9;
 constexpr int kRestoreBackground = 2;
 

@@ -421,6 +421,8 @@ PagePictureLoader::PagePictureLoader(std::unique_ptr<FileClock> clock, QObject* 
     // checked while a read ahead of the next file goes on, and one that
     // decodes the part in view of a picture still decoding, on the other core.
     pool_.setMaxThreadCount(kDecoders + 2);
+    connect(this, &PagePictureLoader::deliveriesWaiting, this, &PagePictureLoader::handOutDeliveries,
+            Qt::QueuedConnection);
 }
 
 PagePictureLoader::~PagePictureLoader()
@@ -430,6 +432,10 @@ PagePictureLoader::~PagePictureLoader()
         schedule_.stopAll();
     }
     pool_.waitForDone();
+    // Every worker has let go of the mutex by now. Taking it once more puts
+    // that in an order ThreadSanitizer sees: the pool's own (Qt's futexes)
+    // it does not, and would take the members' end for a race with them.
+    const std::lock_guard lock(mutex_);
 }
 
 std::optional<DecodedPagePicture> PagePictureLoader::load(Request request, std::chrono::milliseconds wait)
@@ -528,16 +534,30 @@ void PagePictureLoader::deliver(std::optional<PagePictureSchedule::Delivery> del
 {
     if (!delivery)
         return;
-    if (delivery->ticket == 0) {
-        QMetaObject::invokeMethod(this, &PagePictureLoader::readAheadDone, Qt::QueuedConnection);
-    } else if (awaited_ == delivery->ticket) {
+    if (delivery->ticket != 0 && awaited_ == delivery->ticket) {
         ready_ = std::move(delivery->picture);
         finished_.notify_all();
-    } else {
-        QMetaObject::invokeMethod(
-            this,
-            [this, ticket = delivery->ticket, picture = std::move(delivery->picture)] { emit decoded(ticket, picture); },
-            Qt::QueuedConnection);
+        return;
+    }
+    // One call queued hands out all that come before it runs.
+    const bool first = waiting_.empty();
+    waiting_.push_back(std::move(*delivery));
+    if (first)
+        emit deliveriesWaiting(QPrivateSignal());
+}
+
+void PagePictureLoader::handOutDeliveries()
+{
+    std::vector<PagePictureSchedule::Delivery> taken;
+    {
+        const std::lock_guard lock(mutex_);
+        taken.swap(waiting_);
+    }
+    for (const PagePictureSchedule::Delivery& delivery : taken) {
+        if (delivery.ticket == 0)
+            emit readAheadDone();
+        else
+            emit decoded(delivery.ticket, delivery.picture);
     }
 }
 

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace vexilo {
 
@@ -92,6 +93,9 @@ signals:
     void decoded(quint64 ticket, const vexilo::DecodedPagePicture& picture);
     // A read ahead finished; it is kept for a load now.
     void readAheadDone();
+    // The workers have put deliveries in waiting_; queued to this object's
+    // thread, which hands them out.
+    void deliveriesWaiting(QPrivateSignal);
 
 private:
     // Hands out what the schedule has for a thread not yet at work.
@@ -100,6 +104,7 @@ private:
     void decodePartsWhilePending();
     void checkWhilePending();
     void deliver(std::optional<PagePictureSchedule::Delivery> delivery);
+    void handOutDeliveries();
 
     std::unique_ptr<FileClock> clock_;
     quint64 tickets_ = 0; // handed out on the window's thread
@@ -112,6 +117,11 @@ private:
     bool decodingParts_ = false;
     quint64 awaited_ = 0; // the ticket the window's thread waits for, if any
     std::optional<DecodedPagePicture> ready_; // that ticket's picture, once decoded
+    // Pictures for this object's thread, in the order they came. Handed over
+    // under mutex_ rather than inside queued calls, so that the order is one
+    // ThreadSanitizer sees too: Qt orders its queued calls' data by means it
+    // cannot see (atomics and futexes of an uninstrumented Qt).
+    std::vector<PagePictureSchedule::Delivery> waiting_;
 };
 
 } // namespace vexilo

@@ -147,7 +147,7 @@ void MainWindow::wireParts()
 // ignores its key too.
 void MainWindow::createShortcuts()
 {
-    const auto clickOn = [this](Command command, QWidget* where, Qt::ShortcutContext context, QToolButton* button) {
+    const auto clickOn = [](Command command, QWidget* where, Qt::ShortcutContext context, QToolButton* button) {
         auto* shortcut = new QShortcut(lookOf(command).key, where);
         shortcut->setContext(context);
         connect(shortcut, &QShortcut::activated, button, &QToolButton::click);

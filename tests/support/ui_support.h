@@ -123,6 +123,23 @@ QUrl pictureAddressIn(const QString& pageText);
 [[nodiscard]] bool clickRow(FileListBox& list, int row);
 
 // The outcome of running one test function of this binary as another user.
+// Whether a test may start another program through QProcess: under
+// ThreadSanitizer it may not, as clang 14's run-time stops on a failed check
+// when QProcess clones a process that has threads. The runs as another user
+// test no threaded part; the other builds run them.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VEXILO_UNDER_TSAN
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__) || defined(VEXILO_UNDER_TSAN)
+inline constexpr bool kStartsOtherPrograms = false;
+#else
+inline constexpr bool kStartsOtherPrograms = true;
+#endif
+inline constexpr const char* kNoOtherProgramsUnderTsan
+    = "QProcess cannot start a program under ThreadSanitizer (clang 14); the other builds run this";
+
 struct ChildRun {
     bool passed = false;
     QString output;

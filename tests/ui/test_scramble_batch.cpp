@@ -392,6 +392,8 @@ void TestScrambleBatch::readOnlyFileEndsTheBatchEarly()
     }
     if (::geteuid() != 0)
         QSKIP("needs root to hand the files to another user");
+    if (!kStartsOtherPrograms)
+        QSKIP(kNoOtherProgramsUnderTsan);
 
     // A fixture the unprivileged child can read, with one file it may not write.
     const QString dir = QDir::tempPath() + QStringLiteral("/vexilo-readonly-") + QString::number(::getpid());
@@ -435,6 +437,8 @@ void TestScrambleBatch::permissionDeniedFolderIsReported()
     }
     if (::geteuid() != 0)
         QSKIP("needs root to hand the files to another user");
+    if (!kStartsOtherPrograms)
+        QSKIP(kNoOtherProgramsUnderTsan);
 
     const QString dir = QDir::tempPath() + QStringLiteral("/vexilo-denied-") + QString::number(::getpid());
     QDir(dir).removeRecursively();
@@ -470,6 +474,8 @@ void TestScrambleBatch::fileSizeLimitIsAnErrorBoxNotTheEnd()
         assertBusyStateLeft();
         return;
     }
+    if (!kStartsOtherPrograms)
+        QSKIP(kNoOtherProgramsUnderTsan);
     const QByteArray bytes = sampleBytes(2048, 'A');
     const QTemporaryDir fixture;
     QVERIFY(fixture.isValid());

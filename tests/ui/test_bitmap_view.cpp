@@ -1,17 +1,17 @@
 // The bitmap preview: where the picture box lands, what it draws for good,
 // damaged and odd bitmaps, and which actions redraw it.
-#include "ui/window/main_window.h"
-#include "ui/window/preview_pane.h"
-#include "ui/controls/spin_edit.h"
-#include "ui/listing/file_list_box.h"
-#include "ui/preview/page_picture_loader.h"
-#include "ui/preview/picture_box.h"
-#include "ui/preview/web_browser.h"
-#include "ui/preview/scroll_box.h"
 #include "core/listing/native_path.h"
 #include "core/scramble/batch.h"
 #include "core/scramble/header_swap.h"
+#include "picture/page_picture_loader.h"
 #include "support/ui_support.h"
+#include "ui/controls/spin_edit.h"
+#include "ui/listing/file_list_box.h"
+#include "ui/preview/picture_box.h"
+#include "ui/preview/scroll_box.h"
+#include "ui/preview/web_browser.h"
+#include "ui/window/main_window.h"
+#include "ui/window/preview_pane.h"
 
 #include <QBuffer>
 #include <QCheckBox>

@@ -2,21 +2,21 @@
 // engine's page for the same page text (the engine is the judge here), never
 // load the engine for pictures, never show an earlier document after a new
 // click, and never hold the window while a large picture decodes.
-#include "ui/window/main_window.h"
 #include "core/listing/native_path.h"
 #include "core/scramble/batch.h"
-#include "ui/controls/spin_edit.h"
-#include "ui/listing/directory_list_box.h"
-#include "ui/listing/file_list_box.h"
-#include "ui/preview/page_picture_loader.h"
-#include "ui/preview/picture_page.h"
-#include "ui/preview/web_browser.h"
-#include "ui/preview/web_engine.h"
+#include "picture/page_picture_loader.h"
 #include "support/colour_pictures.h"
 #include "support/frozen_clock_mount.h"
 #include "support/picture_bytes.h"
 #include "support/shared_window.h"
 #include "support/ui_support.h"
+#include "ui/controls/spin_edit.h"
+#include "ui/listing/directory_list_box.h"
+#include "ui/listing/file_list_box.h"
+#include "ui/preview/picture_page.h"
+#include "ui/preview/web_browser.h"
+#include "ui/preview/web_engine.h"
+#include "ui/window/main_window.h"
 
 #include <QBuffer>
 #include <QCheckBox>

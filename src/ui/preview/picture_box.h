@@ -1,28 +1,12 @@
 #pragma once
 
 #include "core/fs/file_error.h"
-#include "core/preview/page_picture.h"
 
 #include <QImage>
 #include <QRect>
 #include <QWidget>
 
-#include <optional>
-
 namespace vexilo {
-
-// Where the bitmap view puts a picture of `natural` pixels in a preview of
-// `preview` logical pixels, by the zoom settings, within the sizes a widget
-// can take; nothing when the scaled size has no area.
-std::optional<QRect> bitmapPlace(QSize natural, const PageZoom& zoom, QSize preview);
-
-// Whether a stretch to `deviceSize` is drawn from a copy scaled once: a
-// larger one is drawn from the picture, only where it is exposed.
-bool cachesStretch(QSize deviceSize);
-// The copy the picture box draws when `picture` is stretched to `deviceSize`
-// device pixels: smooth when it shrinks the picture. Safe on any thread, so
-// that it can be made before the picture is shown.
-QImage stretchedCopy(const QImage& picture, QSize deviceSize, qreal devicePixelRatio);
 
 // The picture box: draws its picture at natural size, or scaled to its bounds
 // when stretch is on. With auto-size on, loading a picture that has an area

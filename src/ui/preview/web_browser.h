@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/preview/page_picture.h"
-#include "ui/preview/page_picture_loader.h"
+#include "picture/page_picture_loader.h"
 
 #include <QUrl>
 #include <QWidget>

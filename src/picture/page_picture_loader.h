@@ -2,8 +2,8 @@
 
 #include "core/fs/file_version.h"
 #include "core/preview/picture_limits.h"
-#include "ui/preview/page_picture_request.h"
-#include "ui/preview/page_picture_schedule.h"
+#include "picture/page_picture_request.h"
+#include "picture/page_picture_schedule.h"
 
 #include <QByteArray>
 #include <QObject>

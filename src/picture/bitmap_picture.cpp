@@ -1,11 +1,11 @@
-#include "ui/preview/bitmap_picture.h"
+#include "picture/bitmap_picture.h"
 
 #include "core/fs/native_file.h"
 #include "core/listing/native_path.h"
 #include "core/preview/bitmap_decoder.h"
 #include "core/preview/bitmap_guard.h"
-#include "ui/preview/picture_allocation_limit.h"
-#include "ui/preview/picture_memory.h"
+#include "picture/picture_allocation_limit.h"
+#include "picture/picture_memory.h"
 
 #include <QImageReader>
 

@@ -1,7 +1,7 @@
 // The picture loader's decisions, with no thread and no file: a fake disk
 // whose clock the test moves, a fake decoder, and a script of what the user
 // and the files do. Each row says what must be read, looked at and shown.
-#include "ui/preview/page_picture_schedule.h"
+#include "picture/page_picture_schedule.h"
 
 #include <QStringList>
 #include <QTest>

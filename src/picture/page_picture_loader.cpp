@@ -1,15 +1,15 @@
-#include "ui/preview/page_picture_loader.h"
+#include "picture/page_picture_loader.h"
 
 #include "core/fs/native_file.h"
 #include "core/listing/native_path.h"
 #include "core/preview/engine_formats.h"
 #include "core/preview/unhidden_picture.h"
-#include "ui/preview/bitmap_picture.h"
-#include "ui/preview/gif_canvas.h"
-#include "ui/preview/picture_allocation_limit.h"
-#include "ui/preview/picture_box.h"
-#include "ui/preview/picture_colours.h"
-#include "ui/preview/picture_memory.h"
+#include "picture/bitmap_picture.h"
+#include "picture/bitmap_place.h"
+#include "picture/gif_canvas.h"
+#include "picture/picture_allocation_limit.h"
+#include "picture/picture_colours.h"
+#include "picture/picture_memory.h"
 
 #include <QBuffer>
 #include <QColorSpace>

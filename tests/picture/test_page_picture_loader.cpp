@@ -1,12 +1,12 @@
 // The picture loader's threads around its schedule: the window's thread is
 // never held by a file system that stops answering, and a decode nobody
 // waits for any more holds up no other.
-#include "ui/preview/page_picture_loader.h"
-#include "ui/preview/picture_box.h"
 #include "core/fs/native_file.h"
 #include "core/fs/pseudo_file_systems.h"
 #include "core/listing/native_path.h"
 #include "core/preview/picture_limits.h"
+#include "picture/bitmap_picture.h"
+#include "picture/page_picture_loader.h"
 #include "support/ui_support.h"
 
 #include <QBuffer>
@@ -182,8 +182,8 @@ void TestPagePictureLoader::allocationLimitIsSetOnceForTheProcess()
     constexpr int kSetByTheTest = 777;
     QImageReader::setAllocationLimit(kSetByTheTest);
     QVERIFY(loader.load(requestFor(2, folder_.filePath(QStringLiteral("limit.jpg"))), kLong));
-    PictureBox box;
-    QVERIFY(box.loadBitmapBytes(pictureOf({40, 30}, "bmp")));
+    const std::atomic<bool> never{false};
+    QVERIFY(decodeBitmapBytes(pictureOf({40, 30}, "bmp"), never));
     QCOMPARE(QImageReader::allocationLimit(), kSetByTheTest);
 }
 

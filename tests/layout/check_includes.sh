@@ -1,7 +1,7 @@
 #!/bin/sh
 # Fails, naming the lines, when an #include crosses the layout's walls:
 #  - src/core includes nothing from src/picture or src/ui, and no Qt GUI or
-#    widget header (QtCore at most; core/fs and core/scramble no Qt at all);
+#    widget header (QtCore at most; core/fs, core/formats and core/scramble no Qt at all);
 #  - src/picture, between the two, includes nothing from src/ui and no
 #    widget header (QtGui at most);
 #  - in src/ui only the window itself and main.cpp, the top of the house,
@@ -38,8 +38,8 @@ widget_headers=$(for module in "$qt_headers"/Qt*Widgets; do
 found=$(grep -rn -E "#include *[\"<](ui/|(${widget_headers:-QtWidgets})\\b)" "$src/picture" 2>/dev/null)
 [ -z "$found" ] || complain "src/picture includes widget or ui/ headers" "$found"
 
-found=$(grep -rn -E '#include *<Q' "$src/core/fs" "$src/core/scramble" 2>/dev/null)
-[ -z "$found" ] || complain "src/core/fs and scramble must stay free of Qt (vexilo-swap links them alone)" "$found"
+found=$(grep -rn -E '#include *<Q' "$src/core/fs" "$src/core/formats" "$src/core/scramble" 2>/dev/null)
+[ -z "$found" ] || complain "src/core/fs, formats and scramble must stay free of Qt (vexilo-swap links them alone)" "$found"
 
 found=$(grep -rn -E '#include *"ui/window/' "$src/ui" --exclude-dir=window 2>/dev/null | grep -v "^$src/ui/main.cpp:")
 [ -z "$found" ] || complain "only src/ui/main.cpp may include the window" "$found"

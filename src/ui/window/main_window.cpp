@@ -210,7 +210,7 @@ void MainWindow::showLookedAt(int row, const QByteArray& path, const FileLookedA
     const PreviewSettings settings = previewSettings();
     // While hidden pictures are browsed, one shows as it was before it was
     // hidden; what the browser shows is shown as it is.
-    if (hiddenBrowsing_->isOn() && previewKindFor(displayText(path)) != PreviewKind::Browser
+    if (hiddenBrowsing_->isOn() && previewKindFor(displayText(path)) != PreviewKind::Engine
         && list->currentIsMarkedHidden()) {
         preview_->showHiddenAsItWas(path, settings);
         return;

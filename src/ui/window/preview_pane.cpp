@@ -114,10 +114,10 @@ void PreviewPane::showFile(const QByteArray& path, const std::optional<FileError
     case PreviewKind::Bitmap:
         showBitmap(PagePictureSource::file(path).asBitmap(), settings.zoom);
         break;
-    case PreviewKind::WebPicture:
+    case PreviewKind::PicturePage:
         showWebPicture(path, refusal, settings);
         break;
-    case PreviewKind::Browser:
+    case PreviewKind::Engine:
         showInBrowser(path, refusal);
         break;
     }
@@ -214,7 +214,7 @@ bool PreviewPane::showRefusal(const std::optional<FileError>& refusal)
 
 void PreviewPane::showHiddenAsItWas(const QByteArray& path, const PreviewSettings& settings)
 {
-    if (previewKindFor(displayText(path)) == PreviewKind::WebPicture) {
+    if (previewKindFor(displayText(path)) == PreviewKind::PicturePage) {
         // Read and swapped back off the window's thread, as any picture
         // page's picture is; a file that changed since its mark was read
         // shows as it is.
@@ -254,10 +254,10 @@ void PreviewPane::readAhead(const QByteArray& shown, const QByteArray& above, co
     case PreviewKind::Bitmap:
         loader_->readAhead({0, PagePictureSource::file(next).asBitmap(), size(), devicePixelRatioF(), zoom});
         break;
-    case PreviewKind::WebPicture:
+    case PreviewKind::PicturePage:
         webBrowser_->readAhead(PagePictureSource::file(next), zoom);
         break;
-    case PreviewKind::Browser:
+    case PreviewKind::Engine:
         break;
     }
 }

@@ -1,7 +1,7 @@
 #include "ui/preview/web_browser.h"
 
+#include "core/calls/file_system_worker.h"
 #include "core/listing/url_path.h"
-#include "ui/app/file_system_worker.h"
 #include "ui/preview/picture_page.h"
 #include "ui/preview/web_engine.h"
 

@@ -1,5 +1,7 @@
 #include "ui/window/main_window.h"
 
+#include "core/calls/file_system_worker.h"
+#include "core/calls/latest_call.h"
 #include "core/fs/delete_file.h"
 #include "core/fs/file_rules.h"
 #include "core/fs/native_file.h"
@@ -11,10 +13,8 @@
 #include "core/scramble/batch.h"
 #include "core/text/message_text.h"
 #include "core/text/path_text.h"
-#include "ui/app/file_system_worker.h"
 #include "ui/app/handler_guard.h"
 #include "ui/app/io_error.h"
-#include "ui/app/latest_call.h"
 #include "ui/listing/file_list_box.h"
 #include "ui/preview/web_browser.h"
 #include "ui/window/accessible_roles.h"
@@ -179,7 +179,7 @@ void MainWindow::showCurrentFile()
         [path] { return lookAt(path); },
         [this, current, path](const FileLookedAt& late) {
             if (late.regular)
-                showLookedAt(current, path, late);
+                runHandler([&] { showLookedAt(current, path, late); });
         });
     if (!file) {
         preview_->showBlankPage();
@@ -381,7 +381,8 @@ void MainWindow::peekCurrentFile()
     };
     // No answer for an earlier refresh replaces this, nor this a later one.
     const std::optional<FileResult<QByteArray>> shown = previewCalls_->ask<FileResult<QByteArray>>(
-        [path] { return readUnhidden(toFsPath(path), kLargestPagePictureFile); }, show);
+        [path] { return readUnhidden(toFsPath(path), kLargestPagePictureFile); },
+        [show](const FileResult<QByteArray>& late) { runHandler([&] { show(late); }); });
     if (shown) {
         show(*shown);
         return;
@@ -411,7 +412,9 @@ bool MainWindow::openStartPathThen(const QByteArray& path, const std::function<v
 {
     const std::optional<FileResult<StartPlace>> place = previewCalls_->ask<FileResult<StartPlace>>(
         [path] { return startPlaceFor(path); },
-        [this, path, afterShown](const FileResult<StartPlace>& late) { goToStartPlace(path, late, afterShown); });
+        [this, path, afterShown](const FileResult<StartPlace>& late) {
+            runHandler([&] { goToStartPlace(path, late, afterShown); });
+        });
     return place && goToStartPlace(path, *place, afterShown);
 }
 

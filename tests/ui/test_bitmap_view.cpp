@@ -9,7 +9,7 @@
 #include "ui/listing/file_list_box.h"
 #include "ui/preview/picture_box.h"
 #include "ui/preview/scroll_box.h"
-#include "ui/preview/web_browser.h"
+#include "ui/preview/browser_view.h"
 #include "ui/window/main_window.h"
 #include "ui/window/preview_pane.h"
 
@@ -739,9 +739,9 @@ void TestBitmapView::keysAreAnsweredWhileALargeBitmapDecodes()
         QCOMPARE(list->currentItem(), row(name));
         QVERIFY2(answered < 100, qPrintable(QStringLiteral("the key to %1 took %2 ms").arg(name).arg(answered)));
         // Meanwhile the page shows no earlier bitmap.
-        QVERIFY(!form_->preview()->waitsForBitmap() || !form_->preview()->bitmapView()->isVisible());
+        QVERIFY(!form_->previewSession()->waitsForBitmap() || !form_->preview()->bitmapView()->isVisible());
     }
-    QTRY_VERIFY(!form_->preview()->waitsForBitmap()
+    QTRY_VERIFY(!form_->previewSession()->waitsForBitmap()
                 && form_->preview()->bitmapView()->picture().size() == QSize(30, 20));
     QCOMPARE(boxInView(), QRect(207, 219, 30, 20));
     verifyTwoTone(kGreen, kYellow);
@@ -758,12 +758,12 @@ void TestBitmapView::theNextBitmapIsReadAheadAndShownAtOnce()
     writeTwoTone(QStringLiteral("a.bmp"), 30, 20);
     writeTallBitmap(path(QStringLiteral("b.bmp")));
     open();
-    QSignalSpy readAhead(form_->preview()->webBrowser()->pictureLoader(), &PagePictureLoader::readAheadDone);
+    QSignalSpy readAhead(form_->previewSession()->loader(), &PagePictureLoader::readAheadDone);
     QVERIFY(click(QStringLiteral("a.bmp")));
     QVERIFY(readAhead.wait(20000));
 
     QTest::keyClick(form_->browser()->fileList(), Qt::Key_Down);
-    QVERIFY(!form_->preview()->waitsForBitmap());
+    QVERIFY(!form_->previewSession()->waitsForBitmap());
     QCOMPARE(form_->preview()->bitmapView()->picture().size(), QSize(1, 40'000'000));
     QVERIFY(form_->preview()->bitmapView()->isVisible());
 }

@@ -8,7 +8,7 @@
 #include "ui/listing/directory_list_box.h"
 #include "ui/listing/file_list_box.h"
 #include "ui/preview/picture_page.h"
-#include "ui/preview/web_browser.h"
+#include "ui/preview/browser_view.h"
 #include "ui/window/main_window.h"
 #include "ui/window/padlock_batch.h"
 #include "ui/window/title_bar.h"
@@ -327,7 +327,7 @@ void TestSlowDisk::thePeekOfALargeHiddenPictureOnASlowShare()
     FileListBox* list = form_->browser()->fileList();
     QCOMPARE(list->count(), 2);
     QTRY_VERIFY(list->currentIsMarkedHidden());
-    const PicturePage& page = *form_->preview()->webBrowser()->picturePage();
+    const PicturePage& page = *form_->preview()->browserView()->picturePage();
 
     // Answered in the end: the peek shows the picture as it was.
     mount_->delayReadsAndWrites(kSlowShareSeconds);
@@ -338,7 +338,7 @@ void TestSlowDisk::thePeekOfALargeHiddenPictureOnASlowShare()
 
     // Moved on meanwhile: the file moved to shows, and the peek never does.
     QList<QSize> shown;
-    connect(form_->preview()->webBrowser(), &WebBrowser::pictureShown, this,
+    connect(form_->preview()->browserView(), &BrowserView::pictureShown, this,
             [&] { shown << page.pageLayout().picture.size(); });
     LongestGap gap;
     gap.start();
@@ -366,7 +366,7 @@ void TestSlowDisk::theEnginesFirstLookOnAStallingShare()
     const QByteArray resources = qgetenv("QTWEBENGINE_RESOURCES_PATH");
     qputenv("QTWEBENGINE_RESOURCES_PATH", QFile::encodeName(share_ + QStringLiteral("/resources")));
     const auto restore = qScopeGuard([&] { qputenv("QTWEBENGINE_RESOURCES_PATH", resources); });
-    WebBrowser* browser = form_->preview()->webBrowser();
+    BrowserView* browser = form_->preview()->browserView();
     mount_->delayLooks(1.0);
     QTest::qWait(1200);
     LongestGap gap;
@@ -392,7 +392,7 @@ void TestSlowDisk::aStartFileInAStallingFolderShowsOnceItAnswers()
     form_ = makeForm(temp_->path());
     mount_->delayLooks(1.0);
     QTest::qWait(1200);
-    const PicturePage& page = *form_->preview()->webBrowser()->picturePage();
+    const PicturePage& page = *form_->preview()->browserView()->picturePage();
     LongestGap gap;
     gap.start();
 

@@ -103,6 +103,17 @@ FileResult<BitmapFile> decodeBitmapFile(const QByteArray& nativePath, const std:
     return decoded;
 }
 
+FileResult<QImage> readBitmap(const QByteArray& nativePath)
+{
+    const std::atomic<bool> never{false};
+    const FileResult<BitmapFile> file = decodeBitmapFile(nativePath, never);
+    if (!file)
+        return file.error();
+    if (!file->picture)
+        return FileError{make_error_code(FileRefusal::NotABitmap), toFsPath(nativePath), FileStep::Read};
+    return *file->picture;
+}
+
 std::optional<QImage> decodeBitmapBytes(const QByteArray& bytes, const std::atomic<bool>& stop)
 {
     if (bytes.isEmpty())

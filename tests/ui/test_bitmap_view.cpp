@@ -3,6 +3,7 @@
 #include "core/listing/native_path.h"
 #include "core/scramble/batch.h"
 #include "core/scramble/header_swap.h"
+#include "picture/bitmap_picture.h"
 #include "picture/page_picture_loader.h"
 #include "support/ui_support.h"
 #include "ui/controls/spin_edit.h"
@@ -463,7 +464,7 @@ void TestBitmapView::fifoNamedBmpNeverBlocks()
     QCOMPARE(::mkfifo(fifo.constData(), 0644), 0);
     open();
     ::alarm(20); // a blocking open would wait for a writer for ever
-    const FileResult<void> loaded = form_->preview()->bitmapView()->loadBitmap(fifo);
+    const FileResult<QImage> loaded = readBitmap(fifo);
     ::alarm(0);
     QVERIFY(!loaded);
     QVERIFY(loaded.error().code == make_error_code(FileRefusal::Fifo));
@@ -489,7 +490,9 @@ void TestBitmapView::aBitmapThatIsNotLoadedSaysWhy()
     open();
     form_->preview()->bitmapView()->setPicture(QImage(3, 3, QImage::Format_RGB32));
 
-    const FileResult<void> loaded = form_->preview()->bitmapView()->loadBitmap(native(path(name)));
+    const FileResult<QImage> loaded = readBitmap(native(path(name)));
+    if (loaded)
+        form_->preview()->bitmapView()->setPicture(*loaded);
 
     QVERIFY(!loaded);
     const std::error_code expected = refusal ? make_error_code(static_cast<FileRefusal>(code))

@@ -1,7 +1,5 @@
 #include "ui/preview/picture_box.h"
 
-#include "core/listing/native_path.h"
-#include "picture/bitmap_picture.h"
 #include "picture/bitmap_place.h"
 
 #include <QPaintEvent>
@@ -13,27 +11,6 @@ PictureBox::PictureBox(QWidget* parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
-}
-
-FileResult<void> PictureBox::loadBitmap(const QByteArray& nativePath)
-{
-    const std::atomic<bool> never{false};
-    const FileResult<BitmapFile> file = decodeBitmapFile(nativePath, never);
-    if (!file)
-        return file.error();
-    if (!file->picture)
-        return FileError{make_error_code(FileRefusal::NotABitmap), toFsPath(nativePath), FileStep::Read};
-    setPicture(*file->picture);
-    return {};
-}
-
-bool PictureBox::loadBitmapBytes(const QByteArray& bytes)
-{
-    const std::atomic<bool> never{false};
-    const std::optional<QImage> picture = decodeBitmapBytes(bytes, never);
-    if (picture)
-        setPicture(*picture);
-    return picture.has_value();
 }
 
 void PictureBox::setPicture(const QImage& picture, const QImage& stretched)

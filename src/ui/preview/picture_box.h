@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/fs/file_error.h"
-
 #include <QImage>
 #include <QRect>
 #include <QWidget>
@@ -16,15 +14,6 @@ class PictureBox : public QWidget {
 public:
     explicit PictureBox(QWidget* parent = nullptr);
 
-    // Loads a bitmap file named by its native bytes, on this thread (the
-    // preview decodes off it, see decodeBitmapFile). Why not (picture
-    // unchanged) when it is not a regular file, lies on a kernel file system
-    // (/proc, /sys), cannot be read, or is no valid bitmap or declares more
-    // pixels than it can hold (FileRefusal::NotABitmap); an empty file loads
-    // as an empty picture.
-    FileResult<void> loadBitmap(const QByteArray& nativePath);
-    // The same for a bitmap's bytes held in memory.
-    bool loadBitmapBytes(const QByteArray& bytes);
     // `stretched`, when given, is stretchedCopy of the picture for where it
     // is placed next; it is drawn then instead of being made afresh.
     void setPicture(const QImage& picture, const QImage& stretched = {});

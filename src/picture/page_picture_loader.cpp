@@ -394,7 +394,13 @@ DecodedPagePicture decodePagePicture(const PagePictureSource& source, QSize view
                                      const PageZoom& zoom)
 {
     const std::atomic<bool> never{false};
-    return decode({0, source, view, devicePixelRatio, zoom}, never).picture;
+    return decodePagePicture(source, view, devicePixelRatio, zoom, never);
+}
+
+DecodedPagePicture decodePagePicture(const PagePictureSource& source, QSize view, qreal devicePixelRatio,
+                                     const PageZoom& zoom, const std::atomic<bool>& stop)
+{
+    return decode({0, source, view, devicePixelRatio, zoom}, stop).picture;
 }
 
 std::optional<DecodedPagePicture> decodePagePicturePartInView(const PagePictureSource& source, QSize view,

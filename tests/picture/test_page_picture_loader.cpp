@@ -96,6 +96,7 @@ class TestPagePictureLoader : public QObject {
 private slots:
     void loadsAreAnsweredWhileALookStalls();
     void aDecodeNobodyWaitsForHoldsNothingUp();
+    void aDecodeToldToStopGivesUpAtItsNextRead();
     void allocationLimitIsSetOnceForTheProcess();
     void largePictureIsDecodedWhole_data();
     void largePictureIsDecodedWhole();
@@ -162,6 +163,29 @@ void TestPagePictureLoader::aDecodeNobodyWaitsForHoldsNothingUp()
     QVERIFY(loader.load(requestFor(2, small), kLong));
     QVERIFY2(timer.elapsed() < wholeDecode / 2,
              qPrintable(QStringLiteral("the small picture came after %1 ms; the photo decodes in %2 ms")
+                            .arg(timer.elapsed())
+                            .arg(wholeDecode)));
+}
+
+// Qt's readers read a picture's bytes as they decode: one told to stop gives
+// up at its next read, and gives the broken mark, long before a whole decode
+// could end. A PNG of noise costs its decoder most of the time its whole
+// decode takes.
+void TestPagePictureLoader::aDecodeToldToStopGivesUpAtItsNextRead()
+{
+    const QString large = folder_.filePath(QStringLiteral("noise.png"));
+    QVERIFY(noisePicture(4000, 3000).save(large, "png"));
+    const PagePictureSource source = PagePictureSource::file(QFile::encodeName(large));
+    const std::atomic<bool> never{false};
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(decodePagePicture(source, {800, 600}, 1, {}, never).kind, DecodedPagePicture::Kind::Picture);
+    const qint64 wholeDecode = timer.elapsed();
+    const std::atomic<bool> stop{true};
+    timer.restart();
+    QCOMPARE(decodePagePicture(source, {800, 600}, 1, {}, stop).kind, DecodedPagePicture::Kind::Broken);
+    QVERIFY2(timer.elapsed() < wholeDecode / 3,
+             qPrintable(QStringLiteral("the stopped decode took %1 ms; the whole decode %2 ms")
                             .arg(timer.elapsed())
                             .arg(wholeDecode)));
 }

@@ -278,6 +278,14 @@ void TestPeek::hiddenPngIsShownFromMemoryAndTheFileKeptAsItWas()
     // it too (for a picture only it can decode).
     QCOMPARE(naturalWidthInEngine(peekPage), 1200);
     QVERIFY(form_->previewSession()->holdsPictureInMemory());
+    // The engine lets them go as soon as it shows a file.
+    BrowserView* view = form_->preview()->browserView();
+    QVERIFY(view->engineHost()->holdsPicture());
+    writeFile(path(QStringLiteral("notes.txt")), "plain text");
+    QSignalSpy loaded(view, &BrowserView::loadFinished);
+    view->showFile(QUrl::fromLocalFile(path(QStringLiteral("notes.txt"))));
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    QVERIFY(!view->engineHost()->holdsPicture());
 
     QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("secret.png")));
     QTRY_COMPARE_WITH_TIMEOUT(shown.shows(), PicturePage::Shows::Broken, kLoadTimeoutMs);

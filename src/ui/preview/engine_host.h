@@ -49,6 +49,8 @@ public:
     void dropWaiting();
 
     bool hasEngine() const { return engine_ != nullptr; }
+    // Whether the engine holds a picture's bytes in memory for its page.
+    bool holdsPicture() const { return !heldBytes_.isEmpty(); }
     // Why the engine could not start, as the explanation says; empty otherwise.
     QString failure() const;
     // The engine's view (a QWebEngineView); null until the engine is made.

@@ -105,6 +105,7 @@ private slots:
     void nativeNamesAreShown();
     void memoHoldsTheLastPage();
     void textFileIsShownAsText();
+    void theBlankCoverWaitsForThePageAskedFor();
     void remoteAddressesAreNeverFetched();
     void downloadsArePrevented();
 
@@ -458,6 +459,38 @@ void TestWebPreview::textFileIsShownAsText()
     const QString shown = evaluate(page(), QStringLiteral("document.body.innerText")).toString();
     QVERIFY2(shown.contains(QStringLiteral("Plain words for the preview <b>not bold</b>")), qPrintable(shown));
     QVERIFY(shown.contains(QStringLiteral("second line")));
+}
+
+// The blank page covers the engine's view until the document asked for last
+// has loaded: a load of the page in sight that ends meanwhile does not lift
+// it, so the page before never shows after a new one was asked for.
+void TestWebPreview::theBlankCoverWaitsForThePageAskedFor()
+{
+    writeFile(path(QStringLiteral("b.html")), "<body style=\"background:#0000ff\">b</body>");
+    const QUrl b = QUrl::fromLocalFile(path(QStringLiteral("b.html")));
+    const QUrl base = QUrl::fromLocalFile(dir_->path() + u'/');
+    BrowserView view;
+    view.resize(300, 200);
+    view.show();
+    QStringList uncovered; // the address in sight each time the cover came off
+    connect(&view, &BrowserView::loadFinished, this, [&] {
+        if (!view.showsPicturePage())
+            uncovered << view.url().fileName();
+    });
+    QSignalSpy loaded(&view, &BrowserView::loadFinished);
+    QStringList expected;
+    for (int round = 0; round < 3; ++round) {
+        view.showOwnPage(QStringLiteral("<p>in sight</p>"), base);
+        QTRY_VERIFY_WITH_TIMEOUT(!view.showsPicturePage(), kLoadTimeoutMs);
+        // Its next load ends while the file asked for next still loads.
+        view.showOwnPage(QStringLiteral("<p>the page before</p>"), base);
+        view.showFile(b);
+        QTRY_VERIFY_WITH_TIMEOUT(!view.showsPicturePage(), kLoadTimeoutMs);
+        QCOMPARE(view.url(), b);
+        expected << base.fileName() << QStringLiteral("b.html");
+    }
+    QCOMPARE(uncovered, expected);
+    QVERIFY2(loaded.size() > expected.size(), "the page before ended no load meanwhile: nothing was tried");
 }
 
 // The page asks for the loopback address several ways; the test's own server

@@ -147,7 +147,7 @@ void TestMainWindow::controlsSitWhereTheDesignPutsThem()
         {"SpeedButton1", form_->settings()->padlockButton()},
         {"SpeedButton2", form_->settings()->openFolderButton()},
         {"SpeedButton3", form_->settings()->deleteButton()},
-        {"Memo1", form_->settings()->memo()},
+        {"Memo1", form_->settings()->hiddenDesignText()},
         {"GroupBox1", form_->browser()},
         {"DirectoryListBox1", form_->browser()->folderList()},
         {"ListBox1", form_->browser()->fileList()},
@@ -195,8 +195,8 @@ void TestMainWindow::captionsHintsAndStartingValues()
         QCOMPARE(edit->minimum(), 10);
         QCOMPARE(edit->maximum(), 900);
     }
-    QVERIFY(form_->settings()->memo()->isHidden());
-    QCOMPARE(form_->settings()->memo()->toPlainText(), QStringLiteral("Memo1"));
+    QVERIFY(form_->settings()->hiddenDesignText()->isHidden());
+    QCOMPARE(form_->settings()->hiddenDesignText()->toPlainText(), QStringLiteral("Memo1"));
     QCOMPARE(form_->browser()->fileList()->mask(), QStringLiteral("*.jpg;*.jpeg;*.gif;*.png"));
     QCOMPARE(form_->browser()->filterPicker()->count(), 3);
     QCOMPARE(form_->browser()->filterPicker()->itemText(0),

@@ -48,10 +48,10 @@ void MainWindow::nameControlsByDesign()
         {"CheckBox2", settings_->keepAspectRatio()},               // the percentages move together
         {"CheckBox1", settings_->pageWidth()},                     // fit the picture to the preview
         {"CheckBox3", settings_->confirmDeletion()},               // ask before deleting
-        {"SpeedButton1", settings_->padlockButton()},              // padlock: toggles the headers
+        {"SpeedButton1", settings_->padlockButton()},              // padlock: hides or shows again the headers
         {"SpeedButton2", settings_->openFolderButton()},           // opens the folder in the file manager
         {"SpeedButton3", settings_->deleteButton()},               // deletes the current file
-        {"Memo1", settings_->memo()},                              // hidden, keeps the design's text
+        {"Memo1", settings_->hiddenDesignText()},                              // hidden, keeps the design's text
         {"GroupBox1", browser_},                                   // file browser
         {"DirectoryListBox1", browser_->folderList()},             // ancestors and subfolders
         {"ListBox1", browser_->fileList()},                        // file list: current file shown

@@ -31,8 +31,8 @@ public:
     QToolButton* padlockButton() const { return padlockButton_; }
     QToolButton* openFolderButton() const { return openFolderButton_; }
     QToolButton* deleteButton() const { return deleteButton_; }
-    // The design's hidden memo: it keeps the text the design gives it.
-    QPlainTextEdit* memo() const { return memo_; }
+    // The design's hidden text box (Memo1): it only keeps the text the design gives it.
+    QPlainTextEdit* hiddenDesignText() const { return hiddenDesignText_; }
 
     // The zoom settings as they stand.
     PageZoom zoom() const;
@@ -58,7 +58,7 @@ private:
     QToolButton* padlockButton_;
     QToolButton* openFolderButton_;
     QToolButton* deleteButton_;
-    QPlainTextEdit* memo_;
+    QPlainTextEdit* hiddenDesignText_;
 };
 
 } // namespace vexilo

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 class QFrame;
@@ -34,10 +35,28 @@ struct BatchResult;
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
+    // The member function that does what a handler of the stored design did;
+    // held as a pointer, so that the compiler checks that it exists.
+    using DesignRole = std::variant<std::monostate, void (MainWindow::*)(), void (TitleBar::*)(),
+                                    void (TitleBar::*)(QMouseEvent*), void (SettingsPanel::*)(),
+                                    void (PreviewSession::*)()>;
+    // One control of the stored design: its design name, the control, and
+    // for a control whose event the design handled, that handler's name and
+    // its role now.
+    struct DesignRow {
+        const char* name;
+        QObject* control;
+        const char* handler = nullptr;
+        DesignRole role = {};
+    };
+
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
     static const QString kCaption;
+
+    // The one table of the stored design (main_window_design.cpp).
+    std::vector<DesignRow> designTable();
 
     TitleBar* titleBar() const { return titleBar_; }
     // The left side: the settings panel over the file browser.

@@ -37,16 +37,12 @@ public:
     // The zoom settings as they stand.
     PageZoom zoom() const;
 
-public slots:
-    // The stored design's handlers, kept by name; each hands over at once.
-    void SpinEdit3Change() { verticalFollowsHorizontal(); }
-    void SpinEdit4Change() { horizontalFollowsVertical(); }
-    void CheckBox2Click() { matchVerticalToHorizontal(); }
-
-private:
+    // What the design's handlers did (the window's design table names them).
     void verticalFollowsHorizontal();
     void horizontalFollowsVertical();
     void matchVerticalToHorizontal();
+
+private:
 
     QLabel* horizontalZoomLabel_;
     QLabel* verticalZoomLabel_;

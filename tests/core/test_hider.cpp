@@ -46,7 +46,7 @@ TEST(SwapPairs, ExchangesWholePairsAndKeepsAnOddLastByte)
     }
 }
 
-TEST(ToggleHeader, FiveByteFileRoundTrips)
+TEST(HideOrShowHeader, FiveByteFileRoundTrips)
 {
     ScratchFolder dir;
     const auto file = dir / "a.jpg";
@@ -57,7 +57,7 @@ TEST(ToggleHeader, FiveByteFileRoundTrips)
     EXPECT_EQ(readFile(file), "ABCDE");
 }
 
-TEST(ToggleHeader, OnlyTheFirst64BytesChangeWhateverTheSize)
+TEST(HideOrShowHeader, OnlyTheFirst64BytesChangeWhateverTheSize)
 {
     ScratchFolder dir;
     const std::size_t sizes[] = {1, 2, 3, 62, 63, 64, 65, 66, 127, 2048, 70000};
@@ -83,7 +83,7 @@ TEST(ToggleHeader, OnlyTheFirst64BytesChangeWhateverTheSize)
     }
 }
 
-TEST(ToggleHeader, EmptyFileIsNotWritten)
+TEST(HideOrShowHeader, EmptyFileIsNotWritten)
 {
     ScratchFolder dir;
     const auto file = dir / "empty.jpg";
@@ -96,7 +96,7 @@ TEST(ToggleHeader, EmptyFileIsNotWritten)
     EXPECT_EQ(fs::last_write_time(file), past);
 }
 
-TEST(ToggleHeader, MissingFileIsNeverCreated)
+TEST(HideOrShowHeader, MissingFileIsNeverCreated)
 {
     ScratchFolder dir;
     const fs::path cases[] = {dir / "missing.jpg", dir / "no-such-folder" / "a.jpg"};

@@ -28,7 +28,7 @@ using test::refusedAtOpen;
 using test::ScratchFolder;
 using test::writeFile;
 
-TEST(ToggleHeader, RefusesWhatIsNotARegularFileWithoutBlocking)
+TEST(HideOrShowHeader, RefusesWhatIsNotARegularFileWithoutBlocking)
 {
     ScratchFolder dir;
     test::makeFifo(dir / "p.jpg");
@@ -46,7 +46,7 @@ TEST(ToggleHeader, RefusesWhatIsNotARegularFileWithoutBlocking)
     EXPECT_FALSE(fs::exists(dir / "gone.jpg")); // the dangling link was not followed into a new file
 }
 
-TEST(ToggleHeader, LinkToARegularFileTogglesTheTarget)
+TEST(HideOrShowHeader, LinkToARegularFileHidesOrShowsTheTarget)
 {
     ScratchFolder dir;
     writeFile(dir / "target.jpg", "ABCDE");
@@ -57,7 +57,7 @@ TEST(ToggleHeader, LinkToARegularFileTogglesTheTarget)
     EXPECT_TRUE(fs::is_symlink(dir / "link.jpg"));
 }
 
-TEST(ToggleHeader, FileTheUserMayNotWriteIsLeftAlone)
+TEST(HideOrShowHeader, FileTheUserMayNotWriteIsLeftAlone)
 {
     if (!test::runningAsRoot())
         GTEST_SKIP() << "needs root to drop to another user";
@@ -84,7 +84,7 @@ TEST(ToggleHeader, FileTheUserMayNotWriteIsLeftAlone)
 // too) is an error naming the file, and the header is never left half
 // swapped: with a limit inside the header the first bytes do get written,
 // and are put back.
-TEST(ToggleHeader, FailedWriteIsReportedAndUndone)
+TEST(HideOrShowHeader, FailedWriteIsReportedAndUndone)
 {
     struct Case {
         rlim_t limit;
@@ -120,7 +120,7 @@ TEST(ToggleHeader, FailedWriteIsReportedAndUndone)
 }
 
 // Kernel settings look like small files; writing one can rename the host.
-TEST(ToggleHeader, RefusesFilesOfKernelFileSystems)
+TEST(HideOrShowHeader, RefusesFilesOfKernelFileSystems)
 {
     // Our own process name: writable, so only the file system rule stops it.
     const fs::path comm = "/proc/self/comm";

@@ -67,7 +67,7 @@ TEST(WindowsNames, AwkwardNamesAreTheirFilesAndNeverDevices)
 // Windows' thumbnail cache keys a thumbnail by the file's name, volume and
 // modification time: hiding or showing again must move that time, so that Explorer does not
 // go on showing the thumbnail of the plain picture.
-TEST(WindowsNames, AToggleMovesTheModificationTime)
+TEST(WindowsNames, HidingOrShowingMovesTheModificationTime)
 {
     TempFolder dir;
     const std::wstring file = dir / L"picture.png";

@@ -16,7 +16,7 @@ FileResult<void> hideOrShowHeader(const std::filesystem::path& path)
 }
 
 BatchResult hideOrShowFiles(const std::vector<std::filesystem::path>& files, ThumbnailCache& thumbnails,
-                        const BeforeFile& beforeFile)
+                            const BeforeFile& beforeFile)
 {
     BatchResult result;
     Hider hider;

@@ -117,7 +117,7 @@ FileResult<HeaderState> Hider::state(const std::filesystem::path& path)
 }
 
 FileResult<void> Hider::copyUnhidden(const std::filesystem::path& path, bool force, std::ostream& out,
-                                         std::uint64_t largest)
+                                   std::uint64_t largest)
 {
     FileResult<HeaderFile> file = HeaderFile::openToUnhide(path, force, largest, pseudoFileSystems_);
     if (!file)

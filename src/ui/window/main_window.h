@@ -74,9 +74,10 @@ public:
     // waiting the page is blank, and the file shows once it answers, unless
     // something else was shown meanwhile.
     void showCurrentFile();
-    // The padlock: hides or shows again the header of every selected file, in list order,
-    // off the window's thread. The busy state lasts until the batch ends;
-    // then the list's marks and the preview show the files as they now are.
+    // The padlock: hides or shows again the header of every selected file,
+    // in list order, off the window's thread. The busy state lasts until the
+    // batch ends; then the list's marks and the preview show the files as
+    // they now are.
     // While one batch runs, another press only says so.
     void hideOrShowSelected();
     // Opens the file list's folder in the desktop's file manager.

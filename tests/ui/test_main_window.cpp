@@ -10,7 +10,7 @@
 #include "ui/app/io_error.h"
 #include "ui/preview/picture_box.h"
 #include "ui/preview/scroll_box.h"
-#include "ui/preview/web_browser.h"
+#include "ui/preview/browser_view.h"
 #include "support/ui_support.h"
 
 #include <QCheckBox>
@@ -19,6 +19,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSignalSpy>
@@ -28,6 +29,7 @@
 
 #include <cerrno>
 #include <stdexcept>
+#include <variant>
 
 using namespace vexilo;
 using namespace vexilo::test;
@@ -46,6 +48,7 @@ private slots:
     void fontsNameChineseFacesWithFallbacks();
     void browserPageShowsFirstAndIsBlank();
     void tabOrderFollowsTheDesign();
+    void designTableTracesEachHandlerToItsRole();
     void focusStartsInTheBrowser();
     void maximiseGrowsClientAreasAndRestoreReturns();
     void closeButtonClosesWithoutQuestion();
@@ -147,7 +150,7 @@ void TestMainWindow::controlsSitWhereTheDesignPutsThem()
         {"SpeedButton1", form_->settings()->padlockButton()},
         {"SpeedButton2", form_->settings()->openFolderButton()},
         {"SpeedButton3", form_->settings()->deleteButton()},
-        {"Memo1", form_->settings()->memo()},
+        {"Memo1", form_->settings()->hiddenDesignText()},
         {"GroupBox1", form_->browser()},
         {"DirectoryListBox1", form_->browser()->folderList()},
         {"ListBox1", form_->browser()->fileList()},
@@ -155,7 +158,7 @@ void TestMainWindow::controlsSitWhereTheDesignPutsThem()
         {"DriveComboBox1", form_->browser()->drivePicker()},
         {"FilterComboBox1", form_->browser()->filterPicker()},
         {"PageControl1", form_->preview()},
-        {"wb2", form_->preview()->webBrowser()},
+        {"wb2", form_->preview()->browserView()},
         {"ScrollBox1", form_->preview()->bitmapScroller()},
         {"Image1", form_->preview()->bitmapView()},
     };
@@ -195,8 +198,8 @@ void TestMainWindow::captionsHintsAndStartingValues()
         QCOMPARE(edit->minimum(), 10);
         QCOMPARE(edit->maximum(), 900);
     }
-    QVERIFY(form_->settings()->memo()->isHidden());
-    QCOMPARE(form_->settings()->memo()->toPlainText(), QStringLiteral("Memo1"));
+    QVERIFY(form_->settings()->hiddenDesignText()->isHidden());
+    QCOMPARE(form_->settings()->hiddenDesignText()->toPlainText(), QStringLiteral("Memo1"));
     QCOMPARE(form_->browser()->fileList()->mask(), QStringLiteral("*.jpg;*.jpeg;*.gif;*.png"));
     QCOMPARE(form_->browser()->filterPicker()->count(), 3);
     QCOMPARE(form_->browser()->filterPicker()->itemText(0),
@@ -221,10 +224,10 @@ void TestMainWindow::browserPageShowsFirstAndIsBlank()
 {
     QCOMPARE(form_->preview()->currentWidget(), form_->preview()->browserPage());
     QCOMPARE(form_->preview()->count(), 2);
-    QCOMPARE(form_->preview()->webBrowser()->url(), QUrl(QStringLiteral("about:blank")));
+    QCOMPARE(form_->preview()->browserView()->url(), QUrl(QStringLiteral("about:blank")));
     // Blank and white, without the browser engine: it comes with the first page.
-    QVERIFY(!form_->preview()->webBrowser()->hasEngine());
-    const QImage shown = form_->preview()->webBrowser()->grab().toImage();
+    QVERIFY(!form_->preview()->browserView()->hasEngine());
+    const QImage shown = form_->preview()->browserView()->grab().toImage();
     QVERIFY(!shown.isNull());
     for (const QPoint at : {QPoint(1, 1), shown.rect().center(), QPoint(shown.width() - 2, shown.height() - 2)})
         QCOMPARE(shown.pixelColor(at), QColor(Qt::white));
@@ -233,17 +236,39 @@ void TestMainWindow::browserPageShowsFirstAndIsBlank()
 // The first tab stop is the page control, whose only stop is the browser.
 void TestMainWindow::focusStartsInTheBrowser()
 {
-    QVERIFY(!form_->preview()->webBrowser()->hasEngine());
-    QTRY_COMPARE(QApplication::focusWidget(), form_->preview()->webBrowser());
+    QVERIFY(!form_->preview()->browserView()->hasEngine());
+    QTRY_COMPARE(QApplication::focusWidget(), form_->preview()->browserView());
     // Once the engine is made, its view holds the focus for it.
-    QSignalSpy loaded(form_->preview()->webBrowser(), &WebBrowser::loadFinished);
-    form_->preview()->webBrowser()->loadDocumentText(QStringLiteral("<p>x</p>"), QUrl());
+    QSignalSpy loaded(form_->preview()->browserView(), &BrowserView::loadFinished);
+    form_->preview()->browserView()->showOwnPage(QStringLiteral("<p>x</p>"), QUrl());
     QVERIFY(loaded.wait(20000));
-    QWidget* inner = form_->preview()->webBrowser();
+    QWidget* inner = form_->preview()->browserView();
     while (inner->focusProxy())
         inner = inner->focusProxy();
-    QVERIFY(inner != form_->preview()->webBrowser());
+    QVERIFY(inner != form_->preview()->browserView());
     QTRY_COMPARE(QApplication::focusWidget(), inner);
+}
+
+// The design's wiring, source control and handler: each handler has its row,
+// on the control whose event it handled, with the function that does its job
+// now (the compiler checks that function exists); no other row has either.
+void TestMainWindow::designTableTracesEachHandlerToItsRole()
+{
+    const QMap<QString, QString> wiring{
+        {"Form1", "FormCreate"},           {"Panel3", "Panel3MouseDown"},     {"SpeedButton7", "SpeedButton7Click"},
+        {"SpeedButton8", "SpeedButton8Click"}, {"SpeedButton9", "SpeedButton9Click"}, {"ListBox1", "ListBox1Click"},
+        {"SpeedButton1", "SpeedButton4Click"}, {"SpeedButton2", "SpeedButton2Click"}, {"SpeedButton3", "SpeedButton3Click"},
+        {"SpinEdit3", "SpinEdit3Change"},  {"SpinEdit4", "SpinEdit4Change"},  {"CheckBox2", "CheckBox2Click"},
+        {"CheckBox1", "CheckBox1Click"},
+    };
+    QMap<QString, QString> traced;
+    for (const MainWindow::DesignRow& row : form_->designTable()) {
+        QCOMPARE(row.control->objectName(), QLatin1String(row.name));
+        QVERIFY2((row.handler != nullptr) == !std::holds_alternative<std::monostate>(row.role), row.name);
+        if (row.handler)
+            traced.insert(QLatin1String(row.name), QLatin1String(row.handler));
+    }
+    QCOMPARE(traced, wiring);
 }
 
 void TestMainWindow::tabOrderFollowsTheDesign()
@@ -267,9 +292,9 @@ void TestMainWindow::tabOrderFollowsTheDesign()
     };
     QVERIFY(chainFollowsDesign());
     // Also once the browser has made its engine and the engine its inner widget.
-    form_->preview()->webBrowser()->loadDocumentText(QStringLiteral("<p>x</p>"), QUrl());
-    QTRY_VERIFY_WITH_TIMEOUT(form_->preview()->webBrowser()->focusProxy()
-                                 && form_->preview()->webBrowser()->focusProxy()->focusProxy(),
+    form_->preview()->browserView()->showOwnPage(QStringLiteral("<p>x</p>"), QUrl());
+    QTRY_VERIFY_WITH_TIMEOUT(form_->preview()->browserView()->focusProxy()
+                                 && form_->preview()->browserView()->focusProxy()->focusProxy(),
                              20000);
     QTRY_VERIFY(chainFollowsDesign());
     QTest::qWait(200);
@@ -287,7 +312,7 @@ void TestMainWindow::maximiseGrowsClientAreasAndRestoreReturns()
     QCOMPARE(form_->titleBar()->width(), form_->width());
     QCOMPARE(form_->browser()->fileList()->height(), form_->browser()->height() - 14 - 2 - 145 - 26);
     QCOMPARE(form_->titleBar()->windowButtons()->x(), form_->width() - 6 - 126);
-    QCOMPARE(form_->preview()->webBrowser()->size(), form_->preview()->size() - QSize(8, 10));
+    QCOMPARE(form_->preview()->browserView()->size(), form_->preview()->size() - QSize(8, 10));
 
     form_->titleBar()->maximiseButton()->click();
     QTRY_VERIFY(!form_->isMaximized());

@@ -6,9 +6,11 @@
 // longest time the window did not answer.
 #include "ui/app/application.h"
 #include "ui/listing/directory_list_box.h"
+#include "core/hiding/header_state.h"
 #include "ui/listing/file_list_box.h"
+#include "ui/listing/file_list_model.h"
 #include "ui/preview/picture_page.h"
-#include "ui/preview/web_browser.h"
+#include "ui/preview/browser_view.h"
 #include "ui/window/main_window.h"
 #include "ui/window/padlock_batch.h"
 #include "ui/window/title_bar.h"
@@ -82,6 +84,7 @@ private slots:
     void thePeekOfALargeHiddenPictureOnASlowShare();
     void theEnginesFirstLookOnAStallingShare();
     void aStartFileInAStallingFolderShowsOnceItAnswers();
+    void aLateMarkFromBeforeThePadlockIsNotShown();
 
 private:
     QString under(const QString& name) const { return underneath_ + u'/' + name; }
@@ -90,9 +93,9 @@ private:
     bool mountShare();
     void writeBatchFiles();
     void selectAllAndPressThePadlock();
-    // Each batch file is toggled once or untouched, none half; the number
-    // toggled, which are the first ones.
-    int filesToggledInOrder() const;
+    // Each batch file is hidden or shown again once or untouched, none half; the number
+    // hidden or shown again, which are the first ones.
+    int filesChangedInOrder() const;
 
     std::unique_ptr<QTemporaryDir> temp_;
     QString underneath_;
@@ -151,31 +154,31 @@ void TestSlowDisk::selectAllAndPressThePadlock()
     form_->settings()->padlockButton()->click();
 }
 
-int TestSlowDisk::filesToggledInOrder() const
+int TestSlowDisk::filesChangedInOrder() const
 {
-    int toggled = 0;
+    int changed = 0;
     for (int i = 0; i < kBatchFiles; ++i) {
         const QString name = QStringLiteral("%1.jpg").arg(i);
         const QByteArray now = readFile(under(name));
         const bool whole = now == swappedHeader(original_[name]);
         if (!whole && now != original_[name]) {
-            qWarning("%s is neither toggled nor as it was", qPrintable(name));
+            qWarning("%s is neither hidden nor shown again nor as it was", qPrintable(name));
             return -1;
         }
-        if (whole && toggled != i) {
-            qWarning("%s is toggled after one that is not", qPrintable(name));
+        if (whole && changed != i) {
+            qWarning("%s is changed after one that is not", qPrintable(name));
             return -1;
         }
-        toggled += whole ? 1 : 0;
+        changed += whole ? 1 : 0;
     }
-    return toggled;
+    return changed;
 }
 
 // 24 pictures on such a share once took 13 s, 9.5 s of them without an
 // answer. Now the list's keys and the hidden-browsing check (Ctrl+H; the
 // settings panel's check boxes are disabled during a batch, as designed)
 // are answered at once, the progress shows in the window, a second press
-// says a batch runs and queues nothing, and every file is toggled once.
+// says a batch runs and queues nothing, and every file is hidden or shown again once.
 void TestSlowDisk::aBatchOnASlowShareLeavesTheWindowAnswering()
 {
     writeBatchFiles();
@@ -211,14 +214,14 @@ void TestSlowDisk::aBatchOnASlowShareLeavesTheWindowAnswering()
     QTRY_VERIFY_WITH_TIMEOUT(!batch->isRunning(), kBatchTimeoutMs);
     const qint64 longest = gap.stop();
     QVERIFY2(longest < kAnswerMs, qPrintable(QStringLiteral("the window did not answer for %1 ms").arg(longest)));
-    QCOMPARE(filesToggledInOrder(), kBatchFiles);
+    QCOMPARE(filesChangedInOrder(), kBatchFiles);
     QVERIFY(catcher.boxes().isEmpty());
     QVERIFY(form_->settings()->isEnabled());
     QCOMPARE(form_->cursor().shape(), Qt::ArrowCursor);
     QVERIFY(batch->bandText().isEmpty());
     QTest::qWait(500); // nothing queued behind it
     QVERIFY(!batch->isRunning());
-    QCOMPARE(filesToggledInOrder(), kBatchFiles);
+    QCOMPARE(filesChangedInOrder(), kBatchFiles);
 }
 
 void TestSlowDisk::aStopInTheMiddleLeavesEachFileWholeOrUntouched_data()
@@ -229,7 +232,7 @@ void TestSlowDisk::aStopInTheMiddleLeavesEachFileWholeOrUntouched_data()
     QTest::newRow("closing the window") << "close";
 }
 
-// The files before the stop are toggled, the others untouched, none half;
+// The files before the stop are hidden or shown again, the others untouched, none half;
 // the box says how many were done. Closing the window stops the same way,
 // and the window closes once the file in hand is done, without a box.
 void TestSlowDisk::aStopInTheMiddleLeavesEachFileWholeOrUntouched()
@@ -257,16 +260,16 @@ void TestSlowDisk::aStopInTheMiddleLeavesEachFileWholeOrUntouched()
         QVERIFY(!batch->stopButton()->isEnabled());
     }
     QTRY_VERIFY_WITH_TIMEOUT(!batch->isRunning(), kBatchTimeoutMs);
-    const int toggled = filesToggledInOrder();
-    QVERIFY2(toggled >= 2 && toggled < kBatchFiles, qPrintable(QString::number(toggled)));
+    const int changed = filesChangedInOrder();
+    QVERIFY2(changed >= 2 && changed < kBatchFiles, qPrintable(QString::number(changed)));
     if (byClosing) {
         QTRY_VERIFY(!form_->isVisible());
         QVERIFY(catcher.boxes().isEmpty());
     } else {
         QTRY_COMPARE(catcher.boxes().size(), 1);
         QCOMPARE(catcher.boxes().front().text, QStringLiteral("已按要求停止。\n已处理 %1 个文件；其后选中的 %2 个文件未改动。")
-                                                   .arg(toggled)
-                                                   .arg(kBatchFiles - toggled));
+                                                   .arg(changed)
+                                                   .arg(kBatchFiles - changed));
         QVERIFY(form_->settings()->isEnabled());
     }
 }
@@ -327,7 +330,7 @@ void TestSlowDisk::thePeekOfALargeHiddenPictureOnASlowShare()
     FileListBox* list = form_->browser()->fileList();
     QCOMPARE(list->count(), 2);
     QTRY_VERIFY(list->currentIsMarkedHidden());
-    const PicturePage& page = *form_->preview()->webBrowser()->picturePage();
+    const PicturePage& page = *form_->preview()->browserView()->picturePage();
 
     // Answered in the end: the peek shows the picture as it was.
     mount_->delayReadsAndWrites(kSlowShareSeconds);
@@ -338,7 +341,7 @@ void TestSlowDisk::thePeekOfALargeHiddenPictureOnASlowShare()
 
     // Moved on meanwhile: the file moved to shows, and the peek never does.
     QList<QSize> shown;
-    connect(form_->preview()->webBrowser(), &WebBrowser::pictureShown, this,
+    connect(form_->preview()->browserView(), &BrowserView::pictureShown, this,
             [&] { shown << page.pageLayout().picture.size(); });
     LongestGap gap;
     gap.start();
@@ -366,7 +369,7 @@ void TestSlowDisk::theEnginesFirstLookOnAStallingShare()
     const QByteArray resources = qgetenv("QTWEBENGINE_RESOURCES_PATH");
     qputenv("QTWEBENGINE_RESOURCES_PATH", QFile::encodeName(share_ + QStringLiteral("/resources")));
     const auto restore = qScopeGuard([&] { qputenv("QTWEBENGINE_RESOURCES_PATH", resources); });
-    WebBrowser* browser = form_->preview()->webBrowser();
+    BrowserView* browser = form_->preview()->browserView();
     mount_->delayLooks(1.0);
     QTest::qWait(1200);
     LongestGap gap;
@@ -392,7 +395,7 @@ void TestSlowDisk::aStartFileInAStallingFolderShowsOnceItAnswers()
     form_ = makeForm(temp_->path());
     mount_->delayLooks(1.0);
     QTest::qWait(1200);
-    const PicturePage& page = *form_->preview()->webBrowser()->picturePage();
+    const PicturePage& page = *form_->preview()->browserView()->picturePage();
     LongestGap gap;
     gap.start();
 
@@ -418,6 +421,47 @@ int main(int argc, char** argv)
     Application app(argc, argv);
     TestSlowDisk test;
     return QTest::qExec(&test, argc, argv);
+}
+
+// A row's padlock mark asked of a slow share, whose answer comes only after
+// the file was changed and the marks were started afresh (as a batch does):
+// that answer is of the file as it was, and is not shown. The row shows no
+// mark until the file is read again, and then the mark it has now.
+void TestSlowDisk::aLateMarkFromBeforeThePadlockIsNotShown()
+{
+    writePicture(under(QStringLiteral("a.png")), 8, 8);
+    const QByteArray plain = readFile(under(QStringLiteral("a.png")));
+    writeFile(under(QStringLiteral("a.png")), swappedHeader(plain));
+    if (!mountShare())
+        QSKIP(qPrintable(mount_->whyNot()));
+    FileListBox* list = form_->browser()->fileList();
+    QCOMPARE(list->count(), 1);
+    const auto markNow = [list] {
+        return static_cast<HeaderState>(list->model()->index(0, 0).data(FileListModel::HeaderStateRole).toInt());
+    };
+    // Each open, read and close of the share takes 0.7 s.
+    mount_->delayReadsAndWrites(0.7);
+    list->forgetHeaderStates();
+    QCOMPARE(markNow(), HeaderState::Unknown); // asked: the answer comes late
+    QTest::qWait(1200); // the share has opened the file as it was
+    // Shown again, as the padlock shows a file: a new file in its place
+    // (the one opened reads on as it was), and every mark asked afresh.
+    writeFile(under(QStringLiteral("a.png.new")), plain);
+    QVERIFY(QFile::rename(under(QStringLiteral("a.png.new")), under(QStringLiteral("a.png"))) || [&] {
+        return QFile::remove(under(QStringLiteral("a.png")))
+            && QFile::rename(under(QStringLiteral("a.png.new")), under(QStringLiteral("a.png")));
+    }());
+    list->forgetHeaderStates();
+    QElapsedTimer timer;
+    timer.start();
+    QStringList seen;
+    while (timer.elapsed() < 6000 && markNow() != HeaderState::Plain) {
+        if (markNow() == HeaderState::Hidden && seen.isEmpty())
+            seen << QStringLiteral("hidden at %1 ms").arg(timer.elapsed());
+        QTest::qWait(20);
+    }
+    QVERIFY2(seen.isEmpty(), qPrintable(seen.join(u' ')));
+    QCOMPARE(markNow(), HeaderState::Plain);
 }
 
 #include "test_slow_disk.moc"

@@ -6,6 +6,7 @@
 #include "core/calls/latest_call.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
 
 #include <atomic>
@@ -40,17 +41,51 @@ private:
     bool open_ = false;
 };
 
+// The threads of this process, as the kernel counts them.
+int threadsRunning()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+        if (line.startsWith("Threads:"))
+            return line.mid(8).trimmed().toInt();
+    }
+    return -1;
+}
+
 } // namespace
 
 class TestFileSystemWorker : public QObject {
     Q_OBJECT
 
 private slots:
+    // First: no other test's thread may still be ending meanwhile.
+    void aThreadStartsOnlyWithTheFirstCall();
     void answersInTimeComeAtOnce();
     void aHangingCallHoldsTheCallerOnlyOnce();
     void answersForAGoneWorkerAreDropped();
     void onlyTheLatestQuestionsLateAnswerComes();
 };
+
+// The window's parts make their workers at start-up; the ones not asked
+// before the first picture shows (the padlock's, delete's) start no thread.
+void TestFileSystemWorker::aThreadStartsOnlyWithTheFirstCall()
+{
+    const int before = threadsRunning();
+    QVERIFY(before > 0);
+    FileSystemWorker asked;
+    FileSystemWorker posted;
+    FileSystemWorker idle;
+    QCOMPARE(threadsRunning(), before);
+    QCOMPARE(asked.ask<int>([] { return 1; }, [](int) {}), std::optional(1));
+    QCOMPARE(asked.ask<int>([] { return 2; }, [](int) {}), std::optional(2));
+    QCOMPARE(threadsRunning(), before + 1);
+    std::atomic<bool> ran = false;
+    posted.post([&] { ran = true; });
+    QTRY_VERIFY(ran);
+    QCOMPARE(threadsRunning(), before + 2);
+}
 
 void TestFileSystemWorker::answersInTimeComeAtOnce()
 {

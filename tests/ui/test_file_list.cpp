@@ -4,6 +4,7 @@
 #include "ui/listing/directory_list_box.h"
 #include "ui/listing/drive_combo_box.h"
 #include "ui/listing/file_list_box.h"
+#include "ui/listing/file_list_model.h"
 #include "ui/listing/filter_combo_box.h"
 #include "ui/app/io_error.h"
 #include "core/hiding/header_state.h"
@@ -45,6 +46,7 @@ private slots:
     void openingAFolderEntryMovesTheFileList();
     void drivePickerMovesToTheVolumeRoot();
     void hiddenFilesCarryAPadlockMark();
+    void theRowsDrawnAreAnsweredFromOneLook();
 
 private:
     void typeKeys(const QString& keys);
@@ -309,6 +311,40 @@ void TestFileList::hiddenFilesCarryAPadlockMark()
     QCOMPARE(list_->item(0), QStringLiteral("Apple.png"));
     // The mark does not move the name: the text is drawn as for any other row.
     QCOMPARE(list_->model()->index(0, 0).data(Qt::DecorationRole), QVariant());
+}
+
+// A paint asks the marks of the rows it draws in one hand-over to the
+// worker; until it ends they are answered from that look, and afterwards
+// asked afresh.
+void TestFileList::theRowsDrawnAreAnsweredFromOneLook()
+{
+    const QString name = QStringLiteral("drawn.png");
+    writePicture(temp_->filePath(name), 8, 8);
+    const std::filesystem::path drawn = toFsPath(native(temp_->filePath(name)));
+    std::filesystem::last_write_time(drawn, std::filesystem::last_write_time(drawn) - std::chrono::hours(1));
+    list_->reread();
+    auto* model = qobject_cast<FileListModel*>(list_->model());
+    QVERIFY(model);
+    int row = -1;
+    for (int i = 0; i < list_->count(); ++i) {
+        if (list_->item(i) == name)
+            row = i;
+    }
+    QVERIFY(row >= 0);
+    const auto markOf = [&] {
+        return static_cast<HeaderState>(model->index(row, 0).data(FileListModel::HeaderStateRole).toInt());
+    };
+
+    model->drawingRows(0, list_->count() - 1);
+    QVERIFY(hideOrShowHeader(drawn).ok());
+    QCOMPARE(markOf(), HeaderState::Plain);
+    model->drawingEnded();
+    QCOMPARE(markOf(), HeaderState::Hidden);
+    // Rows outside the ones drawn are asked on their own.
+    model->drawingRows(row + 1, list_->count() - 1);
+    QVERIFY(hideOrShowHeader(drawn).ok());
+    QCOMPARE(markOf(), HeaderState::Plain);
+    model->drawingEnded();
 }
 
 int main(int argc, char** argv)

@@ -69,8 +69,15 @@ FileSystemWorker::FileSystemWorker(QObject* parent, std::chrono::milliseconds pa
 {
     shared_->owner = this;
     connect(this, &FileSystemWorker::answersWaiting, this, &FileSystemWorker::answerLate, Qt::QueuedConnection);
+}
+
+void FileSystemWorker::startThreadOnce()
+{
+    if (threadStarted_)
+        return;
     // Detached: a call stuck in the kernel must not hold up the window's end.
     std::thread([shared = shared_] { shared->serve(); }).detach();
+    threadStarted_ = true;
 }
 
 FileSystemWorker::~FileSystemWorker()
@@ -98,6 +105,7 @@ void FileSystemWorker::post(std::function<void()> call)
     auto queued = std::make_shared<Call>();
     queued->run = std::move(call);
     queued->abandoned = true;
+    startThreadOnce();
     const std::lock_guard lock(shared_->mutex);
     shared_->queue.push_back(std::move(queued));
     shared_->queued.notify_all();
@@ -114,6 +122,7 @@ bool FileSystemWorker::run(std::function<void()> call, std::function<void()> lat
     auto queued = std::make_shared<Call>();
     queued->run = std::move(call);
     queued->late = std::move(late);
+    startThreadOnce();
     std::unique_lock lock(shared_->mutex);
     shared_->queue.push_back(queued);
     shared_->queued.notify_all();

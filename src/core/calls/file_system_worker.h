@@ -16,7 +16,7 @@ namespace vexilo {
 // healthy file system gives long before; past that moment the answer comes
 // later, on this object's thread, and until the stalled call returns nobody
 // waits at all. A call still stuck when this object goes is left to finish
-// alone: its answer is dropped.
+// alone: its answer is dropped. The thread starts with the first call.
 class FileSystemWorker : public QObject {
     Q_OBJECT
 public:
@@ -56,9 +56,13 @@ private:
     // this object's thread once it has.
     bool run(std::function<void()> call, std::function<void()> late);
     void answerLate();
+    void startThreadOnce();
 
     std::shared_ptr<Shared> shared_;
     std::chrono::milliseconds patience_;
+    // A part that asks nothing before the first picture shows (the padlock,
+    // delete) starts no thread at start-up. Set on the owner's thread.
+    bool threadStarted_ = false;
 };
 
 } // namespace vexilo

@@ -129,12 +129,26 @@ void FileListBox::setReading(bool reading)
 
 void FileListBox::paintEvent(QPaintEvent* event)
 {
-    QListView::paintEvent(event);
+    drawRowsWithTheirMarks(event);
     if (!reading_)
         return;
     QPainter painter(viewport());
     painter.setPen(palette().color(QPalette::PlaceholderText));
     painter.drawText(viewport()->rect().adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop, kReadingText);
+}
+
+// Every row in the area drawn has its mark asked in one hand-over: a row at
+// a time, the first picture's click waited for a hand-over per row shown.
+void FileListBox::drawRowsWithTheirMarks(QPaintEvent* event)
+{
+    const QRect area = event->rect();
+    const QModelIndex first = indexAt(area.topLeft());
+    if (first.isValid()) {
+        const QModelIndex last = indexAt(area.bottomLeft());
+        model_->drawingRows(first.row(), last.isValid() ? last.row() : model_->rowCount() - 1);
+    }
+    QListView::paintEvent(event);
+    model_->drawingEnded();
 }
 
 int FileListBox::count() const

@@ -98,6 +98,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void drawRowsWithTheirMarks(QPaintEvent* event);
     void fill(FileResult<std::vector<ListedName>> names, const std::function<void()>& then);
     void setReading(bool reading);
     void typeAhead(QKeyEvent* event);

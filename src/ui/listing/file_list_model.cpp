@@ -4,6 +4,9 @@
 #include "core/listing/item_path.h"
 #include "core/listing/native_path.h"
 
+#include <algorithm>
+#include <filesystem>
+
 namespace vexilo {
 
 FileListModel::FileListModel(QObject* parent)
@@ -32,6 +35,8 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
 int FileListModel::headerStateOf(int row) const
 {
     const QByteArray path = itemPath(directory_, names_.at(static_cast<std::size_t>(row)).native);
+    if (const auto drawn = drawn_.constFind(path); drawn != drawn_.cend())
+        return static_cast<int>(*drawn);
     if (awaited_.contains(path))
         return static_cast<int>(lastKnown_.value(path, HeaderState::Unknown));
     auto* self = const_cast<FileListModel*>(this); // drawn afresh when the answer comes
@@ -48,6 +53,49 @@ int FileListModel::headerStateOf(int row) const
     return static_cast<int>(*now);
 }
 
+void FileListModel::drawingRows(int first, int last)
+{
+    drawn_.clear();
+    std::vector<int> rows;
+    std::vector<QByteArray> paths;
+    std::vector<std::filesystem::path> files;
+    for (int row = std::max(first, 0); row <= last && row < rowCount(); ++row) {
+        QByteArray path = itemPath(directory_, names_[static_cast<std::size_t>(row)].native);
+        if (awaited_.contains(path))
+            continue;
+        rows.push_back(row);
+        files.push_back(toFsPath(path));
+        paths.push_back(std::move(path));
+    }
+    if (rows.empty())
+        return;
+    const std::optional<std::vector<HeaderState>> now = worker_->ask<std::vector<HeaderState>>(
+        [states = headerStates_, files = std::move(files)] {
+            std::vector<HeaderState> answers;
+            answers.reserve(files.size());
+            for (const std::filesystem::path& file : files)
+                answers.push_back(states->stateOf(file));
+            return answers;
+        },
+        [this, generation = generation_, rows, paths](const std::vector<HeaderState>& answers) {
+            for (std::size_t i = 0; i < answers.size(); ++i)
+                headerStateCameLate(generation, rows[i], paths[i], answers[i]);
+        });
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (!now) {
+            awaited_.insert(paths[i]);
+            continue;
+        }
+        lastKnown_.insert(paths[i], (*now)[i]);
+        drawn_.insert(paths[i], (*now)[i]);
+    }
+}
+
+void FileListModel::drawingEnded()
+{
+    drawn_.clear();
+}
+
 void FileListModel::headerStateCameLate(quint64 generation, int row, const QByteArray& path, HeaderState state)
 {
     if (generation != generation_)
@@ -62,6 +110,7 @@ void FileListModel::headerStateCameLate(quint64 generation, int row, const QByte
 void FileListModel::startAfresh()
 {
     ++generation_;
+    drawn_.clear();
     lastKnown_.clear();
     awaited_.clear();
     worker_->post([states = headerStates_] { states->forget(); });

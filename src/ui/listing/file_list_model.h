@@ -38,6 +38,11 @@ public:
     // Reads the headers again when their rows are next drawn: after the
     // program changed files itself, which the stat may not tell.
     void forgetHeaderStates();
+    // The rows first to last are about to be drawn: their marks are asked in
+    // one hand-over to the worker, not one a row, and answered from that
+    // until drawingEnded(). A row not among them is asked on its own.
+    void drawingRows(int first, int last);
+    void drawingEnded();
 
 private:
     int headerStateOf(int row) const;
@@ -53,6 +58,7 @@ private:
     quint64 generation_ = 0;
     mutable QHash<QByteArray, HeaderState> lastKnown_;
     mutable QSet<QByteArray> awaited_; // paths whose answer comes late
+    QHash<QByteArray, HeaderState> drawn_; // answered for the rows being drawn
 };
 
 } // namespace vexilo

@@ -1,12 +1,16 @@
 // The window on Windows (cross-built, run under Wine): it opens where a
 // Windows path says, lists the drives, draws a bitmap and a JPEG, a CMYK
 // JPEG through its profile as Linux does, reads the picture formats of the
-// plugins linked, keeps Chinese names through to the file, hides a file with
+// plugins linked and draws an SVG as Linux does, shows a GBK text file as
+// Chinese text and an HTML page without its script or a picture from
+// elsewhere, keeps Chinese names through to the file, hides a file with
 // the padlock, and says why a read-only file cannot be changed.
 
 #include "ui/app/application.h"
 #include "ui/listing/drive_combo_box.h"
 #include "ui/listing/file_list_box.h"
+#include "core/text/file_text.h"
+#include "ui/preview/document_view.h"
 #include "ui/preview/picture_box.h"
 #include "ui/preview/picture_page.h"
 #include "ui/preview/web_browser.h"
@@ -16,6 +20,7 @@
 #include "ui/window/preview_pane.h"
 #include "ui/window/settings_panel.h"
 #include "ui/controls/spin_edit.h"
+#include "support/svg_pictures.h"
 #include "support/ui_support.h"
 #ifdef VEXILO_CMYK_PROFILES
 #include "support/colour_pictures.h"
@@ -27,6 +32,9 @@
 #include <QFileInfo>
 #include <QAction>
 #include <QCheckBox>
+#include <QDesktopServices>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
@@ -76,6 +84,9 @@ private slots:
     void drawsAJpegOnThePicturePage();
     void drawsACmykJpegThroughItsProfileAsLinuxDoes();
     void picturePluginsReadTheirFormats();
+    void svgIsDrawnAsLinuxDrawsIt();
+    void gbkTextFileIsShownAsChineseText();
+    void htmlPageRunsNoScriptAndDrawsNoPictureFromElsewhere();
     void padlockHidesAndShowsAgain();
     void hiddenPictureIsPeekedAtAndBrowsedUnchanged();
     void bitmapFollowsTheZoomSettings();
@@ -216,6 +227,78 @@ void TestWindowWin32::picturePluginsReadTheirFormats()
         QVERIFY2(back.loadFromData(bytes, format.constData()), format.constData());
         QVERIFY2(near(back.pixel(4, 4), kBitmapColour, 2), format.constData());
     }
+}
+
+void TestWindowWin32::svgIsDrawnAsLinuxDrawsIt()
+{
+    if (!QStringLiteral(VEXILO_WINDOWS_PICTURE_FORMATS).split(u',').contains(QStringLiteral("svg")))
+        QSKIP("built without Qt SVG (scripts/windows-qt.sh builds it)");
+    QString error;
+    const QImage drawn = drawnSvg(shapesSvg(), kShapesSvgDrawnSize, &error);
+    QVERIFY2(!drawn.isNull(), qPrintable(error));
+    QCOMPARE(drawn.size(), kShapesSvgDrawnSize);
+    QStringList wrong;
+    for (const SvgPixel& pixel : shapesSvgAsLinuxDrawsIt()) {
+        const QRgb shown = drawn.pixel(pixel.at);
+        // A level or two: another compiler's rounding of the same arithmetic.
+        if (!near(shown, QColor::fromRgba(pixel.drawn), 2) || std::abs(qAlpha(shown) - qAlpha(pixel.drawn)) > 2)
+            wrong << QStringLiteral("%1: %2 drawn, %3 on Linux")
+                         .arg(QString::fromLatin1(pixel.what))
+                         .arg(shown, 8, 16, QLatin1Char('0'))
+                         .arg(pixel.drawn, 8, 16, QLatin1Char('0'));
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+}
+
+void TestWindowWin32::gbkTextFileIsShownAsChineseText()
+{
+    // "你好，世界" in GBK, as an older Chinese Windows wrote it.
+    const QString file = at(QStringLiteral("旧文件.txt"));
+    writeFile(file, QByteArray("\xC4\xE3\xBA\xC3\xA3\xAC\xCA\xC0\xBD\xE7\r\n"));
+    const FileResult<TextFileStart> read = readTextFile(file.toStdWString(), kShownTextBytes);
+    QVERIFY2(read, read ? "" : read.error().message().c_str());
+    QCOMPARE(read->decoded.encoding, TextEncoding::Gb18030);
+    DocumentView view;
+    view.showText(read->decoded.text);
+    QCOMPARE(view.textView()->toPlainText(), QStringLiteral("你好，世界\n"));
+}
+
+void TestWindowWin32::htmlPageRunsNoScriptAndDrawsNoPictureFromElsewhere()
+{
+    // A picture in another folder, by a relative name, a file: address and
+    // its Windows path; a script that would change the page; a link.
+    QVERIFY(QDir(dir_->path()).mkpath(QStringLiteral("elsewhere")));
+    const QString picture = at(QStringLiteral("elsewhere/red.png"));
+    writeImage(picture, "PNG", {60, 60}, kBitmapColour);
+    const QString page = QStringLiteral(R"(<html><head>
+<script>document.getElementById("said").innerHTML = "脚本改过了";</script></head><body>
+<p id="said">原来的文字</p>
+<p><img src="elsewhere/red.png"> <img src="%1"> <img src="%2"></p>
+<p><a href="elsewhere/red.png">链接</a></p></body></html>)")
+                             .arg(QUrl::fromLocalFile(picture).toString(), QDir::toNativeSeparators(picture));
+    const QString working = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir_->path()));
+    DocumentView view;
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.showPage(page);
+    const QString shown = view.pageView()->toPlainText();
+    QVERIFY2(shown.contains(QStringLiteral("原来的文字")) && !shown.contains(QStringLiteral("脚本改过了")),
+             qPrintable(shown));
+    QImage drawn = grabbed(&view);
+    int red = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            red += near(drawn.pixel(x, y), kBitmapColour, 30) ? 1 : 0;
+    QCOMPARE(red, 0);
+    // A click on the link goes nowhere.
+    QTextCursor link = view.pageView()->document()->find(QStringLiteral("链接"));
+    QVERIFY(!link.isNull());
+    link.setPosition(link.selectionStart() + 1);
+    QTest::mouseClick(view.pageView()->viewport(), Qt::LeftButton, {}, view.pageView()->cursorRect(link).center());
+    QCOMPARE(view.pageView()->toPlainText(), shown);
+    QDir::setCurrent(working);
 }
 
 void TestWindowWin32::padlockHidesAndShowsAgain()

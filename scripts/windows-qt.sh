@@ -33,6 +33,11 @@
 #   bash scripts/windows-qt.sh --archive FILE
 #                                         write the entries there into FILE
 #                                         (tar.xz), for VEXILO_QT_WINDOWS_ARCHIVE
+#   bash scripts/windows-qt.sh --svg-port-source FOLDER
+#                                         Qt SVG 5.15.8 with the port applied,
+#                                         unpacked in FOLDER; prints its folder
+#                                         (the fuzz target of the port builds
+#                                         it for Linux)
 #
 # An entry is its folder in the cache, named for its Debian source and
 # version; its stamp (.complete) names that source and the hash of its
@@ -58,7 +63,7 @@ svg_port_patch=scripts/windows-qt/qtsvg-5.15.8-on-qt-6.4.patch
 stampless_qtbase_recipe=497a1badb96c4d01a754176a316efa12063e795b5aa467da99494a55890d274a
 
 usage() {
-  echo "usage: $0 [--without-qtbase-build | --from-archives | --ready | --recipe ENTRY | --archive FILE]" >&2
+  echo "usage: $0 [--without-qtbase-build | --from-archives | --ready | --recipe ENTRY | --archive FILE | --svg-port-source FOLDER]" >&2
   exit 2
 }
 mode=build
@@ -75,6 +80,10 @@ case ${1:-} in
     [ $# -eq 2 ] || usage
     mode=archive
     archive_out=$(realpath -m "$2") ;;
+  --svg-port-source)
+    [ $# -eq 2 ] || usage
+    mode=svg-port-source
+    port_folder=$(realpath -m "$2") ;;
   *) usage ;;
 esac
 
@@ -424,16 +433,7 @@ build_qtbase() { build_with_cmake "$@"; }
 build_qtimageformats() { build_with_cmake "$@"; }
 build_qtsvg() { build_with_cmake "$@"; }
 
-# Qt SVG 5.15.8 with the port applied once (a cut build resumes in the same
-# source folder).
-build_qtsvg_5_15_8_ported() {
-  local source=$2
-  if [ ! -f "$source/.vexilo-ported" ]; then
-    patch -p1 -s -d "$source" <"$svg_port_patch"
-    touch "$source/.vexilo-ported"
-  fi
-  build_with_cmake "$@"
-}
+build_qtsvg_5_15_8_ported() { build_with_cmake "$@"; }
 
 build_lcms2() {
   local source=$2 work=$3 folder=$4
@@ -468,6 +468,32 @@ prefix_jpeg_names() {
   rm "$folder/.names" "$folder/.renames"
 }
 
+# Qt SVG 5.15.8's source with the port applied, unpacked in `work`; prints
+# its folder. The patch is kept beside it, so a folder patched by another
+# version of it (a cut build resumes in the same folder) is unpacked again.
+ported_svg_source() {
+  local work=$1 source
+  source=$(fetch_source qtsvg-5.15.8-ported "$work") || return 1
+  if [ -f "$source/.vexilo-ported" ] && ! cmp -s "$svg_port_patch" "$source/.vexilo-ported"; then
+    rm -rf "$source"
+    source=$(fetch_source qtsvg-5.15.8-ported "$work") || return 1
+  fi
+  if [ ! -f "$source/.vexilo-ported" ]; then
+    patch -p1 -s -d "$source" <"$svg_port_patch" >&2 || { say "the port does not apply to $(basename "$source")"; return 1; }
+    cp "$svg_port_patch" "$source/.vexilo-ported"
+  fi
+  echo "$source"
+}
+
+# The entry's source, unpacked (and for the port, patched) in `work`.
+entry_source() {
+  if [ "$1" = qtsvg-5.15.8-ported ]; then
+    ported_svg_source "$2"
+  else
+    fetch_source "$1" "$2"
+  fi
+}
+
 # Builds the entry from Debian's source, unpacked in `source`, into its
 # folder. Called where a failing step stops the script.
 build_entry() {
@@ -486,6 +512,22 @@ build_entry() {
   echo "Qt for Windows: $entry in $folder ($(tail -n 1 "$folder/.complete"))"
 }
 
+# Qt SVG 5.15.8 is the port's only when it is 5.15.8.
+svg_port_fits() {
+  [[ $(source_version qtsvg-5.15.8-ported) == 5.15.8-* ]]
+}
+
+if [ "$mode" = svg-port-source ]; then
+  if ! svg_port_fits; then
+    say "the port is of Qt SVG 5.15.8, and apt has qtsvg-opensource-src $(source_version qtsvg-5.15.8-ported)"
+    exit 1
+  fi
+  bash scripts/install-missing.sh dpkg-dev patch >&2
+  mkdir -p "$port_folder"
+  ported_svg_source "$port_folder" || exit 1
+  exit 0
+fi
+
 mkdir -p "$cache"
 IFS=: read -ra named_archives <<<"${VEXILO_QT_WINDOWS_ARCHIVE:-}"
 for archive in "${named_archives[@]}"; do
@@ -503,7 +545,7 @@ for entry in "${entries[@]}"; do
     if is_ready qtsvg; then
       continue
     fi
-    if [[ $(source_version "$entry") != 5.15.8-* ]]; then
+    if ! svg_port_fits; then
       say "$entry is left out: the port is of Qt SVG 5.15.8, and apt has $(source_package "$entry") $(source_version "$entry")"
       continue
     fi
@@ -519,7 +561,7 @@ for entry in "${entries[@]}"; do
     g++-mingw-w64-x86-64-posix cmake ninja-build nasm make patch
   work="$cache/work-$(basename "$folder")"
   mkdir -p "$work"
-  if source=$(fetch_source "$entry" "$work"); then
+  if source=$(entry_source "$entry" "$work"); then
     build_entry "$entry" "$source"
   elif [ "$entry" = qtbase ]; then
     exit 1

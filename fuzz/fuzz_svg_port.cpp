@@ -1,6 +1,6 @@
 // The port of Qt SVG 5.15.8 that vexilo.exe links (scripts/windows-qt/):
-// any bytes are read without a fault, and a document read is drawn the same
-// twice over.
+// any bytes are read and drawn without a fault, and a document read that
+// holds no animation is drawn the same twice over.
 
 #include "fuzz_check.h"
 
@@ -28,6 +28,13 @@ QImage drawn(QSvgRenderer& renderer)
     return picture;
 }
 
+// Whether the text holds an animation element (animate, animateColor,
+// animateMotion, animateTransform, set), with or without a prefix.
+bool mayAnimate(const QByteArray& bytes)
+{
+    return bytes.contains("animate") || bytes.contains("<set") || bytes.contains(":set");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -44,10 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QSvgRenderer renderer(bytes);
     if (!renderer.isValid())
         return 0;
-    // Animated documents draw by the clock: their frames are left alone.
-    if (renderer.animated())
-        return 0;
     const QImage first = drawn(renderer);
+    // Animations draw by the clock, also those of a document nested in this
+    // one, which does not say it is animated.
+    if (renderer.animated() || mayAnimate(bytes))
+        return 0;
     VEXILO_FUZZ_CHECK(first == drawn(renderer));
     return 0;
 }

@@ -432,7 +432,6 @@ build_with_cmake() {
 build_qtbase() { build_with_cmake "$@"; }
 build_qtimageformats() { build_with_cmake "$@"; }
 build_qtsvg() { build_with_cmake "$@"; }
-
 build_qtsvg_5_15_8_ported() { build_with_cmake "$@"; }
 
 build_lcms2() {

@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include <cstdlib>
+
 namespace vexilo::test {
 
 QByteArray shapesSvg()
@@ -62,6 +64,24 @@ QList<SvgPixel> shapesSvgAsLinuxDrawsIt()
         {"nothing drawn, below the circle", {20, 140}, 0x00000000},
         {"nothing drawn, between the shapes", {160, 100}, 0x00000000},
     };
+}
+
+QStringList pixelsUnlikeLinux(const QImage& drawn, int tolerance)
+{
+    const auto apart = [tolerance](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) > tolerance || std::abs(qGreen(a) - qGreen(b)) > tolerance
+            || std::abs(qBlue(a) - qBlue(b)) > tolerance || std::abs(qAlpha(a) - qAlpha(b)) > tolerance;
+    };
+    QStringList unlike;
+    for (const SvgPixel& pixel : shapesSvgAsLinuxDrawsIt()) {
+        const QRgb shown = drawn.pixel(pixel.at);
+        if (apart(shown, pixel.drawn))
+            unlike << QStringLiteral("%1: %2 drawn, %3 on Linux")
+                          .arg(QString::fromLatin1(pixel.what))
+                          .arg(shown, 8, 16, QLatin1Char('0'))
+                          .arg(pixel.drawn, 8, 16, QLatin1Char('0'));
+    }
+    return unlike;
 }
 
 } // namespace vexilo::test

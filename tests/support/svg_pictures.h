@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 namespace vexilo::test {
 
@@ -27,5 +28,9 @@ struct SvgPixel {
     QRgb drawn; // as Debian's Qt SVG 6.4 draws it on Linux (ARGB, not premultiplied)
 };
 QList<SvgPixel> shapesSvgAsLinuxDrawsIt();
+
+// Each pixel of the table that `drawn` holds otherwise, by more than
+// `tolerance` levels in a channel (alpha too), said with both values.
+QStringList pixelsUnlikeLinux(const QImage& drawn, int tolerance);
 
 } // namespace vexilo::test

@@ -22,15 +22,8 @@ void TestSvgPictures::linuxDrawsTheFixtureAsTheTableSays()
     const QImage drawn = drawnSvg(shapesSvg(), kShapesSvgDrawnSize, &error);
     QVERIFY2(!drawn.isNull(), qPrintable(error));
     QCOMPARE(drawn.size(), kShapesSvgDrawnSize);
-    QStringList wrong;
-    for (const SvgPixel& pixel : shapesSvgAsLinuxDrawsIt()) {
-        if (drawn.pixel(pixel.at) != pixel.drawn)
-            wrong << QStringLiteral("%1: %2 drawn, %3 in the table")
-                         .arg(QString::fromLatin1(pixel.what))
-                         .arg(drawn.pixel(pixel.at), 8, 16, QLatin1Char('0'))
-                         .arg(pixel.drawn, 8, 16, QLatin1Char('0'));
-    }
-    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+    const QStringList unlike = pixelsUnlikeLinux(drawn, 0);
+    QVERIFY2(unlike.isEmpty(), qPrintable(unlike.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(TestSvgPictures)

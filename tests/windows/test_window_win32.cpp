@@ -237,17 +237,9 @@ void TestWindowWin32::svgIsDrawnAsLinuxDrawsIt()
     const QImage drawn = drawnSvg(shapesSvg(), kShapesSvgDrawnSize, &error);
     QVERIFY2(!drawn.isNull(), qPrintable(error));
     QCOMPARE(drawn.size(), kShapesSvgDrawnSize);
-    QStringList wrong;
-    for (const SvgPixel& pixel : shapesSvgAsLinuxDrawsIt()) {
-        const QRgb shown = drawn.pixel(pixel.at);
-        // A level or two: another compiler's rounding of the same arithmetic.
-        if (!near(shown, QColor::fromRgba(pixel.drawn), 2) || std::abs(qAlpha(shown) - qAlpha(pixel.drawn)) > 2)
-            wrong << QStringLiteral("%1: %2 drawn, %3 on Linux")
-                         .arg(QString::fromLatin1(pixel.what))
-                         .arg(shown, 8, 16, QLatin1Char('0'))
-                         .arg(pixel.drawn, 8, 16, QLatin1Char('0'));
-    }
-    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+    // A level or two: another compiler's rounding of the same arithmetic.
+    const QStringList unlike = pixelsUnlikeLinux(drawn, 2);
+    QVERIFY2(unlike.isEmpty(), qPrintable(unlike.join(QStringLiteral("; "))));
 }
 
 void TestWindowWin32::gbkTextFileIsShownAsChineseText()

@@ -34,6 +34,7 @@ add_subdirectory(src/cli)
 if(VEXILO_WINDOW)
   include(GNUInstallDirs)
   add_subdirectory(resources)
+  add_subdirectory(src/picture)
   add_subdirectory(src/ui)
 endif()
 

@@ -8,7 +8,7 @@
 
 #include "core/fs/file_version.h"
 #include "core/preview/picture_limits.h"
-#include "ui/preview/bitmap_picture.h"
+#include "picture/bitmap_picture.h"
 
 #include <algorithm>
 #include <cstdint>

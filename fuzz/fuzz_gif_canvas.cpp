@@ -6,7 +6,7 @@
 
 #include "fuzz_check.h"
 
-#include "ui/preview/gif_canvas.h"
+#include "picture/gif_canvas.h"
 
 #include <QBuffer>
 #include <QImageReader>

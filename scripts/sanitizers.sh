@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole suite under AddressSanitizer and UBSan (build tree build-asan),
 # and the threaded parts' tests under ThreadSanitizer (build-tsan: those
-# labelled "threaded" in tests/ui/CMakeLists.txt), each built with Debian's
+# labelled "threaded" in tests/CMakeLists.txt), each built with Debian's
 # clang. Every report ends the program that made it, so it fails its test.
 # Reports that are no fault of ours are suppressed in tests/sanitizers/, each
 # with its reason.

@@ -11,7 +11,7 @@
 #include "ui/window/main_window.h"
 #include "ui/listing/directory_list_box.h"
 #include "ui/listing/file_list_box.h"
-#include "ui/preview/web_browser.h"
+#include "ui/preview/browser_view.h"
 #include "support/ui_support.h"
 
 #include <QApplication>
@@ -239,7 +239,7 @@ int readme(const QString& outDir)
     auto form = test::makeForm(folder.path());
     test::selectRows(*form, {test::rowOf(*form->browser()->fileList(), QStringLiteral("旅行.png"))});
     form->settings()->padlockButton()->click(); // hidden: its row shows the padlock
-    QSignalSpy shown(form->preview()->webBrowser(), &WebBrowser::pictureShown);
+    QSignalSpy shown(form->preview()->browserView(), &BrowserView::pictureShown);
     if (!test::clickItem(*form->browser()->fileList(), QStringLiteral("风景 01.jpg"))
         || !(shown.count() > 0 || shown.wait(20000))) {
         std::fprintf(stderr, "the picture was not shown\n");

@@ -6,7 +6,7 @@
 //
 // Usage: bench_bitmap_decode [ROUNDS]   (default 7)
 // Exit status 1 when the target is missed.
-#include "ui/preview/picture_box.h"
+#include "picture/bitmap_picture.h"
 
 #include "bench_support.h"
 #include "ui_bench_support.h"
@@ -178,7 +178,6 @@ int main(int argc, char** argv)
             const QString& path = formPath;
             std::vector<double> qt;
             std::vector<double> view;
-            vexilo::PictureBox box;
             for (int round = 0; round < rounds; ++round) {
                 qt.push_back(millisecondsOf([&] {
                     QImageReader reader(path, "bmp");
@@ -186,7 +185,7 @@ int main(int argc, char** argv)
                         std::exit(EXIT_FAILURE);
                 }));
                 view.push_back(millisecondsOf([&] {
-                    if (!box.loadBitmap(QFile::encodeName(path)).ok())
+                    if (!vexilo::readBitmap(QFile::encodeName(path)))
                         std::exit(EXIT_FAILURE);
                 }));
             }

@@ -49,7 +49,7 @@ void waitForBitmap(const vexilo::MainWindow& form)
 {
     QElapsedTimer timer;
     timer.start();
-    while (form.preview()->waitsForBitmap() && timer.elapsed() < 20000)
+    while (form.previewSession()->waitsForBitmap() && timer.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
 }
 
@@ -108,7 +108,7 @@ int main(int argc, char** argv)
         image = QImage();
         // Forgotten first: a bitmap shown before is kept, and would only be
         // looked at again.
-        form.preview()->forgetFiles(std::span(&nativePath, 1));
+        form.previewSession()->forget(std::span(&nativePath, 1));
         preview.push_back(millisecondsFor([&] {
             form.showCurrentFile();
             waitForBitmap(form);
@@ -127,7 +127,7 @@ int main(int argc, char** argv)
     std::vector<double> secondPaint;
     bool reused = true;
     for (int round = 0; round < kRounds; ++round) {
-        form.preview()->forgetFiles(std::span(&nativePath, 1));
+        form.previewSession()->forget(std::span(&nativePath, 1));
         form.showCurrentFile(); // a fresh picture drops the cached copy
         waitForBitmap(form);
         firstPaint.push_back(millisecondsFor([&] { form.preview()->bitmapView()->repaint(); }));

@@ -6,7 +6,7 @@
 #include "ui/listing/file_list_box.h"
 #include "ui/preview/picture_box.h"
 #include "ui/preview/picture_page.h"
-#include "ui/preview/web_browser.h"
+#include "ui/preview/browser_view.h"
 
 #include <QAction>
 #include "bench_support.h"
@@ -87,7 +87,7 @@ bool write(const QString& path, const QByteArray& bytes)
 std::vector<double> timeMoves(vexilo::MainWindow& form, bool bitmap, bool& allShown)
 {
     std::vector<double> times;
-    const vexilo::PicturePage& page = *form.preview()->webBrowser()->picturePage();
+    const vexilo::PicturePage& page = *form.preview()->browserView()->picturePage();
     form.browser()->fileList()->setCurrentItem(0);
     form.showCurrentFile();
     settle();
@@ -97,7 +97,7 @@ std::vector<double> timeMoves(vexilo::MainWindow& form, bool bitmap, bool& allSh
         form.browser()->fileList()->setCurrentItem(row);
         form.showCurrentFile();
         if (bitmap) {
-            while (form.preview()->waitsForBitmap() && timer.elapsed() < 20000)
+            while (form.previewSession()->waitsForBitmap() && timer.elapsed() < 20000)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         } else {
             while (page.shows() == vexilo::PicturePage::Shows::Blank && timer.elapsed() < 20000)

@@ -1,5 +1,6 @@
 #include "cli/swap_cli.h"
 
+#include "core/formats/picture_formats.h"
 #include "core/scramble/header_state.h"
 #include "core/scramble/scrambler.h"
 #include "core/scramble/thumbnails.h"
@@ -67,9 +68,7 @@ R"(  -h, --help        print this help and exit
 )";
 
 #ifdef _WIN32
-constexpr std::string_view kHelpFiles = R"(
-Pictures are recognised by their first bytes: JPEG, PNG, GIF, BMP, WebP and
-TIFF. With --hide or --unhide any other file is left alone, and said so on
+constexpr std::string_view kHelpFiles = R"(With --hide or --unhide any other file is left alone, and said so on
 standard error. Only files on a disk, or links to them, are read or changed:
 each name is first opened with no access at all and asked what it is, and
 only a file is then opened again for reading or writing; folders, devices
@@ -84,9 +83,7 @@ encryption: anyone who knows the trick can undo it.
 
 )";
 #else
-constexpr std::string_view kHelpFiles = R"(
-Pictures are recognised by their first bytes: JPEG, PNG, GIF, BMP, WebP and
-TIFF. With --hide or --unhide any other file is left alone, and said so on
+constexpr std::string_view kHelpFiles = R"(With --hide or --unhide any other file is left alone, and said so on
 standard error. Only regular files, or links to them, are read or changed:
 FIFOs, devices and sockets are refused before they are opened at all (each
 name is first looked at through an O_PATH descriptor, and only a regular file
@@ -450,7 +447,8 @@ int runSwap(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
     const SwapOptions& options = *parsed.options;
     if (options.help) {
-        out << kHelpOptions << kHelpFiles << kHelpEnd;
+        out << kHelpOptions << "\nPictures are recognised by their first bytes, as written and as swapped:\n"
+            << padlockFormatNames() << ".\n" << kHelpFiles << kHelpEnd;
 #ifndef _WIN32
         out << kHelpSignal;
 #endif

@@ -300,6 +300,18 @@ struct FolderFixture : ::testing::Test {
     }
 };
 
+// The rows are made from the table of formats; they stay the design's.
+TEST(FileFilters, AreTheDesignsRowsExactly)
+{
+    ASSERT_EQ(fileFilters().size(), 3u);
+    EXPECT_EQ(fileFilters()[0].description, QStringLiteral("Internet图象文件(*.jpg;*.gif;*.png;*.bmp)"));
+    EXPECT_EQ(fileFilters()[0].mask, QStringLiteral("*.jpg;*.jpeg;*.gif;*.png"));
+    EXPECT_EQ(fileFilters()[1].description, QStringLiteral("Windows图像文件(*.bmp)"));
+    EXPECT_EQ(fileFilters()[1].mask, QStringLiteral("*.bmp"));
+    EXPECT_EQ(fileFilters()[2].description, QStringLiteral("所有文件"));
+    EXPECT_EQ(fileFilters()[2].mask, QStringLiteral("*.*"));
+}
+
 TEST_F(FolderFixture, FirstFilterListsWebPicturesAnyCaseButNoBitmaps)
 {
     EXPECT_EQ(read(defaultMask()),
@@ -309,12 +321,12 @@ TEST_F(FolderFixture, FirstFilterListsWebPicturesAnyCaseButNoBitmaps)
 
 TEST_F(FolderFixture, BitmapFilterListsOnlyBitmaps)
 {
-    EXPECT_EQ(read(QString::fromUtf16(kFileFilters[1].mask)), (QStringList{"g.bmp", "H.BMP"}));
+    EXPECT_EQ(read(fileFilters()[1].mask), (QStringList{"g.bmp", "H.BMP"}));
 }
 
 TEST_F(FolderFixture, AllFilesFilterListsEveryVisibleRegularFile)
 {
-    EXPECT_EQ(read(QString::fromUtf16(kFileFilters[2].mask)),
+    EXPECT_EQ(read(fileFilters()[2].mask),
               (QStringList{"A.jpg", "b.jpg", "c.JPG", "d.jpeg", "e.gif", "f.png", "g.bmp", "H.BMP", "link.jpg",
                            "notes.txt", "PHOTO.PNG", "README", "图片.jpg"}));
 }

@@ -229,14 +229,14 @@ TEST(PreviewKind, ByLowerCaseExtensionOfTheLastComponent)
 {
     const std::pair<const char*, PreviewKind> cases[] = {
         {"/p/a.bmp", PreviewKind::Bitmap},        {"/p/A.BMP", PreviewKind::Bitmap},
-        {"/p/a.Bmp", PreviewKind::Bitmap},        {"/p/a.gif", PreviewKind::WebPicture},
-        {"/p/a.GIF", PreviewKind::WebPicture},    {"/p/a.jpg", PreviewKind::WebPicture},
-        {"/p/a.JPG", PreviewKind::WebPicture},    {"/p/a.jpeg", PreviewKind::WebPicture},
-        {"/p/a.JpEg", PreviewKind::WebPicture},   {"/p/a.png", PreviewKind::WebPicture},
-        {"/p/a.PNG", PreviewKind::WebPicture},    {"/p/a.txt", PreviewKind::Browser},
-        {"/p/README", PreviewKind::Browser},      {"/p/a.bmp.txt", PreviewKind::Browser},
-        {"/p/dir.bmp/file", PreviewKind::Browser}, {"/p/a.jpg.bmp", PreviewKind::Bitmap},
-        {"/p/a.jpgx", PreviewKind::Browser},      {"/p/图片.JPG", PreviewKind::WebPicture},
+        {"/p/a.Bmp", PreviewKind::Bitmap},        {"/p/a.gif", PreviewKind::PicturePage},
+        {"/p/a.GIF", PreviewKind::PicturePage},    {"/p/a.jpg", PreviewKind::PicturePage},
+        {"/p/a.JPG", PreviewKind::PicturePage},    {"/p/a.jpeg", PreviewKind::PicturePage},
+        {"/p/a.JpEg", PreviewKind::PicturePage},   {"/p/a.png", PreviewKind::PicturePage},
+        {"/p/a.PNG", PreviewKind::PicturePage},    {"/p/a.txt", PreviewKind::Engine},
+        {"/p/README", PreviewKind::Engine},      {"/p/a.bmp.txt", PreviewKind::Engine},
+        {"/p/dir.bmp/file", PreviewKind::Engine}, {"/p/a.jpg.bmp", PreviewKind::Bitmap},
+        {"/p/a.jpgx", PreviewKind::Engine},      {"/p/图片.JPG", PreviewKind::PicturePage},
     };
     for (const auto& [path, kind] : cases)
         EXPECT_EQ(previewKindFor(QString::fromUtf8(path)), kind) << path;

@@ -2,7 +2,7 @@
 
 #include "ui/listing/directory_list_box.h"
 #include "ui/listing/file_list_box.h"
-#include "ui/preview/web_browser.h"
+#include "ui/preview/browser_view.h"
 #include "ui/window/main_window.h"
 
 #include <QTest>
@@ -65,7 +65,7 @@ void SharedWindow::open(const QString& mask)
 
 QWebEnginePage* SharedWindow::page() const
 {
-    auto* view = qobject_cast<QWebEngineView*>(form_->preview()->webBrowser()->view());
+    auto* view = qobject_cast<QWebEngineView*>(form_->preview()->browserView()->view());
     return view ? view->page() : nullptr;
 }
 

@@ -288,7 +288,7 @@ QUrl pictureAddressIn(const QString& pageText)
 
 bool bitmapSettles(const MainWindow& form)
 {
-    return QTest::qWaitFor([&] { return !form.preview()->waitsForBitmap(); }, 5000);
+    return QTest::qWaitFor([&] { return !form.previewSession()->waitsForBitmap(); }, 5000);
 }
 
 bool clickItem(FileListBox& list, const QString& name)

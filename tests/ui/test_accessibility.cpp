@@ -1,18 +1,19 @@
 // What a screen reader finds in the window. Walked in-process through Qt's
 // accessibility interfaces, the objects its AT-SPI bridge puts on the bus:
 // every control that can be used has a Chinese name and a role.
+#include "picture/page_picture_loader.h"
+#include "support/ui_support.h"
 #include "ui/app/application.h"
 #include "ui/controls/spin_edit.h"
 #include "ui/listing/directory_list_box.h"
 #include "ui/listing/drive_combo_box.h"
 #include "ui/listing/file_list_box.h"
 #include "ui/listing/filter_combo_box.h"
+#include "ui/preview/browser_view.h"
 #include "ui/preview/picture_box.h"
-#include "ui/preview/scroll_box.h"
 #include "ui/preview/picture_page.h"
-#include "ui/preview/web_browser.h"
+#include "ui/preview/scroll_box.h"
 #include "ui/window/main_window.h"
-#include "support/ui_support.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -129,9 +130,9 @@ void TestAccessibility::everyUsableControlHasAChineseNameAndARole()
 {
     QFETCH(QString, page);
     if (page == u"browser") {
-        QSignalSpy created(form_->preview()->webBrowser(), &WebBrowser::engineCreated);
-        form_->preview()->webBrowser()->loadDocumentText(QStringLiteral("<p>文字</p>"), QUrl());
-        QVERIFY(form_->preview()->webBrowser()->view() || created.wait(60000));
+        QSignalSpy created(form_->preview()->browserView(), &BrowserView::engineCreated);
+        form_->preview()->browserView()->showOwnPage(QStringLiteral("<p>文字</p>"), QUrl());
+        QVERIFY(form_->preview()->browserView()->view() || created.wait(60000));
         form_->preview()->setCurrentWidget(form_->preview()->browserPage());
     } else if (page == u"drawn") {
         QImage large(1200, 900, QImage::Format_RGB32);
@@ -140,12 +141,13 @@ void TestAccessibility::everyUsableControlHasAChineseNameAndARole()
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         large.save(&buffer, "PNG");
-        QSignalSpy drawn(form_->preview()->webBrowser(), &WebBrowser::pictureShown);
+        QSignalSpy drawn(form_->preview()->browserView(), &BrowserView::pictureShown);
         form_->preview()->setCurrentWidget(form_->preview()->browserPage());
-        form_->preview()->webBrowser()->showPicturePage(QString(), QUrl(), QUrl(), PagePictureSource::inMemory(png),
-                                                        {});
+        BrowserView* view = form_->preview()->browserView();
+        view->showPicture(decodePagePicture(PagePictureSource::inMemory(png), view->size(), view->devicePixelRatioF(), {}),
+                          {});
         QVERIFY(!drawn.isEmpty() || drawn.wait(20000));
-        QVERIFY(form_->preview()->webBrowser()->picturePage()->pageLayout().verticalBar);
+        QVERIFY(form_->preview()->browserView()->picturePage()->pageLayout().verticalBar);
     } else {
         form_->preview()->setCurrentWidget(form_->preview()->bitmapPage());
     }
@@ -211,7 +213,7 @@ void TestAccessibility::controlsAreNamedAndRoled()
                                             {"SpinEdit3", form_->settings()->horizontalZoom()},
                                             {"SpinEdit4", form_->settings()->verticalZoom()},
                                             {"Image1", form_->preview()->bitmapView()},
-                                            {"wb2", form_->preview()->webBrowser()},
+                                            {"wb2", form_->preview()->browserView()},
                                             {"Panel3", form_->titleBar()}};
     QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(controls.value(control));
     QVERIFY(shown);

@@ -1,17 +1,18 @@
 // The bitmap preview: where the picture box lands, what it draws for good,
 // damaged and odd bitmaps, and which actions redraw it.
-#include "ui/window/main_window.h"
-#include "ui/window/preview_pane.h"
-#include "ui/controls/spin_edit.h"
-#include "ui/listing/file_list_box.h"
-#include "ui/preview/page_picture_loader.h"
-#include "ui/preview/picture_box.h"
-#include "ui/preview/web_browser.h"
-#include "ui/preview/scroll_box.h"
 #include "core/listing/native_path.h"
 #include "core/scramble/batch.h"
 #include "core/scramble/header_swap.h"
+#include "picture/bitmap_picture.h"
+#include "picture/page_picture_loader.h"
 #include "support/ui_support.h"
+#include "ui/controls/spin_edit.h"
+#include "ui/listing/file_list_box.h"
+#include "ui/preview/picture_box.h"
+#include "ui/preview/scroll_box.h"
+#include "ui/preview/browser_view.h"
+#include "ui/window/main_window.h"
+#include "ui/window/preview_pane.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -463,7 +464,7 @@ void TestBitmapView::fifoNamedBmpNeverBlocks()
     QCOMPARE(::mkfifo(fifo.constData(), 0644), 0);
     open();
     ::alarm(20); // a blocking open would wait for a writer for ever
-    const FileResult<void> loaded = form_->preview()->bitmapView()->loadBitmap(fifo);
+    const FileResult<QImage> loaded = readBitmap(fifo);
     ::alarm(0);
     QVERIFY(!loaded);
     QVERIFY(loaded.error().code == make_error_code(FileRefusal::Fifo));
@@ -489,7 +490,9 @@ void TestBitmapView::aBitmapThatIsNotLoadedSaysWhy()
     open();
     form_->preview()->bitmapView()->setPicture(QImage(3, 3, QImage::Format_RGB32));
 
-    const FileResult<void> loaded = form_->preview()->bitmapView()->loadBitmap(native(path(name)));
+    const FileResult<QImage> loaded = readBitmap(native(path(name)));
+    if (loaded)
+        form_->preview()->bitmapView()->setPicture(*loaded);
 
     QVERIFY(!loaded);
     const std::error_code expected = refusal ? make_error_code(static_cast<FileRefusal>(code))
@@ -739,9 +742,9 @@ void TestBitmapView::keysAreAnsweredWhileALargeBitmapDecodes()
         QCOMPARE(list->currentItem(), row(name));
         QVERIFY2(answered < 100, qPrintable(QStringLiteral("the key to %1 took %2 ms").arg(name).arg(answered)));
         // Meanwhile the page shows no earlier bitmap.
-        QVERIFY(!form_->preview()->waitsForBitmap() || !form_->preview()->bitmapView()->isVisible());
+        QVERIFY(!form_->previewSession()->waitsForBitmap() || !form_->preview()->bitmapView()->isVisible());
     }
-    QTRY_VERIFY(!form_->preview()->waitsForBitmap()
+    QTRY_VERIFY(!form_->previewSession()->waitsForBitmap()
                 && form_->preview()->bitmapView()->picture().size() == QSize(30, 20));
     QCOMPARE(boxInView(), QRect(207, 219, 30, 20));
     verifyTwoTone(kGreen, kYellow);
@@ -758,12 +761,12 @@ void TestBitmapView::theNextBitmapIsReadAheadAndShownAtOnce()
     writeTwoTone(QStringLiteral("a.bmp"), 30, 20);
     writeTallBitmap(path(QStringLiteral("b.bmp")));
     open();
-    QSignalSpy readAhead(form_->preview()->webBrowser()->pictureLoader(), &PagePictureLoader::readAheadDone);
+    QSignalSpy readAhead(form_->previewSession()->loader(), &PagePictureLoader::readAheadDone);
     QVERIFY(click(QStringLiteral("a.bmp")));
     QVERIFY(readAhead.wait(20000));
 
     QTest::keyClick(form_->browser()->fileList(), Qt::Key_Down);
-    QVERIFY(!form_->preview()->waitsForBitmap());
+    QVERIFY(!form_->previewSession()->waitsForBitmap());
     QCOMPARE(form_->preview()->bitmapView()->picture().size(), QSize(1, 40'000'000));
     QVERIFY(form_->preview()->bitmapView()->isVisible());
 }

@@ -271,8 +271,10 @@ void TestFileList::drivePickerMovesToTheVolumeRoot()
     folders.setDirectory(native(temp_->path()));
     DriveComboBox drives;
     QObject::connect(&drives, &DriveComboBox::driveChosen, &folders, &DirectoryListBox::setDirectory);
+    // The drives are read off the window's thread; on a busy machine they
+    // may come after the moment the picker waits for them.
+    QTRY_VERIFY(drives.findData(QByteArray("/")) >= 0);
     const int root = drives.findData(QByteArray("/"));
-    QVERIFY(root >= 0);
     drives.setCurrentIndex(root);
     emit drives.activated(root);
     QCOMPARE(folders.directory(), QByteArray("/"));

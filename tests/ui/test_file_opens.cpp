@@ -1,14 +1,14 @@
 // Which files the window opens: never one that is no regular file or lies on
 // a kernel file system, even when a listed name leads there by the time it
 // is used; and a drawn padlock mark's file once, until the file changes.
-#include "ui/app/application.h"
-#include "ui/listing/file_list_box.h"
-#include "ui/preview/picture_box.h"
-#include "ui/window/main_window.h"
 #include "core/scramble/header_state.h"
+#include "picture/bitmap_picture.h"
 #include "support/open_watch.h"
 #include "support/scratch_folder.h"
 #include "support/ui_support.h"
+#include "ui/app/application.h"
+#include "ui/listing/file_list_box.h"
+#include "ui/window/main_window.h"
 
 #include <QFile>
 #include <QTest>
@@ -100,10 +100,10 @@ void TestFileOpens::namesReplacedAfterListingAreNeverOpened()
     repaintList();
     QVERIFY(!watch.opened());
 
-    // The bitmap preview, as a click asks for it and as the picture box
-    // itself would load it.
+    // The bitmap preview, as a click asks for it and as a bitmap is read
+    // whole.
     QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("b.bmp")));
-    QVERIFY(!form_->preview()->bitmapView()->loadBitmap(replaced));
+    QVERIFY(!readBitmap(replaced));
     QVERIFY(!watch.opened());
     QCOMPARE(catcher.boxes().size(), 1);
 }

@@ -13,7 +13,7 @@
 #include "ui/listing/file_list_box.h"
 #include "ui/preview/picture_box.h"
 #include "ui/preview/picture_page.h"
-#include "ui/preview/web_browser.h"
+#include "ui/preview/browser_view.h"
 #include "support/frozen_clock_mount.h"
 #include "support/ui_support.h"
 
@@ -268,7 +268,7 @@ QString TestHiddenBrowsing::whatIsShown(const Fixture& fixture)
     }
     if (form_->preview()->currentWidget() != form_->preview()->browserPage())
         return name + QStringLiteral(": not on the browser page");
-    const PicturePage& page = *form_->preview()->webBrowser()->picturePage();
+    const PicturePage& page = *form_->preview()->browserView()->picturePage();
     if (!QTest::qWaitFor([&] { return page.shows() != PicturePage::Shows::Blank; }, kLoadTimeoutMs))
         return name + QStringLiteral(": page stays blank");
     if (page.shows() != PicturePage::Shows::Picture)
@@ -399,7 +399,7 @@ void TestHiddenBrowsing::modeWritesNothingAnywhere()
     QTest::keyClick(form_->browser()->fileList(), Qt::Key_Up);
     QCOMPARE(form_->browser()->fileList()->currentItem(), 5);
     form_->settings()->pageWidth()->click();
-    const PicturePage& page = *form_->preview()->webBrowser()->picturePage();
+    const PicturePage& page = *form_->preview()->browserView()->picturePage();
     QTRY_COMPARE_WITH_TIMEOUT(page.shows(), PicturePage::Shows::Picture, kLoadTimeoutMs);
     QVERIFY(page.pageLayout().picture.width() > kFolder[5].size.width());
     form_.reset();
@@ -423,7 +423,7 @@ void TestHiddenBrowsing::modeOffBringsBackTheBrokenMark()
     form_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     form_->settings()->horizontalZoom()->setValue(50);
-    const PicturePage& page = *form_->preview()->webBrowser()->picturePage();
+    const PicturePage& page = *form_->preview()->browserView()->picturePage();
     const Fixture& bitmap = kFolder[0];
     const Fixture& png = kFolder[2];
 
@@ -470,7 +470,7 @@ void TestHiddenBrowsing::modeOffBringsBackTheBrokenMark()
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     QCOMPARE(form_->windowTitle(), MainWindow::kCaption);
     QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("c_hidden.png")));
-    QTRY_COMPARE_WITH_TIMEOUT(form_->preview()->webBrowser()->picturePage()->shows(), PicturePage::Shows::Broken,
+    QTRY_COMPARE_WITH_TIMEOUT(form_->preview()->browserView()->picturePage()->shows(), PicturePage::Shows::Broken,
                               kLoadTimeoutMs);
     QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("a_hidden.bmp")));
     QVERIFY(bitmapSettles(*form_));
@@ -510,14 +510,14 @@ void TestHiddenBrowsing::slowShareHoldsOnlyThePreview()
     QTRY_COMPARE_WITH_TIMEOUT(whatIsShown(png), QString(), kLoadTimeoutMs);
 
     writeFile(underneath + QStringLiteral("/.slow"), {});
-    QSignalSpy shown(form_->preview()->webBrowser(), &WebBrowser::pictureShown);
+    QSignalSpy shown(form_->preview()->browserView(), &BrowserView::pictureShown);
     QElapsedTimer clock;
     clock.start();
     next();
     first();
     next();
     QVERIFY2(clock.elapsed() < 300, qPrintable(QStringLiteral("three keys took %1 ms").arg(clock.elapsed())));
-    QCOMPARE(form_->preview()->webBrowser()->picturePage()->shows(), PicturePage::Shows::Blank);
+    QCOMPARE(form_->preview()->browserView()->picturePage()->shows(), PicturePage::Shows::Blank);
     QVERIFY(shown.wait(kLoadTimeoutMs));
     QCOMPARE(whatIsShown(jpeg), QString());
     QTest::qWait(1500); // what was asked before has had its time to arrive

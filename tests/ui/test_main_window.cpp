@@ -10,7 +10,7 @@
 #include "ui/app/io_error.h"
 #include "ui/preview/picture_box.h"
 #include "ui/preview/scroll_box.h"
-#include "ui/preview/web_browser.h"
+#include "ui/preview/browser_view.h"
 #include "support/ui_support.h"
 
 #include <QCheckBox>
@@ -155,7 +155,7 @@ void TestMainWindow::controlsSitWhereTheDesignPutsThem()
         {"DriveComboBox1", form_->browser()->drivePicker()},
         {"FilterComboBox1", form_->browser()->filterPicker()},
         {"PageControl1", form_->preview()},
-        {"wb2", form_->preview()->webBrowser()},
+        {"wb2", form_->preview()->browserView()},
         {"ScrollBox1", form_->preview()->bitmapScroller()},
         {"Image1", form_->preview()->bitmapView()},
     };
@@ -221,10 +221,10 @@ void TestMainWindow::browserPageShowsFirstAndIsBlank()
 {
     QCOMPARE(form_->preview()->currentWidget(), form_->preview()->browserPage());
     QCOMPARE(form_->preview()->count(), 2);
-    QCOMPARE(form_->preview()->webBrowser()->url(), QUrl(QStringLiteral("about:blank")));
+    QCOMPARE(form_->preview()->browserView()->url(), QUrl(QStringLiteral("about:blank")));
     // Blank and white, without the browser engine: it comes with the first page.
-    QVERIFY(!form_->preview()->webBrowser()->hasEngine());
-    const QImage shown = form_->preview()->webBrowser()->grab().toImage();
+    QVERIFY(!form_->preview()->browserView()->hasEngine());
+    const QImage shown = form_->preview()->browserView()->grab().toImage();
     QVERIFY(!shown.isNull());
     for (const QPoint at : {QPoint(1, 1), shown.rect().center(), QPoint(shown.width() - 2, shown.height() - 2)})
         QCOMPARE(shown.pixelColor(at), QColor(Qt::white));
@@ -233,16 +233,16 @@ void TestMainWindow::browserPageShowsFirstAndIsBlank()
 // The first tab stop is the page control, whose only stop is the browser.
 void TestMainWindow::focusStartsInTheBrowser()
 {
-    QVERIFY(!form_->preview()->webBrowser()->hasEngine());
-    QTRY_COMPARE(QApplication::focusWidget(), form_->preview()->webBrowser());
+    QVERIFY(!form_->preview()->browserView()->hasEngine());
+    QTRY_COMPARE(QApplication::focusWidget(), form_->preview()->browserView());
     // Once the engine is made, its view holds the focus for it.
-    QSignalSpy loaded(form_->preview()->webBrowser(), &WebBrowser::loadFinished);
-    form_->preview()->webBrowser()->loadDocumentText(QStringLiteral("<p>x</p>"), QUrl());
+    QSignalSpy loaded(form_->preview()->browserView(), &BrowserView::loadFinished);
+    form_->preview()->browserView()->showOwnPage(QStringLiteral("<p>x</p>"), QUrl());
     QVERIFY(loaded.wait(20000));
-    QWidget* inner = form_->preview()->webBrowser();
+    QWidget* inner = form_->preview()->browserView();
     while (inner->focusProxy())
         inner = inner->focusProxy();
-    QVERIFY(inner != form_->preview()->webBrowser());
+    QVERIFY(inner != form_->preview()->browserView());
     QTRY_COMPARE(QApplication::focusWidget(), inner);
 }
 
@@ -267,9 +267,9 @@ void TestMainWindow::tabOrderFollowsTheDesign()
     };
     QVERIFY(chainFollowsDesign());
     // Also once the browser has made its engine and the engine its inner widget.
-    form_->preview()->webBrowser()->loadDocumentText(QStringLiteral("<p>x</p>"), QUrl());
-    QTRY_VERIFY_WITH_TIMEOUT(form_->preview()->webBrowser()->focusProxy()
-                                 && form_->preview()->webBrowser()->focusProxy()->focusProxy(),
+    form_->preview()->browserView()->showOwnPage(QStringLiteral("<p>x</p>"), QUrl());
+    QTRY_VERIFY_WITH_TIMEOUT(form_->preview()->browserView()->focusProxy()
+                                 && form_->preview()->browserView()->focusProxy()->focusProxy(),
                              20000);
     QTRY_VERIFY(chainFollowsDesign());
     QTest::qWait(200);
@@ -287,7 +287,7 @@ void TestMainWindow::maximiseGrowsClientAreasAndRestoreReturns()
     QCOMPARE(form_->titleBar()->width(), form_->width());
     QCOMPARE(form_->browser()->fileList()->height(), form_->browser()->height() - 14 - 2 - 145 - 26);
     QCOMPARE(form_->titleBar()->windowButtons()->x(), form_->width() - 6 - 126);
-    QCOMPARE(form_->preview()->webBrowser()->size(), form_->preview()->size() - QSize(8, 10));
+    QCOMPARE(form_->preview()->browserView()->size(), form_->preview()->size() - QSize(8, 10));
 
     form_->titleBar()->maximiseButton()->click();
     QTRY_VERIFY(!form_->isMaximized());

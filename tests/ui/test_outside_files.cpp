@@ -8,7 +8,7 @@
 #include "ui/listing/file_list_box.h"
 #include "ui/preview/picture_box.h"
 #include "ui/preview/picture_page.h"
-#include "ui/preview/web_browser.h"
+#include "ui/preview/browser_view.h"
 #include "support/open_watch.h"
 #include "support/shared_window.h"
 #include "support/ui_support.h"
@@ -188,8 +188,8 @@ void TestOutsideFiles::cleanup()
 
 bool TestOutsideFiles::show(const QString& name)
 {
-    QSignalSpy drawn(form_->preview()->webBrowser(), &WebBrowser::pictureShown);
-    QSignalSpy finished(form_->preview()->webBrowser(), &WebBrowser::loadFinished);
+    QSignalSpy drawn(form_->preview()->browserView(), &BrowserView::pictureShown);
+    QSignalSpy finished(form_->preview()->browserView(), &BrowserView::loadFinished);
     if (!clickItem(*form_->browser()->fileList(), name))
         return false;
     return QTest::qWaitFor([&] { return !drawn.isEmpty() || !finished.isEmpty(); }, kLoadTimeoutMs);
@@ -205,7 +205,7 @@ bool TestOutsideFiles::colourShows(QColor colour, int withinMs)
     };
     return QTest::qWaitFor(
         [&] {
-            const QImage shown = form_->preview()->webBrowser()->grab().toImage();
+            const QImage shown = form_->preview()->browserView()->grab().toImage();
             int matching = 0;
             for (int y = 0; y < shown.height(); y += 2)
                 for (int x = 0; x < shown.width(); x += 2)
@@ -332,13 +332,13 @@ void TestOutsideFiles::pageDialogsHoldNothingUp()
     writeFile(path(QStringLiteral("a-trap.html")), page.toUtf8());
     writePicture(path(QStringLiteral("b-next.png")), 200, 150, next);
     open();
-    QSignalSpy finished(form_->preview()->webBrowser(), &WebBrowser::loadFinished);
+    QSignalSpy finished(form_->preview()->browserView(), &BrowserView::loadFinished);
     QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("a-trap.html")));
     // A trap may never finish loading; the next click must work all the same.
     (void)QTest::qWaitFor([&] { return !finished.isEmpty(); }, 3000);
     if (clickInPage) {
         // The leave-page question is asked only of a page the user has used.
-        QWidget* view = form_->preview()->webBrowser()->view();
+        QWidget* view = form_->preview()->browserView()->view();
         QVERIFY(view);
         QWidget* input = view->focusProxy() ? view->focusProxy() : view;
         QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(40, 40));
@@ -386,7 +386,7 @@ void TestOutsideFiles::whatIsNoRegularFileIsNeverOpened()
     OpenWatch watch;
     watch.watch(chosen->path);
 
-    QSignalSpy finished(form_->preview()->webBrowser(), &WebBrowser::loadFinished);
+    QSignalSpy finished(form_->preview()->browserView(), &BrowserView::loadFinished);
     QVERIFY(clickItem(*form_->browser()->fileList(), name));
     if (chosen->kind == UnopenableTarget::Kind::KernelFile) {
         // A kernel file counts as existing: the browser page says why it is not shown.
@@ -406,7 +406,7 @@ void TestOutsideFiles::engineStartsAsRootWithoutTheSandboxSetting()
     if (::geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")
         || qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox")))
         QSKIP("runs as root without the sandbox setting (its own CTest entry)");
-    QVERIFY2(!form_->preview()->webBrowser()->hasEngine(), "the engine started before standard error was watched");
+    QVERIFY2(!form_->preview()->browserView()->hasEngine(), "the engine started before standard error was watched");
     // Pages the engine shows: pictures are drawn without it.
     writeFile(path(QStringLiteral("p.html")), "<body style=\"background:#ff0000\"></body>");
     writeFile(path(QStringLiteral("q.html")), "<body style=\"background:#0000ff\"></body>");
@@ -415,11 +415,11 @@ void TestOutsideFiles::engineStartsAsRootWithoutTheSandboxSetting()
         StandardErrorCapture capture(window_.rootPath(QStringLiteral("stderr.txt")));
         open();
         QVERIFY(show(QStringLiteral("p.html")));
-        QVERIFY(form_->preview()->webBrowser()->hasEngine());
+        QVERIFY(form_->preview()->browserView()->hasEngine());
         QVERIFY(colourShows(Qt::red, kLoadTimeoutMs));
         QVERIFY(show(QStringLiteral("q.html")));
-        WebBrowser another;
-        another.loadDocumentText(QStringLiteral("<p>x</p>"), QUrl());
+        BrowserView another;
+        another.showOwnPage(QStringLiteral("<p>x</p>"), QUrl());
         QVERIFY(another.hasEngine());
         said = capture.finish();
     }
@@ -439,16 +439,16 @@ void TestOutsideFiles::engineThatCannotStartIsExplained()
     // The program draws pictures itself: they show without the engine.
     QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("p.png")));
     QCOMPARE(form_->preview()->currentWidget(), form_->preview()->browserPage());
-    QTRY_COMPARE(form_->preview()->webBrowser()->picturePage()->shows(), PicturePage::Shows::Picture);
-    QVERIFY(form_->preview()->webBrowser()->showsPicturePage());
+    QTRY_COMPARE(form_->preview()->browserView()->picturePage()->shows(), PicturePage::Shows::Picture);
+    QVERIFY(form_->preview()->browserView()->showsPicturePage());
 
     QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("t.txt")));
-    QVERIFY(!form_->preview()->webBrowser()->hasEngine());
-    const QString explained = form_->preview()->webBrowser()->failure();
+    QVERIFY(!form_->preview()->browserView()->hasEngine());
+    const QString explained = form_->preview()->browserView()->failure();
     QVERIFY2(explained.contains(QStringLiteral("无法显示网页预览")), qPrintable(explained));
     QVERIFY2(explained.contains(QStringLiteral("qtwebengine_resources.pak")), qPrintable(explained));
     // Nothing drawn over the explanation.
-    QVERIFY(!form_->preview()->webBrowser()->showsPicturePage());
+    QVERIFY(!form_->preview()->browserView()->showsPicturePage());
 
     // The rest of the window works on: a bitmap, pictures, another page, the padlock.
     QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("q.bmp")));
@@ -456,9 +456,9 @@ void TestOutsideFiles::engineThatCannotStartIsExplained()
     QCOMPARE(form_->preview()->currentWidget(), form_->preview()->bitmapPage());
     QCOMPARE(form_->preview()->bitmapView()->picture().size(), QSize(30, 20));
     QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("p.png")));
-    QTRY_COMPARE(form_->preview()->webBrowser()->picturePage()->shows(), PicturePage::Shows::Picture);
+    QTRY_COMPARE(form_->preview()->browserView()->picturePage()->shows(), PicturePage::Shows::Picture);
     QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("t.txt")));
-    QCOMPARE(form_->preview()->webBrowser()->failure(), explained);
+    QCOMPARE(form_->preview()->browserView()->failure(), explained);
     const QByteArray before = readFile(path(QStringLiteral("p.png")));
     selectRows(*form_, {rowOf(*form_->browser()->fileList(), QStringLiteral("p.png"))});
     form_->settings()->padlockButton()->click();

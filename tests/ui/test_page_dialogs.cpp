@@ -2,9 +2,10 @@
 // decodes is shown by it, in a page the program builds). Should such a page
 // ever open dialogs, even without end, they answer at once without showing:
 // the window is never held, and the next picture still shows.
-#include "ui/app/application.h"
 #include "core/preview/page_builder.h"
-#include "ui/preview/web_browser.h"
+#include "picture/preview_session.h"
+#include "ui/app/application.h"
+#include "ui/preview/browser_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -55,7 +56,11 @@ private slots:
     // A browser of its own for each row: a row's page may still be asking
     // when the row ends.
     void init();
-    void cleanup() { browser_.reset(); }
+    void cleanup()
+    {
+        session_.reset();
+        browser_.reset();
+    }
 
     void dialogsInALoopHoldNothingUp_data();
     void dialogsInALoopHoldNothingUp();
@@ -66,18 +71,23 @@ private:
     [[nodiscard]] bool colourShows(QColor colour, int withinMs) const;
 
     QTemporaryDir folder_;
-    std::unique_ptr<WebBrowser> browser_;
+    std::unique_ptr<BrowserView> browser_;
+    std::unique_ptr<PreviewSession> session_; // decides what the browser shows
 };
 
 void TestPageDialogs::init()
 {
-    browser_ = std::make_unique<WebBrowser>();
+    browser_ = std::make_unique<BrowserView>();
+    session_ = std::make_unique<PreviewSession>([this] {
+        return PreviewViews{browser_->size(), browser_->size(), browser_->devicePixelRatioF()};
+    });
+    connect(session_.get(), &PreviewSession::changed, browser_.get(), &BrowserView::draw);
     browser_->resize(400, 300);
     browser_->show();
     QVERIFY(QTest::qWaitForWindowExposed(browser_.get()));
     // The engine starts before the row's clock runs.
-    QSignalSpy started(browser_.get(), &WebBrowser::loadFinished);
-    browser_->loadDocumentText(QStringLiteral("<p></p>"), QUrl::fromLocalFile(folder_.path() + u'/'));
+    QSignalSpy started(browser_.get(), &BrowserView::loadFinished);
+    browser_->showOwnPage(QStringLiteral("<p></p>"), QUrl::fromLocalFile(folder_.path() + u'/'));
     QVERIFY2(browser_->hasEngine(), qPrintable(browser_->failure()));
     QVERIFY(started.wait(kStartTimeoutMs));
     // And has shown a picture once, which costs more the first time.
@@ -93,9 +103,11 @@ void TestPageDialogs::showPicture(QColor colour)
     const QString file = folder_.filePath(QStringLiteral("%1.png").arg(colour.name().mid(1)));
     QVERIFY(image.save(file, "PNG"));
     const QByteArray nativePath = QFile::encodeName(file);
-    browser_->showPicturePage(buildPicturePage(fileUrlText(nativePath), false, 100, 100),
-                              QUrl::fromLocalFile(folder_.path() + u'/'), fileUrlOf(nativePath),
-                              PagePictureSource::file(nativePath), {});
+    QVERIFY(session_->show(nativePath, [this] {
+        PreviewContext context;
+        context.folder = QFile::encodeName(folder_.path());
+        return context;
+    }));
 }
 
 bool TestPageDialogs::colourShows(QColor colour, int withinMs) const
@@ -139,8 +151,8 @@ void TestPageDialogs::dialogsInALoopHoldNothingUp()
     QFETCH(QString, script);
     QFETCH(QColor, next);
     BoxCloser closer;
-    QSignalSpy loaded(browser_.get(), &WebBrowser::loadFinished);
-    browser_->loadDocumentText(
+    QSignalSpy loaded(browser_.get(), &BrowserView::loadFinished);
+    browser_->showOwnPage(
         QStringLiteral("<body><p>asking</p><script>window.onload=function(){setTimeout(function(){%1},0);};</script></body>")
             .arg(script),
         QUrl::fromLocalFile(folder_.path() + u'/')); // as the window's pages have

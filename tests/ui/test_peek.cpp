@@ -8,7 +8,7 @@
 #include "ui/listing/file_list_box.h"
 #include "ui/preview/picture_box.h"
 #include "ui/preview/picture_page.h"
-#include "ui/preview/web_browser.h"
+#include "ui/preview/browser_view.h"
 #include "support/picture_bytes.h"
 #include "support/shared_window.h"
 #include "support/ui_support.h"
@@ -258,7 +258,7 @@ void TestPeek::hiddenPngIsShownFromMemoryAndTheFileKeptAsItWas()
     const QByteArray before = readFile(file);
     const struct timespec modified = modifiedAt(file);
     form_->settings()->horizontalZoom()->setValue(50);
-    const PicturePage& shown = *form_->preview()->webBrowser()->picturePage();
+    const PicturePage& shown = *form_->preview()->browserView()->picturePage();
     QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("secret.png")));
     QTRY_COMPARE_WITH_TIMEOUT(shown.shows(), PicturePage::Shows::Broken, kLoadTimeoutMs);
 
@@ -277,12 +277,20 @@ void TestPeek::hiddenPngIsShownFromMemoryAndTheFileKeptAsItWas()
     // The page text names the picture held in memory, where the engine finds
     // it too (for a picture only it can decode).
     QCOMPARE(naturalWidthInEngine(peekPage), 1200);
-    QVERIFY(form_->preview()->webBrowser()->holdsPictureInMemory());
+    QVERIFY(form_->previewSession()->holdsPictureInMemory());
+    // The engine lets them go as soon as it shows a file.
+    BrowserView* view = form_->preview()->browserView();
+    QVERIFY(view->engineHost()->holdsPicture());
+    writeFile(path(QStringLiteral("notes.txt")), "plain text");
+    QSignalSpy loaded(view, &BrowserView::loadFinished);
+    view->showFile(QUrl::fromLocalFile(path(QStringLiteral("notes.txt"))));
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    QVERIFY(!view->engineHost()->holdsPicture());
 
     QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("secret.png")));
     QTRY_COMPARE_WITH_TIMEOUT(shown.shows(), PicturePage::Shows::Broken, kLoadTimeoutMs);
     // Moved on: the bytes swapped back in memory are let go.
-    QVERIFY(!form_->preview()->webBrowser()->holdsPictureInMemory());
+    QVERIFY(!form_->previewSession()->holdsPictureInMemory());
 }
 
 int TestPeek::naturalWidthInEngine(const QString& pageText)
@@ -290,9 +298,10 @@ int TestPeek::naturalWidthInEngine(const QString& pageText)
     const QUrl picture = pictureAddressIn(pageText);
     if (picture.isEmpty())
         return -1;
-    QSignalSpy loaded(form_->preview()->webBrowser(), &WebBrowser::loadFinished);
+    QSignalSpy loaded(form_->preview()->browserView(), &BrowserView::loadFinished);
     // As the window gives it: relative to the folder shown.
-    form_->preview()->webBrowser()->loadDocumentText(pageText, QUrl::fromLocalFile(path(QStringLiteral("."))), picture);
+    form_->preview()->browserView()->showOwnPage(pageText, QUrl::fromLocalFile(path(QStringLiteral("."))), picture,
+                                                 form_->previewSession()->heldPicture());
     if (!loaded.wait(kLoadTimeoutMs))
         return -1;
     const auto width = [&] { return evaluateBeside(page(), QStringLiteral("document.images[0].naturalWidth")).toInt(); };

@@ -2,21 +2,21 @@
 // engine's page for the same page text (the engine is the judge here), never
 // load the engine for pictures, never show an earlier document after a new
 // click, and never hold the window while a large picture decodes.
-#include "ui/window/main_window.h"
 #include "core/listing/native_path.h"
 #include "core/scramble/batch.h"
-#include "ui/controls/spin_edit.h"
-#include "ui/listing/directory_list_box.h"
-#include "ui/listing/file_list_box.h"
-#include "ui/preview/page_picture_loader.h"
-#include "ui/preview/picture_page.h"
-#include "ui/preview/web_browser.h"
-#include "ui/preview/web_engine.h"
+#include "picture/page_picture_loader.h"
 #include "support/colour_pictures.h"
 #include "support/frozen_clock_mount.h"
 #include "support/picture_bytes.h"
 #include "support/shared_window.h"
 #include "support/ui_support.h"
+#include "ui/controls/spin_edit.h"
+#include "ui/listing/directory_list_box.h"
+#include "ui/listing/file_list_box.h"
+#include "ui/preview/picture_page.h"
+#include "ui/preview/browser_view.h"
+#include "ui/preview/web_engine.h"
+#include "ui/window/main_window.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -283,8 +283,8 @@ void TestPicturePage::setZoom(bool pageWidth, int horizontal, int vertical)
 
 bool TestPicturePage::show(const QString& name)
 {
-    QSignalSpy drawn(form_->preview()->webBrowser(), &WebBrowser::pictureShown);
-    QSignalSpy loaded(form_->preview()->webBrowser(), &WebBrowser::loadFinished);
+    QSignalSpy drawn(form_->preview()->browserView(), &BrowserView::pictureShown);
+    QSignalSpy loaded(form_->preview()->browserView(), &BrowserView::loadFinished);
     if (!clickItem(*form_->browser()->fileList(), name))
         return false;
     return QTest::qWaitFor([&] { return !drawn.isEmpty() || !loaded.isEmpty(); }, kLoadTimeoutMs);
@@ -292,8 +292,8 @@ bool TestPicturePage::show(const QString& name)
 
 QImage TestPicturePage::drawnByEngine(QPoint scroll)
 {
-    QSignalSpy loaded(form_->preview()->webBrowser(), &WebBrowser::loadFinished);
-    form_->preview()->webBrowser()->loadDocumentText(form_->preview()->pageText(),
+    QSignalSpy loaded(form_->preview()->browserView(), &BrowserView::loadFinished);
+    form_->preview()->browserView()->showOwnPage(form_->preview()->pageText(),
                                                      QUrl::fromLocalFile(window_.path(QStringLiteral("."))),
                                                      pictureAddressIn(form_->preview()->pageText()));
     if (!loaded.wait(kLoadTimeoutMs))
@@ -318,10 +318,10 @@ QImage TestPicturePage::drawnByEngine(QPoint scroll)
         "return window.frames_drawn;})()");
     (void)QTest::qWaitFor([&] { return evaluateBeside(window_.page(), framesDrawn).toInt() >= 4; }, 5000);
     // Settled: the same twice in a row.
-    QImage last = grabbed(form_->preview()->webBrowser());
+    QImage last = grabbed(form_->preview()->browserView());
     for (int i = 0; i < 30; ++i) {
         QTest::qWait(100);
-        const QImage now = grabbed(form_->preview()->webBrowser());
+        const QImage now = grabbed(form_->preview()->browserView());
         if (now == last && inkBounds(now, now.rect()).isValid())
             break;
         last = now;
@@ -349,12 +349,12 @@ void TestPicturePage::pictureFolderNeverLoadsTheEngine()
     }
     QCOMPARE(form_->browser()->fileList()->currentItem(),
              rowOf(*form_->browser()->fileList(), QStringLiteral("e-hidden.png")));
-    QTRY_COMPARE(form_->preview()->webBrowser()->picturePage()->shows(), PicturePage::Shows::Broken);
-    QVERIFY(!form_->preview()->webBrowser()->hasEngine());
+    QTRY_COMPARE(form_->preview()->browserView()->picturePage()->shows(), PicturePage::Shows::Broken);
+    QVERIFY(!form_->preview()->browserView()->hasEngine());
     QVERIFY(!engineModuleLoaded());
 
     QVERIFY(show(QStringLiteral("f.html")));
-    QVERIFY(form_->preview()->webBrowser()->hasEngine());
+    QVERIFY(form_->preview()->browserView()->hasEngine());
     QVERIFY(engineModuleLoaded());
 }
 
@@ -403,7 +403,7 @@ void TestPicturePage::drawnAsTheEngineDrawsThePage_data()
     // At the edge of the view the page is shown in: a page exactly as tall
     // as the view has no bar; nor has one fitted to its width whose picture,
     // at the width a bar would leave, makes it exactly as tall as the view.
-    const QSize view = form_->preview()->webBrowser()->size();
+    const QSize view = form_->preview()->browserView()->size();
     QTest::newRow("exactly as tall as the view")
         << encoded(blocksPicture(100, view.height() - 8 - 16), "png") << "png" << false << 100 << 100 << QPoint() << 0 << 48;
     QTest::newRow("page width, as tall as the view beside a bar")
@@ -461,11 +461,11 @@ void TestPicturePage::drawnAsTheEngineDrawsThePage()
 
     const bool smallPlaceholder = bytes.startsWith(swappedHeader(encoded(blocksPicture(120, 80), "png")).left(8))
         && !brokenPictureShowsItsMark({pageWidth, horizontal, vertical});
-    if (smallPlaceholder && form_->preview()->webBrowser()->devicePixelRatioF() > 1)
+    if (smallPlaceholder && form_->preview()->browserView()->devicePixelRatioF() > 1)
         QSKIP("on a dense screen the engine draws a second, smaller placeholder inside one shrunk below its "
               "mark; the program draws the outline alone, as the engine does at one device pixel a pixel");
     if (QByteArray(QTest::currentDataTag()).startsWith(kHalftoneKind) && pageWidth
-        && form_->preview()->webBrowser()->devicePixelRatioF() > 1)
+        && form_->preview()->browserView()->devicePixelRatioF() > 1)
         QSKIP("shrunk by less than half, the engine samples a pixel-fine halftone with no averaging, into a "
               "moire of its own that no smooth scaler gives; shrunk by more, as at one device pixel a pixel, "
               "both blend it to grey");
@@ -474,14 +474,14 @@ void TestPicturePage::drawnAsTheEngineDrawsThePage()
     setZoom(pageWidth, horizontal, vertical);
     window_.open();
     QVERIFY(show(name));
-    const PicturePage& page = *form_->preview()->webBrowser()->picturePage();
+    const PicturePage& page = *form_->preview()->browserView()->picturePage();
     QVERIFY(page.shows() != PicturePage::Shows::Blank);
     page.horizontalScrollBar()->setValue(scroll.x());
     page.verticalScrollBar()->setValue(scroll.y());
-    const QImage ours = grabbed(form_->preview()->webBrowser());
+    const QImage ours = grabbed(form_->preview()->browserView());
     const PicturePageLayout layout = page.pageLayout();
 
-    const qreal ratio = form_->preview()->webBrowser()->devicePixelRatioF();
+    const qreal ratio = form_->preview()->browserView()->devicePixelRatioF();
     const QRect viewport(QPoint(), (QSizeF(layout.viewport) * ratio).toSize());
     const QRect drawn = inkBounds(ours, viewport);
     QImage theirs = drawnByEngine(page.scrolled());
@@ -507,7 +507,7 @@ void TestPicturePage::scrollsByKeysWheelAndBars()
     writeFile(window_.path(QStringLiteral("large.png")), encoded(blocksPicture(1500, 1200), "png"));
     window_.open();
     QVERIFY(show(QStringLiteral("large.png")));
-    PicturePage& page = *form_->preview()->webBrowser()->picturePage();
+    PicturePage& page = *form_->preview()->browserView()->picturePage();
     QVERIFY(page.pageLayout().horizontalBar && page.pageLayout().verticalBar);
     QCOMPARE(page.scrolled(), QPoint(0, 0));
 
@@ -591,18 +591,18 @@ void TestPicturePage::animatedPictureMovesOn()
               gifOf({blocksPicture(120, 80), blocksPicture(120, 80, true)}, 100, canvas));
     window_.open();
     QVERIFY(show(QStringLiteral("moving.gif")));
-    QVERIFY(form_->preview()->webBrowser()->picturePage()->plays());
-    const QRect place = form_->preview()->webBrowser()->picturePage()->pageLayout().picture;
+    QVERIFY(form_->preview()->browserView()->picturePage()->plays());
+    const QRect place = form_->preview()->browserView()->picturePage()->pageLayout().picture;
     const QPoint inFirstBlock = place.topLeft() + canvas.offset + QPoint(10, 10);
     const QPoint besideFrames = place.topLeft() + QPoint(5, 5);
-    const auto shown = [this] { return grabbed(form_->preview()->webBrowser()->picturePage()->viewport()); };
+    const auto shown = [this] { return grabbed(form_->preview()->browserView()->picturePage()->viewport()); };
     QVERIFY(near(QColor(220, 30, 30))(shown().pixel(inFirstBlock)));
     QTRY_VERIFY_WITH_TIMEOUT(near(QColor(240, 200, 20))(shown().pixel(inFirstBlock)), 3000);
     if (!canvas.offset.isNull())
         QCOMPARE(shown().pixel(besideFrames) & 0xffffff, 0xffffffu);
     // And each new frame repaints the page by itself, as nothing else does
     // meanwhile (a grab would): ten frames a second.
-    PaintCounter paints(form_->preview()->webBrowser()->picturePage()->viewport());
+    PaintCounter paints(form_->preview()->browserView()->picturePage()->viewport());
     QTRY_VERIFY_WITH_TIMEOUT(paints.count() >= 6, 3000);
 }
 
@@ -634,7 +634,7 @@ void TestPicturePage::noEarlierDocumentShows()
     QVERIFY(show(QStringLiteral("a.png")));
     if (peek)
         form_->peekCurrentFile();
-    QTRY_VERIFY(pixelsOf(grabbed(form_->preview()->webBrowser()), near(red)) > 1000);
+    QTRY_VERIFY(pixelsOf(grabbed(form_->preview()->browserView()), near(red)) > 1000);
 
     const struct {
         const char* name;
@@ -646,7 +646,7 @@ void TestPicturePage::noEarlierDocumentShows()
         clock.start();
         int shownFor = -1;
         while (clock.elapsed() < kLoadTimeoutMs) {
-            const QImage now = grabbed(form_->preview()->webBrowser());
+            const QImage now = grabbed(form_->preview()->browserView());
             QVERIFY2(pixelsOf(now, near(step.before)) < 20,
                      qPrintable(QStringLiteral("%1: the earlier document shows after %2 ms")
                                     .arg(QString::fromLatin1(step.name))
@@ -672,14 +672,14 @@ void TestPicturePage::quickClicksShowOnlyTheLastDocument()
     writeFile(window_.path(QStringLiteral("c.html")), "<body></body>");
     window_.open(QStringLiteral("*.*"));
     QVERIFY(show(QStringLiteral("c.html"))); // the engine is there and idle
-    QSignalSpy loaded(form_->preview()->webBrowser(), &WebBrowser::loadFinished);
+    QSignalSpy loaded(form_->preview()->browserView(), &BrowserView::loadFinished);
     QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("a.html")));
     QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("b.png")));
-    QTRY_VERIFY_WITH_TIMEOUT(!form_->preview()->webBrowser()->showsPicturePage(), kLoadTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!form_->preview()->browserView()->showsPicturePage(), kLoadTimeoutMs);
     // What came out from under the blank page is the page text, not the page
     // clicked before it.
-    QVERIFY2(!form_->preview()->webBrowser()->url().path().endsWith(QLatin1String("a.html")),
-             qPrintable(form_->preview()->webBrowser()->url().toString()));
+    QVERIFY2(!form_->preview()->browserView()->url().path().endsWith(QLatin1String("a.html")),
+             qPrintable(form_->preview()->browserView()->url().toString()));
     QVERIFY(!loaded.isEmpty());
     QVERIFY(form_->preview()->pageText().contains(QStringLiteral("b.png")));
 }
@@ -695,7 +695,7 @@ void TestPicturePage::keysAreNotHeldByADecode()
     }
     window_.open();
     QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("photo0.jpg")));
-    const PicturePage& page = *form_->preview()->webBrowser()->picturePage();
+    const PicturePage& page = *form_->preview()->browserView()->picturePage();
     // Too large to decode at once: the page stands blank meanwhile.
     QCOMPARE(page.shows(), PicturePage::Shows::Blank);
     QElapsedTimer clock;
@@ -706,7 +706,7 @@ void TestPicturePage::keysAreNotHeldByADecode()
     QCOMPARE(form_->browser()->fileList()->currentItem(), 2);
     QCOMPARE(page.shows(), PicturePage::Shows::Blank);
 
-    QSignalSpy drawn(form_->preview()->webBrowser(), &WebBrowser::pictureShown);
+    QSignalSpy drawn(form_->preview()->browserView(), &BrowserView::pictureShown);
     QVERIFY(drawn.wait(kLoadTimeoutMs));
     QCOMPARE(page.shows(), PicturePage::Shows::Picture);
     QCOMPARE(page.pageLayout().picture.size(), sizes[2]);
@@ -767,13 +767,13 @@ void TestPicturePage::nextPictureIsReadAhead()
         writeFile(window_.path(QString::fromLatin1(name)), plain);
     window_.open();
 
-    auto* loader = form_->preview()->webBrowser()->findChild<PagePictureLoader*>();
+    auto* loader = form_->previewSession()->loader();
     QVERIFY(loader);
     QSignalSpy readAhead(loader, &PagePictureLoader::readAheadDone);
     if (goingUp) {
         // From the last row up one: the way is up from there.
         QVERIFY(show(QStringLiteral("photo2.jpg")));
-        QSignalSpy shown(form_->preview()->webBrowser(), &WebBrowser::pictureShown);
+        QSignalSpy shown(form_->preview()->browserView(), &BrowserView::pictureShown);
         readAhead.clear();
         QTest::keyClick(form_->browser()->fileList(), Qt::Key_Up);
         QVERIFY(shown.wait(kLoadTimeoutMs));
@@ -789,8 +789,8 @@ void TestPicturePage::nextPictureIsReadAhead()
     const int next = goingUp ? 0 : 1;
     change(window_.path(QStringLiteral("photo%1.jpg").arg(next)), inverted);
 
-    const PicturePage& page = *form_->preview()->webBrowser()->picturePage();
-    QSignalSpy drawn(form_->preview()->webBrowser(), &WebBrowser::pictureShown);
+    const PicturePage& page = *form_->preview()->browserView()->picturePage();
+    QSignalSpy drawn(form_->preview()->browserView(), &BrowserView::pictureShown);
     QTest::keyClick(form_->browser()->fileList(), goingUp ? Qt::Key_Up : Qt::Key_Down);
     QCOMPARE(form_->browser()->fileList()->currentItem(), next);
     if (showsAtOnce)
@@ -804,7 +804,7 @@ void TestPicturePage::nextPictureIsReadAhead()
     QCOMPARE(page.shows(), PicturePage::Shows::Picture);
     QCOMPARE(page.pageLayout().picture.size(), size);
     const QPoint inside = page.pageLayout().picture.topLeft() + QPoint(20, 20);
-    const QColor seen = grabbed(form_->preview()->webBrowser()->picturePage()).pixelColor(inside);
+    const QColor seen = grabbed(form_->preview()->browserView()->picturePage()).pixelColor(inside);
     QVERIFY2(near(topLeft)(seen.rgb()), qPrintable(seen.name()));
 }
 
@@ -831,10 +831,10 @@ void TestPicturePage::hiddenWhileItDecodes()
     const QString path = window_.path(QStringLiteral("photo.jpg"));
     writeFile(path, encoded(blocksPicture(6000, 4000), "jpeg"));
     window_.open();
-    const PicturePage& page = *form_->preview()->webBrowser()->picturePage();
+    const PicturePage& page = *form_->preview()->browserView()->picturePage();
     QList<PicturePage::Shows> shown;
     const QMetaObject::Connection watch
-        = connect(form_->preview()->webBrowser(), &WebBrowser::pictureShown, this, [&] { shown << page.shows(); });
+        = connect(form_->preview()->browserView(), &BrowserView::pictureShown, this, [&] { shown << page.shows(); });
     const auto unwatch = qScopeGuard([&] { disconnect(watch); });
     QVERIFY(clickItem(*form_->browser()->fileList(), QStringLiteral("photo.jpg")));
     QCOMPARE(page.shows(), PicturePage::Shows::Blank); // still decoding
@@ -864,11 +864,11 @@ void TestPicturePage::hiddenWithinOneTickOfACoarseClock()
     form_->browser()->folderList()->setDirectory(QFile::encodeName(card));
     form_->browser()->fileList()->setMask(QStringLiteral("*.*"));
     QVERIFY(show(QStringLiteral("photo.jpg")));
-    const PicturePage& page = *form_->preview()->webBrowser()->picturePage();
+    const PicturePage& page = *form_->preview()->browserView()->picturePage();
     QCOMPARE(page.shows(), PicturePage::Shows::Picture);
 
     QVERIFY(toggleHeader(toFsPath(QFile::encodeName(underneath + QStringLiteral("/photo.jpg")))).ok());
-    QSignalSpy drawn(form_->preview()->webBrowser(), &WebBrowser::pictureShown);
+    QSignalSpy drawn(form_->preview()->browserView(), &BrowserView::pictureShown);
     form_->rereadFolder();
     if (drawn.isEmpty())
         QVERIFY(drawn.wait(kLoadTimeoutMs));
@@ -893,12 +893,12 @@ void TestPicturePage::keysAreAnsweredWhileAStatStalls()
     form_->browser()->folderList()->setDirectory(QFile::encodeName(share));
     form_->browser()->fileList()->setMask(QStringLiteral("*.*"));
     QVERIFY(show(QStringLiteral("a.jpg")));
-    const PicturePage& page = *form_->preview()->webBrowser()->picturePage();
+    const PicturePage& page = *form_->preview()->browserView()->picturePage();
     QCOMPARE(page.shows(), PicturePage::Shows::Picture);
 
     writeFile(underneath + QStringLiteral("/.stall"), {});
     QTest::qWait(1200); // the kernel's memory of the files' status has run out
-    QSignalSpy drawn(form_->preview()->webBrowser(), &WebBrowser::pictureShown);
+    QSignalSpy drawn(form_->preview()->browserView(), &BrowserView::pictureShown);
     QElapsedTimer clock;
     clock.start();
     QTest::keyClick(form_->browser()->fileList(), Qt::Key_Down);
@@ -906,7 +906,7 @@ void TestPicturePage::keysAreAnsweredWhileAStatStalls()
     const qint64 answered = clock.elapsed();
     QCOMPARE(form_->browser()->fileList()->currentItem(), 1);
     QVERIFY2(answered < 100, qPrintable(QStringLiteral("the key took %1 ms").arg(answered)));
-    QVERIFY(!form_->preview()->webBrowser()->showsPicturePage() || page.shows() == PicturePage::Shows::Blank);
+    QVERIFY(!form_->preview()->browserView()->showsPicturePage() || page.shows() == PicturePage::Shows::Blank);
 
     QFile::remove(underneath + QStringLiteral("/.stall"));
     if (drawn.isEmpty())

@@ -6,9 +6,11 @@
 // longest time the window did not answer.
 #include "ui/app/application.h"
 #include "ui/listing/directory_list_box.h"
+#include "core/scramble/header_state.h"
 #include "ui/listing/file_list_box.h"
+#include "ui/listing/file_list_model.h"
 #include "ui/preview/picture_page.h"
-#include "ui/preview/web_browser.h"
+#include "ui/preview/browser_view.h"
 #include "ui/window/main_window.h"
 #include "ui/window/padlock_batch.h"
 #include "ui/window/title_bar.h"
@@ -82,6 +84,7 @@ private slots:
     void thePeekOfALargeHiddenPictureOnASlowShare();
     void theEnginesFirstLookOnAStallingShare();
     void aStartFileInAStallingFolderShowsOnceItAnswers();
+    void aLateMarkFromBeforeThePadlockIsNotShown();
 
 private:
     QString under(const QString& name) const { return underneath_ + u'/' + name; }
@@ -327,7 +330,7 @@ void TestSlowDisk::thePeekOfALargeHiddenPictureOnASlowShare()
     FileListBox* list = form_->browser()->fileList();
     QCOMPARE(list->count(), 2);
     QTRY_VERIFY(list->currentIsMarkedHidden());
-    const PicturePage& page = *form_->preview()->webBrowser()->picturePage();
+    const PicturePage& page = *form_->preview()->browserView()->picturePage();
 
     // Answered in the end: the peek shows the picture as it was.
     mount_->delayReadsAndWrites(kSlowShareSeconds);
@@ -338,7 +341,7 @@ void TestSlowDisk::thePeekOfALargeHiddenPictureOnASlowShare()
 
     // Moved on meanwhile: the file moved to shows, and the peek never does.
     QList<QSize> shown;
-    connect(form_->preview()->webBrowser(), &WebBrowser::pictureShown, this,
+    connect(form_->preview()->browserView(), &BrowserView::pictureShown, this,
             [&] { shown << page.pageLayout().picture.size(); });
     LongestGap gap;
     gap.start();
@@ -366,7 +369,7 @@ void TestSlowDisk::theEnginesFirstLookOnAStallingShare()
     const QByteArray resources = qgetenv("QTWEBENGINE_RESOURCES_PATH");
     qputenv("QTWEBENGINE_RESOURCES_PATH", QFile::encodeName(share_ + QStringLiteral("/resources")));
     const auto restore = qScopeGuard([&] { qputenv("QTWEBENGINE_RESOURCES_PATH", resources); });
-    WebBrowser* browser = form_->preview()->webBrowser();
+    BrowserView* browser = form_->preview()->browserView();
     mount_->delayLooks(1.0);
     QTest::qWait(1200);
     LongestGap gap;
@@ -392,7 +395,7 @@ void TestSlowDisk::aStartFileInAStallingFolderShowsOnceItAnswers()
     form_ = makeForm(temp_->path());
     mount_->delayLooks(1.0);
     QTest::qWait(1200);
-    const PicturePage& page = *form_->preview()->webBrowser()->picturePage();
+    const PicturePage& page = *form_->preview()->browserView()->picturePage();
     LongestGap gap;
     gap.start();
 
@@ -418,6 +421,47 @@ int main(int argc, char** argv)
     Application app(argc, argv);
     TestSlowDisk test;
     return QTest::qExec(&test, argc, argv);
+}
+
+// A row's padlock mark asked of a slow share, whose answer comes only after
+// the file was changed and the marks were started afresh (as a batch does):
+// that answer is of the file as it was, and is not shown. The row shows no
+// mark until the file is read again, and then the mark it has now.
+void TestSlowDisk::aLateMarkFromBeforeThePadlockIsNotShown()
+{
+    writePicture(under(QStringLiteral("a.png")), 8, 8);
+    const QByteArray plain = readFile(under(QStringLiteral("a.png")));
+    writeFile(under(QStringLiteral("a.png")), swappedHeader(plain));
+    if (!mountShare())
+        QSKIP(qPrintable(mount_->whyNot()));
+    FileListBox* list = form_->browser()->fileList();
+    QCOMPARE(list->count(), 1);
+    const auto markNow = [list] {
+        return static_cast<HeaderState>(list->model()->index(0, 0).data(FileListModel::HeaderStateRole).toInt());
+    };
+    // Each open, read and close of the share takes 0.7 s.
+    mount_->delayReadsAndWrites(0.7);
+    list->forgetHeaderStates();
+    QCOMPARE(markNow(), HeaderState::Unknown); // asked: the answer comes late
+    QTest::qWait(1200); // the share has opened the file as it was
+    // Shown again, as the padlock shows a file: a new file in its place
+    // (the one opened reads on as it was), and every mark asked afresh.
+    writeFile(under(QStringLiteral("a.png.new")), plain);
+    QVERIFY(QFile::rename(under(QStringLiteral("a.png.new")), under(QStringLiteral("a.png"))) || [&] {
+        return QFile::remove(under(QStringLiteral("a.png")))
+            && QFile::rename(under(QStringLiteral("a.png.new")), under(QStringLiteral("a.png")));
+    }());
+    list->forgetHeaderStates();
+    QElapsedTimer timer;
+    timer.start();
+    QStringList seen;
+    while (timer.elapsed() < 6000 && markNow() != HeaderState::Plain) {
+        if (markNow() == HeaderState::Scrambled && seen.isEmpty())
+            seen << QStringLiteral("hidden at %1 ms").arg(timer.elapsed());
+        QTest::qWait(20);
+    }
+    QVERIFY2(seen.isEmpty(), qPrintable(seen.join(u' ')));
+    QCOMPARE(markNow(), HeaderState::Plain);
 }
 
 #include "test_slow_disk.moc"

@@ -8,7 +8,7 @@
 #include "ui/listing/file_list_box.h"
 #include "core/preview/page_builder.h"
 #include "ui/preview/picture_page.h"
-#include "ui/preview/web_browser.h"
+#include "ui/preview/browser_view.h"
 #include "support/ui_support.h"
 
 #include <QCheckBox>
@@ -105,6 +105,7 @@ private slots:
     void nativeNamesAreShown();
     void memoHoldsTheLastPage();
     void textFileIsShownAsText();
+    void theBlankCoverWaitsForThePageAskedFor();
     void remoteAddressesAreNeverFetched();
     void downloadsArePrevented();
 
@@ -125,13 +126,13 @@ private:
         return row(name) >= 0 && waitForLoad([&] { clicked = click(name); }) && clicked;
     }
     // The picture page as the program draws it.
-    const PicturePage& picturePage() const { return *form_->preview()->webBrowser()->picturePage(); }
+    const PicturePage& picturePage() const { return *form_->preview()->browserView()->picturePage(); }
     // The picture page's text as it was built, loaded by the engine: what the
     // engine makes of its picture.
     Drawn drawnByEngine();
     QWebEnginePage* page() const
     {
-        auto* view = qobject_cast<QWebEngineView*>(form_->preview()->webBrowser()->view());
+        auto* view = qobject_cast<QWebEngineView*>(form_->preview()->browserView()->view());
         return view ? view->page() : nullptr;
     }
 
@@ -149,7 +150,7 @@ void TestWebPreview::initTestCase()
     QVERIFY(root_.isValid());
     form_ = makeForm(root_.path());
     // The window starts blank without the engine; the first page makes it.
-    QVERIFY(!form_->preview()->webBrowser()->hasEngine());
+    QVERIFY(!form_->preview()->browserView()->hasEngine());
 }
 
 void TestWebPreview::init()
@@ -193,8 +194,8 @@ bool TestWebPreview::click(const QString& name)
 
 bool TestWebPreview::waitForLoad(const std::function<void()>& action)
 {
-    QSignalSpy drawn(form_->preview()->webBrowser(), &WebBrowser::pictureShown);
-    QSignalSpy finished(form_->preview()->webBrowser(), &WebBrowser::loadFinished);
+    QSignalSpy drawn(form_->preview()->browserView(), &BrowserView::pictureShown);
+    QSignalSpy finished(form_->preview()->browserView(), &BrowserView::loadFinished);
     action();
     if (!QTest::qWaitFor([&] { return !drawn.isEmpty() || !finished.isEmpty(); }, kLoadTimeoutMs)) {
         qWarning("the page did not finish loading");
@@ -210,8 +211,8 @@ Drawn TestWebPreview::drawnByEngine()
     const QUrl picture = pictureAddressIn(text);
     if (picture.isEmpty())
         return {};
-    QSignalSpy finished(form_->preview()->webBrowser(), &WebBrowser::loadFinished);
-    form_->preview()->webBrowser()->loadDocumentText(text, QUrl::fromLocalFile(dir_->path() + u'/'), picture);
+    QSignalSpy finished(form_->preview()->browserView(), &BrowserView::loadFinished);
+    form_->preview()->browserView()->showOwnPage(text, QUrl::fromLocalFile(dir_->path() + u'/'), picture);
     if (!finished.wait(kLoadTimeoutMs))
         return {};
     return firstImage(page());
@@ -262,7 +263,7 @@ void TestWebPreview::pageWidthFitsThePictureToThePage()
     QVERIFY(show(QStringLiteral("p.png")));
 
     const QRect fitted = picturePage().pageLayout().picture;
-    QCOMPARE(fitted.width(), form_->preview()->webBrowser()->width() - 16); // the body, inside its margins
+    QCOMPARE(fitted.width(), form_->preview()->browserView()->width() - 16); // the body, inside its margins
     QVERIFY2(fitted.width() > 240, "the page is narrower than expected");
     QVERIFY2(qAbs(fitted.height() * 3 - fitted.width() * 2) <= 3, "proportions not kept");
     const Drawn drawn = drawnByEngine();
@@ -297,7 +298,7 @@ void TestWebPreview::padlockBatchBreaksAndRestoresThePicture()
 QImage shownPixels(const MainWindow& form)
 {
     QTest::qWait(300); // a frame or two for the compositor
-    return form.preview()->webBrowser()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return form.preview()->browserView()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 int countPixels(const QImage& image, const std::function<bool(QColor)>& match)
@@ -416,7 +417,7 @@ void TestWebPreview::nativeNamesAreShown()
         QCOMPARE(evaluate(page(), QStringLiteral("document.body.innerText")).toString().trimmed(),
                  QStringLiteral("the right words"));
         // And it is what shows: nothing stands over the page once it has loaded.
-        QVERIFY(!form_->preview()->webBrowser()->showsPicturePage());
+        QVERIFY(!form_->preview()->browserView()->showsPicturePage());
     }
 }
 
@@ -454,10 +455,42 @@ void TestWebPreview::textFileIsShownAsText()
     form_->browser()->fileList()->setMask(QStringLiteral("*.*"));
 
     QVERIFY(show(QStringLiteral("notes.txt")));
-    QCOMPARE(form_->preview()->webBrowser()->url(), QUrl::fromLocalFile(path(QStringLiteral("notes.txt"))));
+    QCOMPARE(form_->preview()->browserView()->url(), QUrl::fromLocalFile(path(QStringLiteral("notes.txt"))));
     const QString shown = evaluate(page(), QStringLiteral("document.body.innerText")).toString();
     QVERIFY2(shown.contains(QStringLiteral("Plain words for the preview <b>not bold</b>")), qPrintable(shown));
     QVERIFY(shown.contains(QStringLiteral("second line")));
+}
+
+// The blank page covers the engine's view until the document asked for last
+// has loaded: a load of the page in sight that ends meanwhile does not lift
+// it, so the page before never shows after a new one was asked for.
+void TestWebPreview::theBlankCoverWaitsForThePageAskedFor()
+{
+    writeFile(path(QStringLiteral("b.html")), "<body style=\"background:#0000ff\">b</body>");
+    const QUrl b = QUrl::fromLocalFile(path(QStringLiteral("b.html")));
+    const QUrl base = QUrl::fromLocalFile(dir_->path() + u'/');
+    BrowserView view;
+    view.resize(300, 200);
+    view.show();
+    QStringList uncovered; // the address in sight each time the cover came off
+    connect(&view, &BrowserView::loadFinished, this, [&] {
+        if (!view.showsPicturePage())
+            uncovered << view.url().fileName();
+    });
+    QSignalSpy loaded(&view, &BrowserView::loadFinished);
+    QStringList expected;
+    for (int round = 0; round < 3; ++round) {
+        view.showOwnPage(QStringLiteral("<p>in sight</p>"), base);
+        QTRY_VERIFY_WITH_TIMEOUT(!view.showsPicturePage(), kLoadTimeoutMs);
+        // Its next load ends while the file asked for next still loads.
+        view.showOwnPage(QStringLiteral("<p>the page before</p>"), base);
+        view.showFile(b);
+        QTRY_VERIFY_WITH_TIMEOUT(!view.showsPicturePage(), kLoadTimeoutMs);
+        QCOMPARE(view.url(), b);
+        expected << base.fileName() << QStringLiteral("b.html");
+    }
+    QCOMPARE(uncovered, expected);
+    QVERIFY2(loaded.size() > expected.size(), "the page before ended no load meanwhile: nothing was tried");
 }
 
 // The page asks for the loopback address several ways; the test's own server

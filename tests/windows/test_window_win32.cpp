@@ -13,7 +13,7 @@
 #include "ui/preview/document_view.h"
 #include "ui/preview/picture_box.h"
 #include "ui/preview/picture_page.h"
-#include "ui/preview/web_browser.h"
+#include "ui/preview/browser_view.h"
 #include "ui/window/file_browser.h"
 #include "ui/window/main_window.h"
 #include "ui/window/hidden_browsing.h"
@@ -167,7 +167,7 @@ void TestWindowWin32::drawsABitmapWithAChineseName()
 void TestWindowWin32::drawsAJpegOnThePicturePage()
 {
     QVERIFY(clickItem(*list(), QStringLiteral("b.jpg")));
-    WebBrowser* browser = form_->preview()->webBrowser();
+    BrowserView* browser = form_->preview()->browserView();
     QTRY_COMPARE(browser->picturePage()->shows(), PicturePage::Shows::Picture);
     QVERIFY(browser->showsPicturePage());
     const QImage shown = grabbed(browser);
@@ -187,7 +187,7 @@ void TestWindowWin32::drawsACmykJpegThroughItsProfileAsLinuxDoes()
     writeFile(file, cmykJpeg(kStripe * static_cast<int>(stripes.size()), 60, inksOf(stripes), cmykPrintingProfile()));
     form_ = makeForm(dir_->path());
     QVERIFY(clickItem(*list(), QStringLiteral("cmyk.jpg")));
-    PicturePage* page = form_->preview()->webBrowser()->picturePage();
+    PicturePage* page = form_->preview()->browserView()->picturePage();
     QTRY_COMPARE(page->shows(), PicturePage::Shows::Picture);
     const QImage shown = grabbed(page->viewport());
     const QPoint origin = page->pageLayout().picture.topLeft() - page->scrolled();
@@ -309,12 +309,12 @@ void TestWindowWin32::hiddenPictureIsPeekedAtAndBrowsedUnchanged()
     const QString file = at(QStringLiteral("b.jpg"));
     writeFile(file, swappedHeader(readFile(file)));
     const QByteArray hidden = readFile(file);
-    PicturePage* page = form_->preview()->webBrowser()->picturePage();
+    PicturePage* page = form_->preview()->browserView()->picturePage();
     QVERIFY(clickItem(*list(), QStringLiteral("b.jpg")));
     QTRY_COMPARE(page->shows(), PicturePage::Shows::Broken);
     form_->peekCurrentFile();
     QTRY_COMPARE(page->shows(), PicturePage::Shows::Picture);
-    const QImage peeked = grabbed(form_->preview()->webBrowser());
+    const QImage peeked = grabbed(form_->preview()->browserView());
     QVERIFY(near(peeked.pixel(peeked.width() / 2, peeked.height() / 2), kJpegColour, 6));
     // Browsing hidden pictures shows it as it was on a plain click too.
     form_->hiddenBrowsing()->action()->trigger();

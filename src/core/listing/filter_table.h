@@ -7,19 +7,16 @@
 namespace vexilo {
 
 struct FileFilter {
-    const char16_t* description;
-    const char16_t* mask;
+    QString description;
+    QString mask;
 };
 
-// The rows of the filter picker, first row chosen at start. The first row's
-// description names "*.bmp" although its mask does not list bitmaps; both are
-// shown and used exactly as they stand.
-inline constexpr std::array<FileFilter, 3> kFileFilters{{
-    {u"Internet图象文件(*.jpg;*.gif;*.png;*.bmp)", u"*.jpg;*.jpeg;*.gif;*.png"},
-    {u"Windows图像文件(*.bmp)", u"*.bmp"},
-    {u"所有文件", u"*.*"},
-}};
+// The rows of the filter picker, first row chosen at start: the pictures the
+// picture page shows, the bitmaps, every file. Each mask is made from the
+// table of formats; the first row's description names "*.bmp" although its
+// mask does not list bitmaps: both are shown and used exactly as they stand.
+const std::array<FileFilter, 3>& fileFilters();
 
-inline QString defaultMask() { return QString::fromUtf16(kFileFilters[0].mask); }
+inline QString defaultMask() { return fileFilters()[0].mask; }
 
 } // namespace vexilo

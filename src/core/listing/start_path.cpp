@@ -33,8 +33,8 @@ int firstFilterListing(const QByteArray& name)
         return -1;
     // Masks match the text shown for a name, as the list does.
     const QString shown = displayText(name);
-    for (std::size_t row = 0; row < kFileFilters.size(); ++row) {
-        for (const QString& pattern : splitMask(QString::fromUtf16(kFileFilters[row].mask))) {
+    for (std::size_t row = 0; row < fileFilters().size(); ++row) {
+        for (const QString& pattern : splitMask(fileFilters()[row].mask)) {
             if (matchesPattern(pattern, shown))
                 return static_cast<int>(row);
         }

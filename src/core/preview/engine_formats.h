@@ -7,7 +7,7 @@ namespace vexilo {
 // Whether the browser engine shows pictures stored as `qtFormat` (a format
 // name as Qt's image readers give it) in a picture page: those the program
 // draws itself, as the page would. Any other picture, even one Qt reads,
-// shows the page's broken-picture mark.
+// shows the page's broken-picture mark. The table of formats says which.
 bool pageShowsFormat(QByteArrayView qtFormat);
 
 // Whether a file's first bytes start a picture the engine decodes in a page

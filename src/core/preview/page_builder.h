@@ -21,6 +21,10 @@ QString escapeHtmlAttribute(const QString& text);
 // percentages are whole numbers, so nothing typed in a field reaches the page.
 QString buildPicturePage(const QString& fileUrl, bool pageWidth, int horizontalPercent, int verticalPercent);
 
+// Pictures the program holds in memory are named by addresses of this
+// scheme in its own pages.
+inline constexpr const char* kMemoryScheme = "vexilo-memory";
+
 // The page shown instead of a file the browser may not be given: the
 // broken-picture mark and, below it, why (plain text, escaped).
 QString buildRefusalPage(const QString& reason);

@@ -13,12 +13,7 @@ QString lowerExtension(const QString& path)
 
 PreviewKind previewKindFor(const QString& path)
 {
-    const QString ext = lowerExtension(path);
-    if (ext == u".bmp")
-        return PreviewKind::Bitmap;
-    if (ext == u".gif" || ext == u".jpg" || ext == u".jpeg" || ext == u".png")
-        return PreviewKind::WebPicture;
-    return PreviewKind::Browser;
+    return previewKindOf(lowerExtension(path).toStdString());
 }
 
 } // namespace vexilo

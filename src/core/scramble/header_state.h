@@ -9,8 +9,9 @@ namespace vexilo {
 enum class HeaderState { Plain, Scrambled, Unknown };
 
 // Judges the first bytes of a file (pass all of them up to kHeaderSize: a short
-// file is swapped over its whole length, so the length matters). Recognises
-// JPEG, PNG, GIF, BMP, WebP and TIFF.
+// file is swapped over its whole length, so the length matters). Knows the
+// formats whose row in the table of formats (core/formats) says the padlock
+// knows them.
 HeaderState headerState(std::span<const unsigned char> firstBytes) noexcept;
 
 } // namespace vexilo

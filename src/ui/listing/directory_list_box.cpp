@@ -1,13 +1,13 @@
 #include "ui/listing/directory_list_box.h"
 
-#include "ui/app/handler_guard.h"
+#include "core/calls/latest_call.h"
 #include "core/listing/directory_reader.h"
-#include "ui/app/io_error.h"
-#include "ui/app/latest_call.h"
-#include "ui/listing/file_list_box.h"
 #include "core/listing/item_path.h"
 #include "core/listing/native_path.h"
 #include "core/text/path_text.h"
+#include "ui/app/handler_guard.h"
+#include "ui/app/io_error.h"
+#include "ui/listing/file_list_box.h"
 #include "ui/listing/row_delegate.h"
 
 #include <QStyle>
@@ -68,7 +68,8 @@ DirectoryListBox::DirectoryListBox(QWidget* parent)
         fill(start, subfolders ? *subfolders : std::vector<QByteArray>());
     };
     if (const std::optional<Subfolders> subfolders
-        = reads_->ask<Subfolders>([start] { return subfolderNames(start); }, show))
+        = reads_->ask<Subfolders>([start] { return subfolderNames(start); },
+                                  [show](const Subfolders& late) { runHandler([&] { show(late); }); }))
         show(*subfolders);
     else
         showReading(start);
@@ -88,7 +89,7 @@ void DirectoryListBox::setDirectory(const QByteArray& directory)
     const QByteArray absolute = absoluteCleanPath(directory);
     const std::optional<Subfolders> subfolders = reads_->ask<Subfolders>(
         [absolute] { return subfolderNames(absolute); },
-        [this, absolute](const Subfolders& late) { enter(absolute, late); });
+        [this, absolute](const Subfolders& late) { runHandler([&] { enter(absolute, late); }); });
     if (subfolders) {
         enter(absolute, *subfolders);
         return;

@@ -1,10 +1,10 @@
 #include "ui/listing/drive_combo_box.h"
 
-#include "ui/app/handler_guard.h"
-#include "ui/app/latest_call.h"
+#include "core/calls/latest_call.h"
 #include "core/listing/mount_table.h"
 #include "core/listing/native_path.h"
 #include "core/text/path_text.h"
+#include "ui/app/handler_guard.h"
 
 #include <QSignalBlocker>
 
@@ -21,7 +21,8 @@ void DriveComboBox::refresh(const QByteArray& directory)
 {
     const auto show = [this, directory](const std::vector<QByteArray>& roots) { showRoots(roots, directory); };
     if (const std::optional<std::vector<QByteArray>> roots
-        = reads_->ask<std::vector<QByteArray>>([] { return mountedVolumeRoots(); }, show))
+        = reads_->ask<std::vector<QByteArray>>([] { return mountedVolumeRoots(); },
+                                               [show](const std::vector<QByteArray>& late) { runHandler([&] { show(late); }); }))
         show(*roots);
 }
 

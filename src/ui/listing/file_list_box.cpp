@@ -1,14 +1,15 @@
 #include "ui/listing/file_list_box.h"
 
+#include "core/calls/latest_call.h"
 #include "core/listing/directory_reader.h"
 #include "core/listing/filter_table.h"
-#include "ui/app/io_error.h"
-#include "ui/app/latest_call.h"
 #include "core/listing/item_path.h"
 #include "core/listing/native_path.h"
+#include "core/scramble/header_state.h"
+#include "ui/app/handler_guard.h"
+#include "ui/app/io_error.h"
 #include "ui/listing/row_delegate.h"
 #include "ui/resource_names.h"
-#include "core/scramble/header_state.h"
 
 #include <algorithm>
 #include <QContextMenuEvent>
@@ -84,7 +85,7 @@ void FileListBox::reread(std::function<void()> then)
     emptiedForReading_ = false;
     std::optional<FileResult<std::vector<ListedName>>> names = reads_->ask<FileResult<std::vector<ListedName>>>(
         [folder = directory_, mask = mask_] { return readFileNames(folder, mask); },
-        [this, then](FileResult<std::vector<ListedName>> late) { fill(std::move(late), then); });
+        [this, then](FileResult<std::vector<ListedName>> late) { runHandler([&] { fill(std::move(late), then); }); });
     if (names) {
         fill(std::move(*names), then);
         return;

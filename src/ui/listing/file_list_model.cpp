@@ -1,8 +1,8 @@
 #include "ui/listing/file_list_model.h"
 
+#include "core/calls/file_system_worker.h"
 #include "core/listing/item_path.h"
 #include "core/listing/native_path.h"
-#include "ui/app/file_system_worker.h"
 
 namespace vexilo {
 

@@ -7,8 +7,8 @@ namespace vexilo {
 FilterComboBox::FilterComboBox(QWidget* parent)
     : QComboBox(parent)
 {
-    for (const auto& filter : kFileFilters)
-        addItem(QString::fromUtf16(filter.description), QString::fromUtf16(filter.mask));
+    for (const FileFilter& filter : fileFilters())
+        addItem(filter.description, filter.mask);
     setCurrentIndex(0);
     connect(this, &QComboBox::activated, this, [this] { emit maskChosen(mask()); });
 }

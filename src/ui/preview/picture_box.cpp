@@ -1,80 +1,16 @@
 #include "ui/preview/picture_box.h"
 
-#include "core/listing/native_path.h"
-#include "core/preview/placement.h"
-#include "ui/preview/bitmap_picture.h"
+#include "picture/bitmap_place.h"
 
 #include <QPaintEvent>
 #include <QPainter>
 
-#include <algorithm>
-
 namespace vexilo {
-
-namespace {
-
-// Scaled copies up to this many pixels are cached; a larger stretch is drawn
-// from the original, only where it is exposed.
-constexpr qint64 kMaxCachedPixels = 32LL * 1024 * 1024;
-// Qt's smooth scaler (6.4) crashes for some sides from about 260,000 pixels
-// (a bitmap thousands of times taller than wide); a side longer than this is
-// scaled plainly.
-constexpr int kLongestSmoothSide = 1 << 17;
-
-} // namespace
-
-std::optional<QRect> bitmapPlace(QSize natural, const PageZoom& zoom, QSize preview)
-{
-    // The preview's frame and scroll bars take 20 pixels each way.
-    const Placement place = placePicture(natural.width(), natural.height(), zoom.horizontalPercent,
-                                         zoom.verticalPercent, zoom.pageWidth, preview.width() - 20,
-                                         preview.height() - 20);
-    if (!place.visible)
-        return std::nullopt;
-    const auto toInt = [](long long v) { return static_cast<int>(std::clamp<long long>(v, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)); };
-    return QRect(toInt(place.left), toInt(place.top), toInt(place.width), toInt(place.height));
-}
-
-bool cachesStretch(QSize deviceSize)
-{
-    return static_cast<qint64>(deviceSize.width()) * deviceSize.height() <= kMaxCachedPixels;
-}
-
-QImage stretchedCopy(const QImage& picture, QSize deviceSize, qreal devicePixelRatio)
-{
-    const bool shrinking = deviceSize.width() < picture.width() || deviceSize.height() < picture.height();
-    const bool smooth = shrinking && std::max(deviceSize.width(), deviceSize.height()) < kLongestSmoothSide;
-    QImage copy = picture.scaled(deviceSize, Qt::IgnoreAspectRatio,
-                                 smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
-    copy.setDevicePixelRatio(devicePixelRatio);
-    return copy;
-}
 
 PictureBox::PictureBox(QWidget* parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
-}
-
-FileResult<void> PictureBox::loadBitmap(const QByteArray& nativePath)
-{
-    const std::atomic<bool> never{false};
-    const FileResult<BitmapFile> file = decodeBitmapFile(nativePath, never);
-    if (!file)
-        return file.error();
-    if (!file->picture)
-        return FileError{make_error_code(FileRefusal::NotABitmap), toFsPath(nativePath), FileStep::Read};
-    setPicture(*file->picture);
-    return {};
-}
-
-bool PictureBox::loadBitmapBytes(const QByteArray& bytes)
-{
-    const std::atomic<bool> never{false};
-    const std::optional<QImage> picture = decodeBitmapBytes(bytes, never);
-    if (picture)
-        setPicture(*picture);
-    return picture.has_value();
 }
 
 void PictureBox::setPicture(const QImage& picture, const QImage& stretched)

@@ -1,28 +1,10 @@
 #pragma once
 
-#include "core/fs/file_error.h"
-#include "core/preview/page_picture.h"
-
 #include <QImage>
 #include <QRect>
 #include <QWidget>
 
-#include <optional>
-
 namespace vexilo {
-
-// Where the bitmap view puts a picture of `natural` pixels in a preview of
-// `preview` logical pixels, by the zoom settings, within the sizes a widget
-// can take; nothing when the scaled size has no area.
-std::optional<QRect> bitmapPlace(QSize natural, const PageZoom& zoom, QSize preview);
-
-// Whether a stretch to `deviceSize` is drawn from a copy scaled once: a
-// larger one is drawn from the picture, only where it is exposed.
-bool cachesStretch(QSize deviceSize);
-// The copy the picture box draws when `picture` is stretched to `deviceSize`
-// device pixels: smooth when it shrinks the picture. Safe on any thread, so
-// that it can be made before the picture is shown.
-QImage stretchedCopy(const QImage& picture, QSize deviceSize, qreal devicePixelRatio);
 
 // The picture box: draws its picture at natural size, or scaled to its bounds
 // when stretch is on. With auto-size on, loading a picture that has an area
@@ -32,15 +14,6 @@ class PictureBox : public QWidget {
 public:
     explicit PictureBox(QWidget* parent = nullptr);
 
-    // Loads a bitmap file named by its native bytes, on this thread (the
-    // preview decodes off it, see decodeBitmapFile). Why not (picture
-    // unchanged) when it is not a regular file, lies on a kernel file system
-    // (/proc, /sys), cannot be read, or is no valid bitmap or declares more
-    // pixels than it can hold (FileRefusal::NotABitmap); an empty file loads
-    // as an empty picture.
-    FileResult<void> loadBitmap(const QByteArray& nativePath);
-    // The same for a bitmap's bytes held in memory.
-    bool loadBitmapBytes(const QByteArray& bytes);
     // `stretched`, when given, is stretchedCopy of the picture for where it
     // is placed next; it is drawn then instead of being made afresh.
     void setPicture(const QImage& picture, const QImage& stretched = {});

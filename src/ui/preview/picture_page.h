@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/preview/page_picture.h"
-#include "ui/preview/gif_canvas.h"
-#include "ui/preview/page_picture_loader.h"
+#include "picture/gif_canvas.h"
+#include "picture/page_picture_loader.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/preview/page_builder.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
@@ -41,9 +43,6 @@ protected:
     WebEngine(const WebEngine&) = delete;
     WebEngine& operator=(const WebEngine&) = delete;
 };
-
-// Pictures the program holds in memory are shown by addresses of this scheme.
-inline constexpr const char* kMemoryScheme = "vexilo-memory";
 
 // The module's entry point: makes the engine's view inside `parent`.
 using CreateWebEngine = WebEngine* (*)(QWidget* parent);

@@ -5,7 +5,7 @@
 #include "ui/preview/picture_box.h"
 #include "ui/preview/picture_page.h"
 #include "ui/preview/scroll_box.h"
-#include "ui/preview/web_browser.h"
+#include "ui/preview/browser_view.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -28,7 +28,7 @@ QAccessibleInterface* roleOfOurOwn(const QString&, QObject* object)
         return nullptr;
     static const std::array<std::pair<const QMetaObject*, QAccessible::Role>, 6> roles{{
         {&PictureBox::staticMetaObject, QAccessible::Graphic},
-        {&WebBrowser::staticMetaObject, QAccessible::Document},
+        {&BrowserView::staticMetaObject, QAccessible::Document},
         {&PicturePage::staticMetaObject, QAccessible::Document},
         {&SpinEdit::staticMetaObject, QAccessible::SpinBox},
         // The picture scrolls in it: a pane, not Qt's nameless client area.

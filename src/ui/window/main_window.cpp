@@ -1,5 +1,7 @@
 #include "ui/window/main_window.h"
 
+#include "core/calls/file_system_worker.h"
+#include "core/calls/latest_call.h"
 #include "core/fs/delete_file.h"
 #include "core/fs/file_rules.h"
 #include "core/fs/native_file.h"
@@ -11,12 +13,11 @@
 #include "core/scramble/batch.h"
 #include "core/text/message_text.h"
 #include "core/text/path_text.h"
-#include "ui/app/file_system_worker.h"
 #include "ui/app/handler_guard.h"
 #include "ui/app/io_error.h"
-#include "ui/app/latest_call.h"
 #include "ui/listing/file_list_box.h"
-#include "ui/preview/web_browser.h"
+#include "picture/preview_session.h"
+#include "ui/preview/browser_view.h"
 #include "ui/window/accessible_roles.h"
 #include "ui/window/commands.h"
 #include "ui/window/open_folder.h"
@@ -99,7 +100,7 @@ const QKeySequence kRereadKey(Qt::Key_F5);
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
-    : QWidget(parent), previewCalls_(new LatestCall(this)), deleteCalls_(new FileSystemWorker(this))
+    : QWidget(parent), startCalls_(new LatestCall(this)), deleteCalls_(new FileSystemWorker(this))
 {
     // Before any control is named: a name given asks for the control's
     // interface, which then keeps the role it was made with.
@@ -108,14 +109,14 @@ MainWindow::MainWindow(QWidget* parent)
     centreOnScreen();
     setTabOrder();
     // The first tab stop is the preview, whose only stop is the browser.
-    preview_->webBrowser()->setFocus(Qt::OtherFocusReason);
+    preview_->browserView()->setFocus(Qt::OtherFocusReason);
     wireParts();
     createShortcuts();
     setAccessibleName(QStringLiteral("Vexilo 图片浏览器"));
     // The file list reads its folder when it is created; a folder that cannot
     // be read is reported and leaves the list empty.
     runHandler([this] { browser_->fileList()->reread(); });
-    preview_->showBlankPage();
+    session_->showBlank();
 }
 
 MainWindow::~MainWindow() = default;
@@ -141,6 +142,10 @@ void MainWindow::wireParts()
             [this](const QPoint& at) { runHandler([&] { showFileMenu(at); }); });
     connect(hiddenBrowsing_, &HiddenBrowsing::modeChanged, this, guarded(&MainWindow::showCurrentFile));
     connect(preview_, &PreviewPane::tabStopsChanged, this, &MainWindow::setTabOrder);
+    connect(session_, &PreviewSession::changed, preview_, &PreviewPane::draw);
+    connect(session_, &PreviewSession::peekShown, this, [this] { browser_->fileList()->setFocus(); });
+    connect(session_, &PreviewSession::peekFailed, this,
+            [](const FileError& failed) { runHandler([&] { throw IoError(failed); }); });
 }
 
 // Every command by keyboard: a button's key clicks it, so a disabled button
@@ -163,62 +168,25 @@ void MainWindow::createShortcuts()
     connect(reread, &QShortcut::activated, this, [this] { runHandler([this] { rereadFolder(); }); });
 }
 
-PreviewSettings MainWindow::previewSettings() const
+PreviewContext MainWindow::previewContextOf(int row) const
 {
-    return {settings_->zoom(), browser_->fileList()->directory()};
+    const FileListBox* list = browser_->fileList();
+    return {row > 0 ? list->itemPath(row - 1) : QByteArray(),
+            row + 1 < list->count() ? list->itemPath(row + 1) : QByteArray(), list->directory(), settings_->zoom(),
+            hiddenBrowsing_->isOn() && list->currentIsMarkedHidden()};
 }
 
+// The file is looked at off the window's thread; while the file system
+// keeps that waiting, the page is blank and the list keeps the focus.
 void MainWindow::showCurrentFile()
 {
     FileListBox* list = browser_->fileList();
     const int current = list->currentItem();
     if (current < 0 || list->count() == 0)
         return;
-    const QByteArray path = list->itemPath(current);
-    const std::optional<FileLookedAt> file = previewCalls_->ask<FileLookedAt>(
-        [path] { return lookAt(path); },
-        [this, current, path](const FileLookedAt& late) {
-            if (late.regular)
-                showLookedAt(current, path, late);
-        });
-    if (!file) {
-        preview_->showBlankPage();
+    startCalls_->dropPending();
+    if (session_->show(list->itemPath(current), [this, current] { return previewContextOf(current); }))
         list->setFocus();
-        return;
-    }
-    if (!file->regular)
-        return;
-    showLookedAt(current, path, *file);
-    list->setFocus();
-}
-
-MainWindow::FileLookedAt MainWindow::lookAt(const QByteArray& path)
-{
-    const std::filesystem::path file = toFsPath(path);
-    if (!fileExists(file))
-        return {};
-    // The browser opens a file by its name, so the name is judged first,
-    // without opening it: what is no regular file, or lies on a kernel file
-    // system, is never handed over.
-    const FileResult<void> judged = checkRegularFile(file);
-    return {true, judged ? std::nullopt : std::optional(judged.error())};
-}
-
-void MainWindow::showLookedAt(int row, const QByteArray& path, const FileLookedAt& file)
-{
-    FileListBox* list = browser_->fileList();
-    const PreviewSettings settings = previewSettings();
-    // While hidden pictures are browsed, one shows as it was before it was
-    // hidden; what the browser shows is shown as it is.
-    if (hiddenBrowsing_->isOn() && previewKindFor(displayText(path)) != PreviewKind::Browser
-        && list->currentIsMarkedHidden()) {
-        preview_->showHiddenAsItWas(path, settings);
-        return;
-    }
-    preview_->showFile(path, file.refusal, settings);
-    const QByteArray above = row > 0 ? list->itemPath(row - 1) : QByteArray();
-    const QByteArray below = row + 1 < list->count() ? list->itemPath(row + 1) : QByteArray();
-    preview_->readAhead(path, above, below, settings.zoom);
 }
 
 void MainWindow::toggleSelectedHeaders()
@@ -252,7 +220,7 @@ void MainWindow::finishBatch(const std::vector<QByteArray>& names, const BatchRe
 {
     batchBusy_.reset();
     browser_->fileList()->forgetHeaderStates();
-    preview_->forgetFiles(names);
+    session_->forget(names);
     if (closeAfterBatch_) {
         close();
         return;
@@ -336,7 +304,7 @@ void MainWindow::deleteCurrentFile()
 // another folder leaves that folder as it is.
 void MainWindow::showAfterDelete(const QByteArray& folder, const QByteArray& path, const FileResult<void>& deleted)
 {
-    preview_->forgetFiles(std::span(&path, 1));
+    session_->forget(std::span(&path, 1));
     const auto reportFailure = [path, deleted] {
         if (!deleted)
             showErrorBox(QStringLiteral("无法删除文件：%1\n%2").arg(displayText(path), reasonText(deleted.error())));
@@ -366,27 +334,18 @@ void MainWindow::showFileMenu(const QPoint& globalPos)
         peekCurrentFile();
 }
 
+// Read off the window's thread: the page is blank until the picture is
+// there, and dropped if the user moved on.
 void MainWindow::peekCurrentFile()
 {
     FileListBox* list = browser_->fileList();
     const int current = list->currentItem();
     if (current < 0)
         return;
-    const QByteArray path = list->itemPath(current);
-    const auto show = [this, path](const FileResult<QByteArray>& unhidden) {
-        if (!unhidden)
-            throw IoError(unhidden.error());
-        preview_->showUnhidden(path, *unhidden, previewSettings());
-        browser_->fileList()->setFocus();
-    };
-    // No answer for an earlier refresh replaces this, nor this a later one.
-    const std::optional<FileResult<QByteArray>> shown = previewCalls_->ask<FileResult<QByteArray>>(
-        [path] { return readUnhidden(toFsPath(path), kLargestPagePictureFile); }, show);
-    if (shown) {
-        show(*shown);
-        return;
-    }
-    preview_->showBlankPage();
+    startCalls_->dropPending();
+    if (const std::optional<FileError> failed
+        = session_->peek(list->itemPath(current), [this, current] { return previewContextOf(current); }))
+        throw IoError(*failed);
     list->setFocus();
 }
 
@@ -409,9 +368,12 @@ void MainWindow::peekAtStart(const QByteArray& path)
 // went elsewhere meanwhile.
 bool MainWindow::openStartPathThen(const QByteArray& path, const std::function<void()>& afterShown)
 {
-    const std::optional<FileResult<StartPlace>> place = previewCalls_->ask<FileResult<StartPlace>>(
+    session_->dropPendingLooks();
+    const std::optional<FileResult<StartPlace>> place = startCalls_->ask<FileResult<StartPlace>>(
         [path] { return startPlaceFor(path); },
-        [this, path, afterShown](const FileResult<StartPlace>& late) { goToStartPlace(path, late, afterShown); });
+        [this, path, afterShown](const FileResult<StartPlace>& late) {
+            runHandler([&] { goToStartPlace(path, late, afterShown); });
+        });
     return place && goToStartPlace(path, *place, afterShown);
 }
 

@@ -25,6 +25,7 @@ class DockLayout;
 class FileSystemWorker;
 class LatestCall;
 class PadlockBatch;
+class PreviewSession;
 struct BatchResult;
 
 // The main window: it lays out its parts (main_window_design.cpp), wires
@@ -44,6 +45,8 @@ public:
     SettingsPanel* settings() const { return settings_; }
     FileBrowser* browser() const { return browser_; }
     PreviewPane* preview() const { return preview_; }
+    // Decides what the preview shows; the preview draws it.
+    PreviewSession* previewSession() const { return session_; }
     HiddenBrowsing* hiddenBrowsing() const { return hiddenBrowsing_; }
     PadlockBatch* padlockBatch() const { return padlockBatch_; }
 
@@ -83,16 +86,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-public slots:
-    // The stored design's handlers, kept by name; each hands over at once
-    // and nothing in the program calls them.
-    void FormCreate() { preview_->showBlankPage(); }
-    void ListBox1Click() { showCurrentFile(); }
-    void SpeedButton4Click() { toggleSelectedHeaders(); }
-    void SpeedButton2Click() { openCurrentFolder(); }
-    void SpeedButton3Click() { deleteCurrentFile(); }
-    void CheckBox1Click() { showCurrentFile(); }
-
 private:
     void createParts();
     void createLeftSide(DockLayout& windowDock);
@@ -101,14 +94,8 @@ private:
     void wireParts();
     void createShortcuts();
     void setTabOrder();
-    PreviewSettings previewSettings() const;
-    // What the current file turned out to be, once the file system answered.
-    struct FileLookedAt {
-        bool regular = false;
-        std::optional<FileError> refusal; // why the browser may not open it
-    };
-    static FileLookedAt lookAt(const QByteArray& path);
-    void showLookedAt(int row, const QByteArray& path, const FileLookedAt& file);
+    // What the window knows of the file list's row `row` for the preview.
+    PreviewContext previewContextOf(int row) const;
     bool openStartPathThen(const QByteArray& path, const std::function<void()>& afterShown);
     bool goToStartPlace(const QByteArray& path, const FileResult<StartPlace>& place,
                         const std::function<void()>& afterShown);
@@ -124,14 +111,15 @@ private:
     SettingsPanel* settings_;
     FileBrowser* browser_;
     PreviewPane* preview_;
+    PreviewSession* session_;
     HiddenBrowsing* hiddenBrowsing_;
     PadlockBatch* padlockBatch_;
     std::unique_ptr<BatchBusyState> batchBusy_; // while a batch runs
     bool closeAfterBatch_ = false;
-    // Asks the file system on the preview's behalf (what the file is, the
-    // peek's read), so that one that stops answering leaves the window
-    // answering; an answer for an earlier request is dropped.
-    LatestCall* previewCalls_;
+    // Asks the file system where the path named at start leads, so that one
+    // that stops answering leaves the window answering; a late answer is
+    // dropped once the preview was asked for another file.
+    LatestCall* startCalls_;
     // Deletes, each followed by its re-read however long it takes.
     FileSystemWorker* deleteCalls_;
 };

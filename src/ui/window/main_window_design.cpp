@@ -11,7 +11,8 @@
 #include "ui/listing/filter_combo_box.h"
 #include "ui/preview/picture_box.h"
 #include "ui/preview/scroll_box.h"
-#include "ui/preview/web_browser.h"
+#include "picture/preview_session.h"
+#include "ui/preview/browser_view.h"
 #include "ui/resource_names.h"
 #include "ui/window/padlock_batch.h"
 
@@ -62,7 +63,7 @@ void MainWindow::nameControlsByDesign()
         {"ScrollBox1", preview_->bitmapScroller()},                // scrolls a large bitmap
         {"Image1", preview_->bitmapView()},                        // the bitmap, placed and stretched
         {"TabSheet1", preview_->browserPage()},                    // browser page
-        {"wb2", preview_->webBrowser()},                           // the embedded browser
+        {"wb2", preview_->browserView()},                           // the embedded browser
     };
     for (const auto& [design, control] : names)
         control->setObjectName(QLatin1String(design));
@@ -82,6 +83,7 @@ void MainWindow::createParts()
     windowDock->dock(titleBar_, Dock::Top);
     createLeftSide(*windowDock);
     preview_ = new PreviewPane(this, *windowDock);
+    session_ = new PreviewSession([this] { return preview_->views(); }, this);
     hiddenBrowsing_ = new HiddenBrowsing(this, preview_, kCaption);
     padlockBatch_ = new PadlockBatch(this, preview_);
     nameControlsByDesign();
@@ -109,7 +111,7 @@ void MainWindow::createLeftSide(DockLayout& windowDock)
 // The design's order, with the browser's stop wherever its focus is held.
 void MainWindow::setTabOrder()
 {
-    QWidget* browser = preview_->webBrowser();
+    QWidget* browser = preview_->browserView();
     while (browser->focusProxy())
         browser = browser->focusProxy();
     const QList<QWidget*> order{preview_->bitmapScroller(), browser,

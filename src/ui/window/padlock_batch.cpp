@@ -1,8 +1,8 @@
 #include "ui/window/padlock_batch.h"
 
+#include "core/calls/file_system_worker.h"
 #include "core/listing/native_path.h"
 #include "core/text/path_text.h"
-#include "ui/app/file_system_worker.h"
 
 #include <QEvent>
 #include <QFrame>

@@ -1,15 +1,16 @@
-#include "ui/preview/page_picture_loader.h"
+#include "picture/page_picture_loader.h"
 
+#include "core/formats/picture_formats.h"
 #include "core/fs/native_file.h"
 #include "core/listing/native_path.h"
 #include "core/preview/engine_formats.h"
 #include "core/preview/unhidden_picture.h"
-#include "ui/preview/bitmap_picture.h"
-#include "ui/preview/gif_canvas.h"
-#include "ui/preview/picture_allocation_limit.h"
-#include "ui/preview/picture_box.h"
-#include "ui/preview/picture_colours.h"
-#include "ui/preview/picture_memory.h"
+#include "picture/bitmap_picture.h"
+#include "picture/bitmap_place.h"
+#include "picture/gif_canvas.h"
+#include "picture/picture_allocation_limit.h"
+#include "picture/picture_colours.h"
+#include "picture/picture_memory.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -26,34 +27,30 @@ namespace {
 // finishing.
 constexpr int kDecoders = 3;
 // Enough of the start of a file to know its format.
-constexpr qsizetype kSignatureBytes = 16;
-// How every JPEG starts: its start-of-image marker and the next marker's.
-constexpr QByteArrayView kJpegSignature("\xFF\xD8\xFF");
+constexpr qsizetype kSignatureBytes = 32;
 
 struct PictureFile {
     QByteArray bytes;
     ContentVersion version; // its status as it was opened, and its first bytes as read
 };
 
-// Whether the file starts with `signature` (empty: any file does).
-bool startsWith(NativeFile& file, QByteArrayView signature)
+// Whether the file starts as a picture of `format` does (null: any file does).
+bool startsAs(NativeFile& file, const PictureFormat* format)
 {
-    if (signature.isEmpty())
+    if (!format)
         return true;
     std::array<unsigned char, kSignatureBytes> head{};
-    const FileResult<std::size_t> count
-        = file.readAt(0, std::span(head).first(std::min<std::size_t>(head.size(), signature.size())));
-    return count
-        && QByteArrayView(reinterpret_cast<const char*>(head.data()), static_cast<qsizetype>(*count)) == signature;
+    const FileResult<std::size_t> count = file.readAt(0, head);
+    return count && format->signature && format->signature(std::span(head).first(*count));
 }
 
 // The whole file, read through the one descriptor opened on the file judged;
 // nothing when it is no regular file, cannot be read, is too large or does
-// not start with `signature` (read first, alone).
-std::optional<PictureFile> readPictureFile(const QByteArray& nativePath, QByteArrayView signature = {})
+// not start as a picture of `format` (read first, alone).
+std::optional<PictureFile> readPictureFile(const QByteArray& nativePath, const PictureFormat* format = nullptr)
 {
     FileResult<NativeFile> file = openRegularForReading(toFsPath(nativePath));
-    if (!file || file->size() > static_cast<std::uint64_t>(kLargestPagePictureFile) || !startsWith(*file, signature))
+    if (!file || file->size() > static_cast<std::uint64_t>(kLargestPagePictureFile) || !startsAs(*file, format))
         return std::nullopt;
     const std::optional<FileVersion> version = fileVersionOf(*file);
     if (!version)
@@ -291,7 +288,7 @@ std::optional<QByteArray> jpegBytesOf(const PagePictureSource& source)
     if (source.unhide)
         if (FileResult<QByteArray> unhidden = readUnhidden(toFsPath(source.nativePath), kLargestPagePictureFile))
             return std::move(*unhidden);
-    if (std::optional<PictureFile> file = readPictureFile(source.nativePath, kJpegSignature))
+    if (std::optional<PictureFile> file = readPictureFile(source.nativePath, formatOfQtName("jpeg")))
         return std::move(file->bytes);
     return std::nullopt;
 }
@@ -397,7 +394,13 @@ DecodedPagePicture decodePagePicture(const PagePictureSource& source, QSize view
                                      const PageZoom& zoom)
 {
     const std::atomic<bool> never{false};
-    return decode({0, source, view, devicePixelRatio, zoom}, never).picture;
+    return decodePagePicture(source, view, devicePixelRatio, zoom, never);
+}
+
+DecodedPagePicture decodePagePicture(const PagePictureSource& source, QSize view, qreal devicePixelRatio,
+                                     const PageZoom& zoom, const std::atomic<bool>& stop)
+{
+    return decode({0, source, view, devicePixelRatio, zoom}, stop).picture;
 }
 
 std::optional<DecodedPagePicture> decodePagePicturePartInView(const PagePictureSource& source, QSize view,

@@ -1,11 +1,11 @@
-#include "ui/preview/bitmap_picture.h"
+#include "picture/bitmap_picture.h"
 
 #include "core/fs/native_file.h"
 #include "core/listing/native_path.h"
 #include "core/preview/bitmap_decoder.h"
 #include "core/preview/bitmap_guard.h"
-#include "ui/preview/picture_allocation_limit.h"
-#include "ui/preview/picture_memory.h"
+#include "picture/picture_allocation_limit.h"
+#include "picture/picture_memory.h"
 
 #include <QImageReader>
 
@@ -101,6 +101,17 @@ FileResult<BitmapFile> decodeBitmapFile(const QByteArray& nativePath, const std:
     };
     decoded.picture = decodeBitmap(bytesReadBy(readAt, size), start, size, stop);
     return decoded;
+}
+
+FileResult<QImage> readBitmap(const QByteArray& nativePath)
+{
+    const std::atomic<bool> never{false};
+    const FileResult<BitmapFile> file = decodeBitmapFile(nativePath, never);
+    if (!file)
+        return file.error();
+    if (!file->picture)
+        return FileError{make_error_code(FileRefusal::NotABitmap), toFsPath(nativePath), FileStep::Read};
+    return *file->picture;
 }
 
 std::optional<QImage> decodeBitmapBytes(const QByteArray& bytes, const std::atomic<bool>& stop)

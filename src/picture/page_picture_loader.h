@@ -2,14 +2,15 @@
 
 #include "core/fs/file_version.h"
 #include "core/preview/picture_limits.h"
-#include "ui/preview/page_picture_request.h"
-#include "ui/preview/page_picture_schedule.h"
+#include "picture/page_picture_request.h"
+#include "picture/page_picture_schedule.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QSize>
 #include <QThreadPool>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -26,6 +27,10 @@ namespace vexilo {
 // broken-picture mark. Safe to run on any thread.
 DecodedPagePicture decodePagePicture(const PagePictureSource& source, QSize view, qreal devicePixelRatio,
                                      const PageZoom& zoom);
+// The same, given up once `stop` is set: the decoder stops at its next read
+// of the picture's bytes, and the picture shows the broken mark.
+DecodedPagePicture decodePagePicture(const PagePictureSource& source, QSize view, qreal devicePixelRatio,
+                                     const PageZoom& zoom, const std::atomic<bool>& stop);
 
 // The part of `source`'s picture in view when its page opens, decoded alone
 // and exactly as the whole picture's decode draws it there; nothing when

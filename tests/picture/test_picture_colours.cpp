@@ -1,7 +1,7 @@
 // A CMYK JPEG with a profile of its own, converted through it: the colours
 // the Linux build draws, which the Windows build's test also holds it to.
 
-#include "ui/preview/picture_colours.h"
+#include "picture/picture_colours.h"
 #include "support/colour_pictures.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "ui/preview/gif_canvas.h"
+#include "picture/gif_canvas.h"
 
 #include <algorithm>
 

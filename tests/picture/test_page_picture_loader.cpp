@@ -1,12 +1,12 @@
 // The picture loader's threads around its schedule: the window's thread is
 // never held by a file system that stops answering, and a decode nobody
 // waits for any more holds up no other.
-#include "ui/preview/page_picture_loader.h"
-#include "ui/preview/picture_box.h"
 #include "core/fs/native_file.h"
 #include "core/fs/pseudo_file_systems.h"
 #include "core/listing/native_path.h"
 #include "core/preview/picture_limits.h"
+#include "picture/bitmap_picture.h"
+#include "picture/page_picture_loader.h"
 #include "support/ui_support.h"
 
 #include <QBuffer>
@@ -96,6 +96,7 @@ class TestPagePictureLoader : public QObject {
 private slots:
     void loadsAreAnsweredWhileALookStalls();
     void aDecodeNobodyWaitsForHoldsNothingUp();
+    void aDecodeToldToStopGivesUpAtItsNextRead();
     void allocationLimitIsSetOnceForTheProcess();
     void largePictureIsDecodedWhole_data();
     void largePictureIsDecodedWhole();
@@ -166,6 +167,29 @@ void TestPagePictureLoader::aDecodeNobodyWaitsForHoldsNothingUp()
                             .arg(wholeDecode)));
 }
 
+// Qt's readers read a picture's bytes as they decode: one told to stop gives
+// up at its next read, and gives the broken mark, long before a whole decode
+// could end. A PNG of noise costs its decoder most of the time its whole
+// decode takes.
+void TestPagePictureLoader::aDecodeToldToStopGivesUpAtItsNextRead()
+{
+    const QString large = folder_.filePath(QStringLiteral("noise.png"));
+    QVERIFY(noisePicture(4000, 3000).save(large, "png"));
+    const PagePictureSource source = PagePictureSource::file(QFile::encodeName(large));
+    const std::atomic<bool> never{false};
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(decodePagePicture(source, {800, 600}, 1, {}, never).kind, DecodedPagePicture::Kind::Picture);
+    const qint64 wholeDecode = timer.elapsed();
+    const std::atomic<bool> stop{true};
+    timer.restart();
+    QCOMPARE(decodePagePicture(source, {800, 600}, 1, {}, stop).kind, DecodedPagePicture::Kind::Broken);
+    QVERIFY2(timer.elapsed() < wholeDecode / 3,
+             qPrintable(QStringLiteral("the stopped decode took %1 ms; the whole decode %2 ms")
+                            .arg(timer.elapsed())
+                            .arg(wholeDecode)));
+}
+
 // Qt's limit on a decoded picture is one setting for the whole process: it is
 // in place before the first decode, and no later decode, on the loader's
 // thread or the window's, writes it again while another may read it.
@@ -182,8 +206,8 @@ void TestPagePictureLoader::allocationLimitIsSetOnceForTheProcess()
     constexpr int kSetByTheTest = 777;
     QImageReader::setAllocationLimit(kSetByTheTest);
     QVERIFY(loader.load(requestFor(2, folder_.filePath(QStringLiteral("limit.jpg"))), kLong));
-    PictureBox box;
-    QVERIFY(box.loadBitmapBytes(pictureOf({40, 30}, "bmp")));
+    const std::atomic<bool> never{false};
+    QVERIFY(decodeBitmapBytes(pictureOf({40, 30}, "bmp"), never));
     QCOMPARE(QImageReader::allocationLimit(), kSetByTheTest);
 }
 

@@ -1,6 +1,6 @@
 // Pictures made to be written whole: the size, format and lines asked for,
 // every byte writable, and their memory given back when they go.
-#include "ui/preview/picture_memory.h"
+#include "picture/picture_memory.h"
 
 #include <QFile>
 #include <QTest>

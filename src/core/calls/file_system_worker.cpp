@@ -1,4 +1,4 @@
-#include "ui/app/file_system_worker.h"
+#include "core/calls/file_system_worker.h"
 
 #include <condition_variable>
 #include <deque>

@@ -2,7 +2,8 @@
 // hangs keeps the window waiting only once, and only for a moment; its answer
 // and those queued behind it come later, in order, and not at all once the
 // worker is gone.
-#include "ui/app/file_system_worker.h"
+#include "core/calls/file_system_worker.h"
+#include "core/calls/latest_call.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -48,6 +49,7 @@ private slots:
     void answersInTimeComeAtOnce();
     void aHangingCallHoldsTheCallerOnlyOnce();
     void answersForAGoneWorkerAreDropped();
+    void onlyTheLatestQuestionsLateAnswerComes();
 };
 
 void TestFileSystemWorker::answersInTimeComeAtOnce()
@@ -105,6 +107,34 @@ void TestFileSystemWorker::answersForAGoneWorkerAreDropped()
     gate->open();
     QTest::qWait(200);
     QVERIFY(!cameLate);
+}
+
+// The click's look at a file: an answer that comes after a newer question
+// (a newer click, or a question dropped) is not handed over; the newer one's
+// is, also when the older one still hangs.
+void TestFileSystemWorker::onlyTheLatestQuestionsLateAnswerComes()
+{
+    auto gate = std::make_shared<Gate>();
+    std::vector<int> late;
+    LatestCall calls(nullptr, 50ms);
+    const auto record = [&](int answer) { late.push_back(answer); };
+    QCOMPARE(calls.ask<int>([gate] { gate->pass(); return 1; }, record), std::nullopt);
+    auto second = std::make_shared<Gate>();
+    QCOMPARE(calls.ask<int>([second] { second->pass(); return 2; }, record), std::nullopt);
+    QVERIFY(calls.waiting());
+    gate->open();
+    QTest::qWait(100);
+    QVERIFY(late.empty());
+    second->open();
+    QTRY_COMPARE(late, std::vector<int>{2});
+    QVERIFY(!calls.waiting());
+
+    auto third = std::make_shared<Gate>();
+    QCOMPARE(calls.ask<int>([third] { third->pass(); return 3; }, record), std::nullopt);
+    calls.dropPending();
+    third->open();
+    QTest::qWait(100);
+    QCOMPARE(late, std::vector<int>{2});
 }
 
 QTEST_GUILESS_MAIN(TestFileSystemWorker)

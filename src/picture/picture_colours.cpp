@@ -1,4 +1,4 @@
-#include "ui/preview/picture_colours.h"
+#include "picture/picture_colours.h"
 
 #include "core/preview/picture_limits.h"
 

@@ -32,6 +32,11 @@ struct BitmapFile {
 // before it starts.
 FileResult<BitmapFile> decodeBitmapFile(const QByteArray& nativePath, const std::atomic<bool>& stop);
 
+// The bitmap file's picture, decoded to its end: why not when decodeBitmapFile
+// says why, or when the bytes are no bitmap this program shows
+// (FileRefusal::NotABitmap); an empty file is an empty picture.
+FileResult<QImage> readBitmap(const QByteArray& nativePath);
+
 // The same for a bitmap's bytes held in memory, decoded where they lie (no
 // copy of them is made): null for no bytes, nothing for what is no bitmap
 // and for a decode stopped.

@@ -4,8 +4,8 @@
 // engine showed before, and common forms. PNGs of every colour type and
 // bit depth, with a transparent colour or palette alphas and with gamma, as
 // the public PNG test suites have them.
-#include "ui/preview/bitmap_picture.h"
-#include "ui/preview/page_picture_loader.h"
+#include "picture/bitmap_picture.h"
+#include "picture/page_picture_loader.h"
 
 #include "support/bitmap_bytes.h"
 #include "support/colour_pictures.h"

@@ -1,7 +1,7 @@
 // The picture loader's decisions, with no thread and no file: a fake disk
 // whose clock the test moves, a fake decoder, and a script of what the user
 // and the files do. Each row says what must be read, looked at and shown.
-#include "ui/preview/page_picture_schedule.h"
+#include "picture/page_picture_schedule.h"
 
 #include <QStringList>
 #include <QTest>
@@ -180,6 +180,10 @@ private:
         const auto done = newest ? decodings_.end() - 1 : decodings_.begin();
         Decoding finished = std::move(*done);
         decodings_.erase(done);
+        // Told to stop, a decoder gives up and gives nothing, as the
+        // program's do: the broken mark, of the version it read.
+        if (*finished.job.stop)
+            finished.read.picture = DecodedPagePicture{};
         record(schedule_.decodeFinished(finished.job.job, std::move(finished.read)));
     }
     void startPart()
@@ -318,6 +322,10 @@ void TestPagePictureSchedule::decides_data()
     row("one stopped decode finishes aside at a time", "load:a start load:b start load:c next run",
         "read:a1 stopped read:b1 stopped must-wait read:c1 3:c1");
     row("a read ahead stops for a load", "ahead:b start load:a run", "read:b1 stopped read:a1 1:a1");
+    // What a stopped decode gave up on is neither shown nor kept, also when
+    // it finishes before the one stopped aside.
+    row("a stopped decode is not kept", "load:a start load:b start load:c finish run load:b run",
+        "read:a1 stopped read:b1 stopped read:c1 3:c1 read:b1 4:b1");
     row("a look for an earlier load is dropped", "load:a run load:a load:b run", "read:a1 1:a1 read:b1 3:b1");
     row("a look under way for an earlier load shows nothing", "load:a run load:a look load:b run",
         "read:a1 1:a1 look:a read:b1 3:b1");

@@ -1,4 +1,4 @@
-#include "ui/preview/picture_memory.h"
+#include "picture/picture_memory.h"
 
 #ifdef __linux__
 #include <sys/mman.h>

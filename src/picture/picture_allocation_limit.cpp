@@ -1,4 +1,4 @@
-#include "ui/preview/picture_allocation_limit.h"
+#include "picture/picture_allocation_limit.h"
 
 #include "core/preview/picture_limits.h"
 

@@ -2,7 +2,7 @@
 // bytes held in memory: drawn the same in every run whatever memory held
 // before, nothing when stopped before it starts, and within its memory bound
 // however long a row is.
-#include "ui/preview/bitmap_picture.h"
+#include "picture/bitmap_picture.h"
 
 #include "core/listing/native_path.h"
 #include "support/bitmap_bytes.h"

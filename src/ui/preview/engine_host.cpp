@@ -1,11 +1,9 @@
-#include "ui/preview/web_browser.h"
+#include "ui/preview/engine_host.h"
 
+#include "core/calls/file_system_worker.h"
 #include "core/listing/url_path.h"
-#include "ui/app/file_system_worker.h"
-#include "ui/preview/picture_page.h"
 #include "ui/preview/web_engine.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -157,26 +155,21 @@ CreateWebEngine loadEngineModule(const EngineLook& missing, QString& whyNot)
 
 } // namespace
 
-WebBrowser::WebBrowser(QWidget* parent)
+EngineHost::EngineHost(QWidget* parent)
     : QWidget(parent)
 {
-    // The blank page, without the engine.
+    // White, as the blank page, where no engine shows yet.
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
     setAutoFillBackground(true);
-    setFocusPolicy(Qt::StrongFocus);
-
-    page_ = new PicturePage(this);
-    page_->hide();
     engineLook_ = new FileSystemWorker(this);
-    loader_ = new PagePictureLoader(this);
-    connect(loader_, &PagePictureLoader::decoded, this, &WebBrowser::showDecoded);
+    qRegisterMetaType<Document>();
 }
 
-WebBrowser::~WebBrowser() = default;
+EngineHost::~EngineHost() = default;
 
-bool WebBrowser::lookedForEngine()
+bool EngineHost::lookedForEngine()
 {
     if (engineLooked_ || engine_ || failure_)
         return true;
@@ -188,8 +181,8 @@ bool WebBrowser::lookedForEngine()
             lookingForEngine_ = false;
             engineLooked_ = true;
             missingPart_ = late;
-            if (const std::function<void()> show = std::exchange(documentWaiting_, {}))
-                show();
+            if (const std::function<void()> start = std::exchange(documentWaiting_, {}))
+                start();
         });
     lookingForEngine_ = !missing;
     if (missing) {
@@ -199,22 +192,32 @@ bool WebBrowser::lookedForEngine()
     return engineLooked_;
 }
 
-void WebBrowser::showInEngine(const QUrl& expected, const std::function<void(WebEngine*)>& show)
+EngineHost::Document EngineHost::showInEngine(const QUrl& expected, const std::function<void(WebEngine*)>& show)
 {
-    if (!lookedForEngine()) {
-        // Blank until the engine's parts are found, then the latest document.
-        ticket_ = loader_->newTicket();
-        documentWaiting_ = [this, expected, show] { showInEngine(expected, show); };
-        page_->showBlank();
-        page_->show();
-        page_->raise();
-        return;
-    }
-    if (WebEngine* shown = engineForNewDocument(expected))
-        show(shown);
+    documentWaiting_ = {};
+    if (lookedForEngine())
+        return startDocument(expected, show);
+    // The latest document, once the engine's parts are found.
+    documentWaiting_ = [this, expected, show] { emit documentStarted(startDocument(expected, show)); };
+    return Document::Waiting;
 }
 
-WebEngine* WebBrowser::engine()
+EngineHost::Document EngineHost::startDocument(const QUrl& expected, const std::function<void(WebEngine*)>& show)
+{
+    WebEngine* shown = engine();
+    if (!shown) {
+        failure_->show();
+        failure_->raise();
+        return Document::Failed;
+    }
+    awaiting_ = true;
+    expected_ = expected;
+    shown->widget()->show();
+    show(shown);
+    return Document::Loading;
+}
+
+WebEngine* EngineHost::engine()
 {
     if (engine_ || failure_)
         return engine_;
@@ -231,13 +234,11 @@ WebEngine* WebBrowser::engine()
     if (!heldAddress_.isEmpty())
         engine_->holdPicture(heldAddress_, heldBytes_);
     view->show();
-    page_->raise();
-    setFocusTarget(view);
     emit engineCreated();
     return engine_;
 }
 
-void WebBrowser::showFailure(const QString& reason)
+void EngineHost::showFailure(const QString& reason)
 {
     failure_ = new QLabel(QStringLiteral("无法显示网页预览。\n%1。\n位图预览、加密/解密、删除和文件夹仍可照常使用。").arg(reason),
                           this);
@@ -248,180 +249,76 @@ void WebBrowser::showFailure(const QString& reason)
     failure_->setGeometry(rect());
 }
 
-// Who holds this widget's focus for it. The focus moves along when it was
-// inside.
-void WebBrowser::setFocusTarget(QWidget* target)
+void EngineHost::engineLoadFinished(bool ok)
 {
-    QWidget* const current = focusProxy() ? focusProxy() : this;
-    if (target == current)
-        return;
-    const QWidget* focused = QApplication::focusWidget();
-    const bool hadFocus = focused && (focused == this || isAncestorOf(focused));
-    // A proxy takes this widget's policy as well: set it with none in place.
-    setFocusProxy(nullptr);
-    setFocusPolicy(Qt::NoFocus);
-    setFocusProxy(target);
-    // The picture page is a tab stop of its own; the engine's view only
-    // passes focus on to its inner widget.
-    target->setFocusPolicy(target == page_ ? Qt::StrongFocus : Qt::NoFocus);
-    if (hadFocus)
-        target->setFocus(Qt::OtherFocusReason);
-    emit focusTargetChanged();
-}
-
-WebEngine* WebBrowser::engineForNewDocument(const QUrl& expected)
-{
-    ticket_ = loader_->newTicket(); // a picture still decoding is no longer wanted
-    WebEngine* shown = engine();
-    if (!shown) {
-        page_->hide();
-        failure_->show();
-        failure_->raise();
-        return nullptr;
-    }
-    // Blank over the engine until the new document has loaded: its view
-    // would show the last one meanwhile.
-    page_->showBlank();
-    page_->show();
-    page_->raise();
-    covering_ = true;
-    expected_ = expected;
-    shown->widget()->show();
-    setFocusTarget(shown->widget());
-    return shown;
-}
-
-void WebBrowser::engineLoadFinished(bool ok)
-{
-    // Only the document asked for last may come out from under the blank
-    // page, not a late load of the one before; one that failed stays blank.
-    if (covering_ && ok && engine_->showsPageAskedFor() && (expected_.isEmpty() || sameUrlPath(url(), expected_))) {
-        covering_ = false;
-        page_->hide();
+    // Only the document asked for last may come out from under what covers
+    // it, not a late load of the one before; one that failed stays covered.
+    if (awaiting_ && ok && engine_->showsPageAskedFor() && (expected_.isEmpty() || sameUrlPath(url(), expected_))) {
+        awaiting_ = false;
+        emit documentShown();
     }
     emit loadFinished(ok);
 }
 
-void WebBrowser::navigate(const QUrl& url)
+EngineHost::Document EngineHost::showFile(const QUrl& url)
 {
-    letHeldPictureGo({});
-    documentWaiting_ = {};
-    if (!engine_ && url == kBlank) {
-        ticket_ = loader_->newTicket();
-        page_->hide();
-        return; // already showing it
-    }
-    showInEngine(url, [url](WebEngine* shown) { shown->showFile(url); });
+    hold({}, {});
+    return showInEngine(url, [url](WebEngine* shown) { shown->showFile(url); });
 }
 
-void WebBrowser::loadDocumentText(const QString& html, const QUrl& baseUrl, const QUrl& picture)
+EngineHost::Document EngineHost::showOwnPage(const QString& html, const QUrl& baseUrl, const QUrl& picture,
+                                             const QByteArray& held)
 {
-    letHeldPictureGo(picture);
-    documentWaiting_ = {};
-    showInEngine({}, [html, baseUrl, picture](WebEngine* shown) { shown->showOwnPage(html, baseUrl, picture); });
+    hold(held.isEmpty() ? QUrl() : picture, held);
+    return showInEngine({}, [html, baseUrl, picture](WebEngine* shown) { shown->showOwnPage(html, baseUrl, picture); });
 }
 
-void WebBrowser::showPicturePage(const QString& html, const QUrl& baseUrl, const QUrl& pictureUrl,
-                                 const PagePictureSource& source, const PageZoom& zoom)
+void EngineHost::dropWaiting()
 {
-    letHeldPictureGo(pictureUrl);
     documentWaiting_ = {};
-    const quint64 ticket = ticket_ = loader_->newTicket();
-    covering_ = false;
-    zoom_ = zoom;
-    fallback_ = {html, baseUrl, pictureUrl};
+    hold({}, {});
+}
+
+void EngineHost::leaveDocuments()
+{
+    dropWaiting();
+    awaiting_ = false;
     if (failure_)
         failure_->hide();
     if (engine_)
         engine_->widget()->hide();
-    page_->show();
-    page_->raise();
-    setFocusTarget(page_);
-    const std::optional<DecodedPagePicture> ready
-        = loader_->load({ticket, source, size(), devicePixelRatioF(), zoom}, kQuickDecode);
-    if (ready) {
-        showDecoded(ticket, *ready);
-    } else {
-        page_->showBlank();
-    }
 }
 
-void WebBrowser::showDecoded(quint64 ticket, const DecodedPagePicture& picture)
+// The engine keeps a picture held in memory (a peek's) only while its page
+// is the document asked for.
+void EngineHost::hold(const QUrl& address, const QByteArray& bytes)
 {
-    if (ticket != ticket_)
-        return; // the user has moved on
-    if (picture.kind == DecodedPagePicture::Kind::EngineOnly) {
-        if (!picture.unhidden.isEmpty())
-            holdAt(heldAddress_, picture.unhidden);
-        const EnginePage shown = fallback_;
-        loadDocumentText(shown.html, shown.baseUrl, shown.picture);
+    if (address == heldAddress_ && bytes == heldBytes_)
         return;
-    }
-    page_->showPicture(picture, zoom_);
-    if (picture.part.isEmpty())
-        emit pictureShown();
-}
-
-void WebBrowser::readAhead(const PagePictureSource& source, const PageZoom& zoom)
-{
-    loader_->readAhead({0, source, size(), devicePixelRatioF(), zoom});
-}
-
-void WebBrowser::forgetFiles(std::span<const QByteArray> nativePaths)
-{
-    loader_->forget(nativePaths);
-}
-
-QUrl WebBrowser::holdPicture(const QByteArray& bytes)
-{
-    // A new address each time, so no earlier picture is taken from a cache.
-    holdAt(QUrl(QString::fromLatin1(kMemoryScheme) + QStringLiteral(":/%1").arg(++held_)), bytes);
-    return heldAddress_;
-}
-
-void WebBrowser::holdAt(const QUrl& address, const QByteArray& bytes)
-{
     heldAddress_ = address;
     heldBytes_ = bytes;
     if (engine_)
         engine_->holdPicture(heldAddress_, heldBytes_);
 }
 
-// A picture held in memory (a peek) goes once another page is shown.
-void WebBrowser::letHeldPictureGo(const QUrl& unless)
-{
-    if (heldAddress_.isEmpty() || unless == heldAddress_)
-        return;
-    heldAddress_ = QUrl();
-    heldBytes_ = QByteArray();
-    if (engine_)
-        engine_->holdPicture({}, {});
-}
-
-bool WebBrowser::showsPicturePage() const
-{
-    return !page_->isHidden();
-}
-
-QString WebBrowser::failure() const
+QString EngineHost::failure() const
 {
     return failure_ ? failure_->text() : QString();
 }
 
-QWidget* WebBrowser::view() const
+QWidget* EngineHost::view() const
 {
     return engine_ ? engine_->widget() : nullptr;
 }
 
-QUrl WebBrowser::url() const
+QUrl EngineHost::url() const
 {
     return engine_ ? engine_->url() : kBlank;
 }
 
-void WebBrowser::resizeEvent(QResizeEvent* event)
+void EngineHost::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    page_->setGeometry(rect());
     if (engine_)
         engine_->widget()->setGeometry(rect());
     if (failure_)

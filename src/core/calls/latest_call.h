@@ -1,7 +1,6 @@
 #pragma once
 
-#include "ui/app/file_system_worker.h"
-#include "ui/app/handler_guard.h"
+#include "core/calls/file_system_worker.h"
 
 #include <QObject>
 
@@ -31,8 +30,8 @@ public:
     // The answer of `call`, run off the window's thread, when it comes
     // within the patience; otherwise none, and `late` gets it once it comes,
     // unless another question was asked or dropPending() called meanwhile.
-    // `late` runs as an event handler: an error leaving it is shown in the
-    // error box.
+    // `late` runs on this object's thread, as an event handler of its own: a
+    // window's guards its errors itself.
     template <class Result>
     std::optional<Result> ask(std::function<Result()> call, std::function<void(Result)> late)
     {
@@ -45,7 +44,7 @@ public:
             if (question != latest_)
                 return;
             waiting_ = false;
-            runHandler([&] { late(std::move(result)); });
+            late(std::move(result));
         });
         waiting_ = !answer;
         return answer;

@@ -1,4 +1,4 @@
-#include "ui/preview/page_picture_schedule.h"
+#include "picture/page_picture_schedule.h"
 
 #include <algorithm>
 

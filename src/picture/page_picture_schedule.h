@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/fs/file_version.h"
-#include "ui/preview/page_picture_request.h"
+#include "picture/page_picture_request.h"
 
 #include <atomic>
 #include <deque>

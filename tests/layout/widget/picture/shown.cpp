@@ -1,0 +1,2 @@
+// A picture layer that draws: the layout check refuses it.
+#include <QLabel>

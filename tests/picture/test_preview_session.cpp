@@ -1,0 +1,316 @@
+// The one owner of what the preview shows, without a widget: what it gives
+// the views for each kind of file, that only the latest click's look is
+// answered, that a file system which keeps a kept picture's look waiting
+// holds the page blank but never the caller, and that a peek's bytes go once
+// another file is shown. Files' versions come from a fake clock the test
+// holds, as the schedule's tests hold theirs.
+#include "core/fs/file_version.h"
+#include "core/fs/native_file.h"
+#include "core/listing/native_path.h"
+#include "core/preview/page_builder.h"
+#include "picture/page_picture_loader.h"
+#include "picture/preview_session.h"
+#include "support/ui_support.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <sys/stat.h>
+
+using namespace vexilo;
+using namespace vexilo::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Kind = PreviewShown::Kind;
+
+const PreviewViews kViews{{444, 459}, {444, 459}, 1};
+
+// The file system's own versions, unless the test stalls it: then each look
+// waits until it is let go (five seconds at most, so that a caller held by it
+// shows as slow rather than hanging the test).
+class HeldClock final : public FileClock {
+public:
+    std::optional<ContentVersion> versionNow(const QByteArray& nativePath) override
+    {
+        std::unique_lock lock(mutex_);
+        ++looks_;
+        changed_.wait_for(lock, 5s, [this] { return !held_; });
+        lock.unlock();
+        FileResult<NativeFile> file = openRegularForReading(toFsPath(nativePath));
+        return file ? contentVersionOf(*file) : std::nullopt;
+    }
+    void hold(bool held)
+    {
+        const std::lock_guard lock(mutex_);
+        held_ = held;
+        changed_.notify_all();
+    }
+    int looks()
+    {
+        const std::lock_guard lock(mutex_);
+        return looks_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    int looks_ = 0;
+};
+
+// A file system whose look at one name hangs until it is let go, as a share
+// that stopped answering for a file.
+class HangingLook {
+public:
+    explicit HangingLook(QByteArray hangs) : hangs_(std::move(hangs)) {}
+    FileLook operator()(const QByteArray& path)
+    {
+        if (path != hangs_)
+            return PreviewSession::lookAt(path);
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, 5s, [this] { return open_; });
+        answered_ = true;
+        changed_.notify_all();
+        return PreviewSession::lookAt(path);
+    }
+    // Lets the look answer, and waits until it has (its answer is then on
+    // its way to the caller's thread).
+    void answer()
+    {
+        std::unique_lock lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+        changed_.wait_for(lock, 5s, [this] { return answered_; });
+        lock.unlock();
+        // The worker returns from the look and books the answer meanwhile.
+        std::this_thread::sleep_for(50ms);
+    }
+
+private:
+    QByteArray hangs_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = false;
+    bool answered_ = false;
+};
+
+PreviewContext contextIn(const QString& folder, bool showsHiddenAsItWas = false)
+{
+    PreviewContext context;
+    context.folder = native(folder);
+    context.zoom = {false, 100, 100};
+    context.showsHiddenAsItWas = showsHiddenAsItWas;
+    return context;
+}
+
+} // namespace
+
+class TestPreviewSession : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void eachFileShowsAsTheTableOfFormatsSays_data();
+    void eachFileShowsAsTheTableOfFormatsSays();
+    void aLateLookForAnEarlierClickIsDropped_data();
+    void aLateLookForAnEarlierClickIsDropped();
+    void aKeptPictureWaitsForItsLookWithoutHoldingTheCaller();
+    void hiddenPicturesShowAsTheyWereWhileBrowsingThem();
+    void aPeeksBytesGoWhenAnotherFileShows_data();
+    void aPeeksBytesGoWhenAnotherFileShows();
+
+private:
+    // A name in the test's folder (an absolute one as it is).
+    QString path(const QString& name) const { return QDir(folder_->path()).filePath(name); }
+    // What the session shows for `name` once its picture, if any, is there.
+    PreviewShown shownFor(PreviewSession& session, const QString& name, bool showsHiddenAsItWas = false);
+
+    std::unique_ptr<QTemporaryDir> folder_;
+};
+
+void TestPreviewSession::init()
+{
+    folder_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(folder_->isValid());
+}
+
+PreviewShown TestPreviewSession::shownFor(PreviewSession& session, const QString& name, bool showsHiddenAsItWas)
+{
+    const QString folder = folder_->path();
+    if (!session.show(native(path(name)), [folder, showsHiddenAsItWas] { return contextIn(folder, showsHiddenAsItWas); }))
+        return {};
+    (void)QTest::qWaitFor([&] { return session.shown().ready; }, 10000);
+    return session.shown();
+}
+
+void TestPreviewSession::eachFileShowsAsTheTableOfFormatsSays_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("drawn"); // a picture, not the broken mark
+    QTest::newRow("bitmap") << QStringLiteral("a.bmp") << int(Kind::Bitmap) << true;
+    QTest::newRow("bitmap, upper case") << QStringLiteral("B.BMP") << int(Kind::Bitmap) << true;
+    QTest::newRow("PNG") << QStringLiteral("a.png") << int(Kind::PicturePage) << true;
+    QTest::newRow("JPEG") << QStringLiteral("a.jpeg") << int(Kind::PicturePage) << true;
+    QTest::newRow("a PNG named JPEG") << QStringLiteral("png.jpg") << int(Kind::PicturePage) << true;
+    QTest::newRow("text named PNG") << QStringLiteral("text.png") << int(Kind::PicturePage) << false;
+    QTest::newRow("text named bitmap") << QStringLiteral("text.bmp") << int(Kind::Bitmap) << false;
+    QTest::newRow("text") << QStringLiteral("notes.txt") << int(Kind::EngineFile) << false;
+    QTest::newRow("TIFF") << QStringLiteral("a.tif") << int(Kind::EngineFile) << false;
+    // The engine may not open what lies on a kernel file system by its name.
+    QTest::newRow("a kernel file") << QStringLiteral("/proc/cpuinfo") << int(Kind::Refusal) << false;
+}
+
+void TestPreviewSession::eachFileShowsAsTheTableOfFormatsSays()
+{
+    QFETCH(QString, name);
+    QFETCH(int, kind);
+    QFETCH(bool, drawn);
+    writePicture(path(QStringLiteral("a.bmp")), 30, 20);
+    writePicture(path(QStringLiteral("B.BMP")), 30, 20);
+    writePicture(path(QStringLiteral("a.png")), 30, 20);
+    writePicture(path(QStringLiteral("a.jpeg")), 30, 20);
+    writePictureAt(native(path(QStringLiteral("png.jpg"))), "png", 30, 20);
+    writeFile(path(QStringLiteral("a.tif")), QByteArray("II*\0\x08\0\0\0", 8)); // a TIFF's start
+    for (const char* text : {"text.png", "text.bmp", "notes.txt"})
+        writeFile(path(QString::fromLatin1(text)), "plain text");
+    PreviewSession session([] { return kViews; });
+
+    const PreviewShown shown = shownFor(session, name);
+    QCOMPARE(int(shown.kind), kind);
+    if (kind == int(Kind::Bitmap) || kind == int(Kind::PicturePage)) {
+        QCOMPARE(shown.picture.kind == DecodedPagePicture::Kind::Picture, drawn);
+        QCOMPARE(shown.picture.natural, drawn ? QSize(30, 20) : QSize());
+    }
+    if (kind == int(Kind::EngineFile))
+        QCOMPARE(shown.url, QUrl::fromLocalFile(path(name)));
+    if (kind == int(Kind::Refusal))
+        QVERIFY2(shown.pageText.contains(shown.reason) && !shown.reason.isEmpty(), qPrintable(shown.pageText));
+    // A name with no regular file behind it changes nothing.
+    QCOMPARE(::mkfifo(native(path(QStringLiteral("fifo.png"))).constData(), 0644), 0);
+    for (const char* nothing : {"gone.png", "fifo.png"})
+        QVERIFY(!session.show(native(path(QString::fromLatin1(nothing))), [] { return PreviewContext(); }));
+    QCOMPARE(int(session.shown().kind), kind);
+}
+
+// A click whose look is slow, and another as its answer comes: the second
+// file shows, and the first one's answer is dropped, whether the share
+// answered it just before the second click or still hangs then.
+void TestPreviewSession::aLateLookForAnEarlierClickIsDropped_data()
+{
+    QTest::addColumn<bool>("answeredBefore");
+    QTest::newRow("answered just before the next click") << true;
+    QTest::newRow("answered after it") << false;
+}
+
+void TestPreviewSession::aLateLookForAnEarlierClickIsDropped()
+{
+    QFETCH(bool, answeredBefore);
+    writePicture(path(QStringLiteral("slow.png")), 40, 30);
+    writePicture(path(QStringLiteral("next.png")), 20, 10);
+    auto look = std::make_shared<HangingLook>(native(path(QStringLiteral("slow.png"))));
+    PreviewSession session([] { return kViews; }, nullptr, [look](const QByteArray& file) { return (*look)(file); },
+                           30ms, nullptr);
+    QSignalSpy changed(&session, &PreviewSession::changed);
+
+    QVERIFY(session.show(native(path(QStringLiteral("slow.png"))), [this] { return contextIn(folder_->path()); }));
+    QCOMPARE(int(session.shown().kind), int(Kind::Blank)); // blank while the file system is asked
+    if (answeredBefore)
+        look->answer(); // its answer waits for this thread's events
+    const PreviewShown next = shownFor(session, QStringLiteral("next.png"));
+    QCOMPARE(next.picture.natural, QSize(20, 10));
+    const qsizetype values = changed.size();
+    if (!answeredBefore)
+        look->answer();
+    QTest::qWait(300);
+    QCOMPARE(changed.size(), values);
+    QCOMPARE(session.shown().picture.natural, QSize(20, 10));
+}
+
+// A picture decoded before is shown again only once its file is seen to be
+// the same still; while that look hangs, the page is blank and the caller
+// waits no longer than a frame.
+void TestPreviewSession::aKeptPictureWaitsForItsLookWithoutHoldingTheCaller()
+{
+    writePicture(path(QStringLiteral("a.png")), 40, 30);
+    writePicture(path(QStringLiteral("b.png")), 20, 10);
+    auto owned = std::make_unique<HeldClock>();
+    HeldClock& clock = *owned;
+    PreviewSession session([] { return kViews; }, std::move(owned), &PreviewSession::lookAt, 2s, nullptr);
+    QCOMPARE(shownFor(session, QStringLiteral("a.png")).picture.natural, QSize(40, 30));
+    QCOMPARE(shownFor(session, QStringLiteral("b.png")).picture.natural, QSize(20, 10));
+
+    clock.hold(true);
+    const int looks = clock.looks();
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(session.show(native(path(QStringLiteral("a.png"))), [this] { return contextIn(folder_->path()); }));
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QStringLiteral("held for %1 ms").arg(timer.elapsed())));
+    QTRY_VERIFY(clock.looks() > looks);
+    QCOMPARE(int(session.shown().kind), int(Kind::PicturePage));
+    QVERIFY(!session.shown().ready);
+    clock.hold(false);
+    QTRY_VERIFY(session.shown().ready);
+    QCOMPARE(session.shown().picture.natural, QSize(40, 30));
+}
+
+// While hidden pictures are browsed, a hidden one shows as it was before it
+// was hidden, swapped back in memory; otherwise it shows broken, as it is.
+void TestPreviewSession::hiddenPicturesShowAsTheyWereWhileBrowsingThem()
+{
+    writePicture(path(QStringLiteral("secret.png")), 40, 30);
+    writeFile(path(QStringLiteral("secret.png")), swappedHeader(readFile(path(QStringLiteral("secret.png")))));
+    const QByteArray before = readFile(path(QStringLiteral("secret.png")));
+    PreviewSession session([] { return kViews; });
+
+    const PreviewShown asItWas = shownFor(session, QStringLiteral("secret.png"), true);
+    QCOMPARE(int(asItWas.kind), int(Kind::PicturePage));
+    QCOMPARE(asItWas.picture.natural, QSize(40, 30));
+    QVERIFY(!asItWas.pageText.contains(QStringLiteral("file:"))); // nothing of it read by its name
+    const PreviewShown asItIs = shownFor(session, QStringLiteral("secret.png"), false);
+    QCOMPARE(asItIs.picture.kind, DecodedPagePicture::Kind::Broken);
+    QCOMPARE(readFile(path(QStringLiteral("secret.png"))), before);
+}
+
+void TestPreviewSession::aPeeksBytesGoWhenAnotherFileShows_data()
+{
+    QTest::addColumn<QString>("next");
+    QTest::newRow("a file the engine shows") << QStringLiteral("notes.txt");
+    QTest::newRow("a picture") << QStringLiteral("plain.png");
+    QTest::newRow("a bitmap") << QStringLiteral("plain.bmp");
+    QTest::newRow("the file refused") << QStringLiteral("/proc/cpuinfo");
+}
+
+void TestPreviewSession::aPeeksBytesGoWhenAnotherFileShows()
+{
+    QFETCH(QString, next);
+    writePicture(path(QStringLiteral("secret.png")), 40, 30);
+    const QByteArray plain = readFile(path(QStringLiteral("secret.png")));
+    writeFile(path(QStringLiteral("secret.png")), swappedHeader(plain));
+    writeFile(path(QStringLiteral("notes.txt")), "plain text");
+    writePicture(path(QStringLiteral("plain.png")), 20, 10);
+    writePicture(path(QStringLiteral("plain.bmp")), 20, 10);
+    PreviewSession session([] { return kViews; });
+
+    QCOMPARE(session.peek(native(path(QStringLiteral("secret.png"))), [this] { return contextIn(folder_->path()); }),
+             std::nullopt);
+    QTRY_VERIFY(session.shown().ready);
+    QCOMPARE(session.shown().picture.natural, QSize(40, 30));
+    QCOMPARE(session.heldPicture(), plain);
+    QVERIFY(session.shown().pageText.contains(QLatin1String(kMemoryScheme)));
+
+    (void)shownFor(session, next);
+    QVERIFY(!session.holdsPictureInMemory());
+}
+
+QTEST_GUILESS_MAIN(TestPreviewSession)
+#include "test_preview_session.moc"

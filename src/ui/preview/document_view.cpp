@@ -42,6 +42,7 @@ void DocumentView::showText(const QString& text)
     document_->clear();
     text_->setPlainText(text);
     stack_->setCurrentWidget(text_);
+    setFocusProxy(text_);
 }
 
 void DocumentView::showPage(const QString& html)
@@ -54,6 +55,7 @@ void DocumentView::showPage(const QString& html)
     // another.
     document_->setHtml(html);
     stack_->setCurrentWidget(page_);
+    setFocusProxy(page_);
 }
 
 void DocumentView::clear()

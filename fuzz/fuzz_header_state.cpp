@@ -5,8 +5,8 @@
 
 #include "fuzz_check.h"
 
-#include "core/scramble/header_state.h"
-#include "core/scramble/header_swap.h"
+#include "core/hiding/header_state.h"
+#include "core/hiding/header_swap.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -25,12 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<unsigned char> header = swapped;
     vexilo::swapPairs(swapped);
     const HeaderState swappedState = vexilo::headerState(swapped);
-    if (state == HeaderState::Scrambled)
+    if (state == HeaderState::Hidden)
         VEXILO_FUZZ_CHECK(swappedState == HeaderState::Plain);
     if (state == HeaderState::Plain)
         VEXILO_FUZZ_CHECK(swappedState != HeaderState::Unknown);
     if (swappedState == HeaderState::Plain && state != HeaderState::Plain)
-        VEXILO_FUZZ_CHECK(state == HeaderState::Scrambled);
+        VEXILO_FUZZ_CHECK(state == HeaderState::Hidden);
 
     vexilo::swapPairs(swapped);
     VEXILO_FUZZ_CHECK(swapped == header);

@@ -193,7 +193,7 @@ if [ "$mode" != per-file ]; then batch; fi
 # Every run toggled every file once: an odd count leaves them swapped.
 first="${list[0]}"
 if (( toggles % 2 )); then
-  expected=scrambled
+  expected=hidden
 else
   expected=plain
 fi

@@ -3,7 +3,7 @@
 // ticks is the longest time no key, click or move could have been answered.
 //
 //   batch   the padlock over 10,000 selected files of a folder on the local
-//           disk (2 KiB each; every file is toggled once, then once again);
+//           disk (2 KiB each; every file is hidden or shown again once, then once again);
 //   share   the padlock over 24 files on a FUSE share whose every open,
 //           read, write and close takes 0.1 s (tests/support/frozen_clock_fs.py);
 //   f5      F5 in a folder of 24 files on a share whose every look at a

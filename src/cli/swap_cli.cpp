@@ -1,9 +1,9 @@
 #include "cli/swap_cli.h"
 
 #include "core/formats/picture_formats.h"
-#include "core/scramble/header_state.h"
-#include "core/scramble/scrambler.h"
-#include "core/scramble/thumbnails.h"
+#include "core/hiding/header_state.h"
+#include "core/hiding/hider.h"
+#include "core/hiding/thumbnails.h"
 #include "cli/swap_targets.h"
 #ifndef _WIN32
 #include "cli/thunar_actions.h"
@@ -239,19 +239,19 @@ std::string_view stateName(HeaderState state)
 {
     switch (state) {
     case HeaderState::Plain: return "plain";
-    case HeaderState::Scrambled: return "scrambled";
+    case HeaderState::Hidden: return "scrambled";
     case HeaderState::Unknown: break;
     }
     return "unknown";
 }
 
-// Swapping plain makes it scrambled and the other way round; "toggle" when the
+// Swapping plain makes it hidden and the other way round; "toggle" when the
 // file is no picture we know.
 std::string_view verbFor(std::optional<HeaderState> before, bool past)
 {
     if (before == HeaderState::Plain)
         return past ? "hidden" : "hide";
-    if (before == HeaderState::Scrambled)
+    if (before == HeaderState::Hidden)
         return past ? "unhidden" : "unhide";
     return past ? "toggled" : "toggle";
 }
@@ -260,8 +260,8 @@ Selection selectionFor(Action action)
 {
     switch (action) {
     case Action::Hide: return Selection::PlainOnly;
-    case Action::Unhide: return Selection::ScrambledOnly;
-    case Action::Toggle:
+    case Action::Unhide: return Selection::HiddenOnly;
+    case Action::HideOrShow:
     case Action::Status:
     case Action::Cat:
     case Action::AddThunarActions:
@@ -278,15 +278,15 @@ bool isFolder(const FileError& error)
 class Run {
 public:
     Run(const SwapOptions& options, std::ostream& out, std::ostream& err)
-        : options_(options), out_(out), err_(err), scrambler_(options.verbose)
+        : options_(options), out_(out), err_(err), hider_(options.verbose)
     {
-        scrambler_.reserve(options.files.size());
+        hider_.reserve(options.files.size());
     }
 
     int operator()()
     {
         forEachTarget(
-            options_.files, {options_.recursive, options_.all}, scrambler_.pseudoFileSystems(),
+            options_.files, {options_.recursive, options_.all}, hider_.pseudoFileSystems(),
             [this](const fs::path& path) { return handle(path); },
             [this](const FileError& error) { refuse(error); });
         return failures_ == 0 ? kExitOk : kExitSomeFailed;
@@ -304,7 +304,7 @@ private:
         case Action::Cat:
             cat(path);
             return Visit::Done;
-        case Action::Toggle:
+        case Action::HideOrShow:
         case Action::Hide:
         case Action::Unhide:
         case Action::AddThunarActions:
@@ -316,7 +316,7 @@ private:
 
     Visit showStatus(const fs::path& path)
     {
-        const FileResult<HeaderState> state = scrambler_.state(path);
+        const FileResult<HeaderState> state = hider_.state(path);
         if (!state) {
             if (isFolder(state.error()))
                 return Visit::IsFolder;
@@ -331,7 +331,7 @@ private:
 
     void cat(const fs::path& path)
     {
-        const FileResult<void> copied = scrambler_.copyUnhidden(path, options_.force, out_);
+        const FileResult<void> copied = hider_.copyUnhidden(path, options_.force, out_);
         if (!out_)
             return; // reported once, after the run
         if (!copied)
@@ -341,32 +341,32 @@ private:
     Visit change(const fs::path& path)
     {
         const Selection selection = selectionFor(options_.action);
-        const SwapOutcome outcome
-            = options_.dryRun ? scrambler_.predict(path, selection) : scrambler_.swap(path, selection);
+        const HideOutcome outcome
+            = options_.dryRun ? hider_.predict(path, selection) : hider_.hideOrShow(path, selection);
         switch (outcome.kind) {
-        case SwapOutcome::Kind::Changed:
+        case HideOutcome::Kind::Changed:
             if (options_.dryRun)
                 out_ << "would " << verbFor(outcome.before, false) << ": " << printablePath(pathText(path)) << '\n';
             else if (options_.verbose)
                 out_ << verbFor(outcome.before, true) << ": " << printablePath(pathText(path)) << '\n';
             clearThumbnails(path);
             break;
-        case SwapOutcome::Kind::AlreadyDone:
+        case HideOutcome::Kind::AlreadyDone:
             note(path, "skipped: same file as one already handled");
             // This name may name thumbnails of its own.
             if (outcome.changedEarlier)
                 clearThumbnails(path);
             break;
-        case SwapOutcome::Kind::NotWanted:
+        case HideOutcome::Kind::NotWanted:
             if (options_.verbose)
                 out_ << "already " << (options_.action == Action::Hide ? "hidden" : "plain") << ": "
                      << printablePath(pathText(path)) << '\n';
             break;
-        case SwapOutcome::Kind::Unknown:
+        case HideOutcome::Kind::Unknown:
             note(path, "skipped: " + make_error_code(FileRefusal::UnknownFormat).message());
             problems_.push_back({path, make_error_code(FileRefusal::UnknownFormat)});
             break;
-        case SwapOutcome::Kind::Failed: {
+        case HideOutcome::Kind::Failed: {
             const FileError& error = *outcome.error;
             if (isFolder(error))
                 return Visit::IsFolder;
@@ -420,7 +420,7 @@ private:
     const SwapOptions& options_;
     std::ostream& out_;
     std::ostream& err_;
-    Scrambler scrambler_;
+    Hider hider_;
     ThumbnailCache thumbnails_;
     int failures_ = 0;
     std::vector<Problem> problems_;

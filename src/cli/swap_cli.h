@@ -10,10 +10,10 @@
 
 namespace vexilo::swap {
 
-enum class Action { Toggle, Hide, Unhide, Status, Cat, AddThunarActions, RemoveThunarActions };
+enum class Action { HideOrShow, Hide, Unhide, Status, Cat, AddThunarActions, RemoveThunarActions };
 
 struct SwapOptions {
-    Action action = Action::Toggle;
+    Action action = Action::HideOrShow;
     bool recursive = false;
     bool all = false;
     bool dryRun = false;

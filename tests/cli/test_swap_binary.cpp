@@ -310,8 +310,8 @@ TEST_F(SwapBinary, KillNineLeavesEveryFileWhole)
         std::size_t swapped = 0;
         for (std::size_t i = 0; i < kFiles; ++i) {
             const test::ByteVector now = test::readBytes(paths[i]);
-            const test::ByteVector toggled = test::swappedHeader(contents[i]);
-            if (now == toggled && now != contents[i])
+            const test::ByteVector other = test::swappedHeader(contents[i]);
+            if (now == other && now != contents[i])
                 ++swapped;
             else
                 ASSERT_EQ(now, contents[i]) << paths[i] << " is neither as it was nor swapped";

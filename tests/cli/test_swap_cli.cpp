@@ -63,8 +63,8 @@ protected:
     }
     fs::path plainPng(const std::string& name) { return add(name, test::pngBytes()); }
     fs::path plainJpeg(const std::string& name) { return add(name, test::jpegBytes()); }
-    fs::path scrambledPng(const std::string& name) { return add(name, test::swappedHeader(test::pngBytes())); }
-    fs::path scrambledGif(const std::string& name) { return add(name, test::swappedHeader(test::gifBytes())); }
+    fs::path hiddenPng(const std::string& name) { return add(name, test::swappedHeader(test::pngBytes())); }
+    fs::path hiddenGif(const std::string& name) { return add(name, test::swappedHeader(test::gifBytes())); }
     fs::path text(const std::string& name) { return add(name, test::textBytes()); }
 
     bool unchanged(const fs::path& path) const { return test::readBytes(path) == original_.at(path); }
@@ -155,7 +155,7 @@ TEST_F(SwapCli, DoubleDashEndsOptions)
 
 TEST_F(SwapCli, PlainRunTogglesEveryFileWhateverItHolds)
 {
-    const fs::path a = plainPng("a.png"), b = scrambledGif("b.gif"), c = text("c.txt");
+    const fs::path a = plainPng("a.png"), b = hiddenGif("b.gif"), c = text("c.txt");
     const fs::path empty = add("empty", {});
     const Result r = run({p(a), p(b), p(c), p(empty)});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -169,7 +169,7 @@ TEST_F(SwapCli, PlainRunTogglesEveryFileWhateverItHolds)
 
 TEST_F(SwapCli, HideSwapsOnlyPlainPicturesAndNamesUnknownOnes)
 {
-    const fs::path plain1 = plainPng("1.png"), hidden = scrambledPng("2.png");
+    const fs::path plain1 = plainPng("1.png"), hidden = hiddenPng("2.png");
     const fs::path notes = text("3.txt"), plain2 = plainJpeg("4.jpg");
     const Result r = run({"--hide", p(plain1), p(hidden), p(notes), p(plain2)});
 
@@ -187,10 +187,10 @@ TEST_F(SwapCli, HideSwapsOnlyPlainPicturesAndNamesUnknownOnes)
     EXPECT_TRUE(unchanged(hidden));
 }
 
-TEST_F(SwapCli, UnhideSwapsOnlyScrambledPictures)
+TEST_F(SwapCli, UnhideSwapsOnlyHiddenPictures)
 {
-    const fs::path plain = plainPng("1.png"), hidden1 = scrambledPng("2.png");
-    const fs::path notes = text("3.txt"), hidden2 = scrambledGif("4.gif");
+    const fs::path plain = plainPng("1.png"), hidden1 = hiddenPng("2.png");
+    const fs::path notes = text("3.txt"), hidden2 = hiddenGif("4.gif");
     const Result r = run({"--unhide", p(plain), p(hidden1), p(notes), p(hidden2)});
 
     EXPECT_EQ(r.status, 0) << r.err;
@@ -205,7 +205,7 @@ TEST_F(SwapCli, UnhideSwapsOnlyScrambledPictures)
 
 TEST_F(SwapCli, VerboseNamesWhatHappened)
 {
-    const fs::path plain = plainPng("1.png"), hidden = scrambledPng("2.png"), notes = text("3.txt");
+    const fs::path plain = plainPng("1.png"), hidden = hiddenPng("2.png"), notes = text("3.txt");
     const Result r = run({"-v", p(plain), p(hidden), p(notes)});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "hidden: " + p(plain) + "\nunhidden: " + p(hidden) + "\ntoggled: " + p(notes) + "\n");
@@ -225,7 +225,7 @@ TEST_F(SwapCli, SameFileTwiceIsSwappedOnce)
 
 TEST_F(SwapCli, BadFilesInTheMiddleAreNamedAndTheRestIsDone)
 {
-    const fs::path first = plainPng("1.png"), last = scrambledPng("9.png");
+    const fs::path first = plainPng("1.png"), last = hiddenPng("9.png");
     const fs::path pipe = dir_ / "pipe", folder = dir_ / "folder", missing = dir_ / "missing.png";
     const fs::path dangling = dir_ / "dangling.png";
     test::makeFifo(pipe);
@@ -275,7 +275,7 @@ protected:
         dotFile = plainPng("tree/.secret.png");
         inDotDir = plainJpeg("tree/.cache/thumb.jpg");
         deep = plainJpeg("tree/sub/deeper/deep.jpg");
-        hiddenAlready = scrambledPng("tree/sub/old.png");
+        hiddenAlready = hiddenPng("tree/sub/old.png");
         notes = text("tree/sub/notes.txt");
         fifo = dir_ / "tree/sub/pipe";
         test::makeFifo(fifo);
@@ -355,7 +355,7 @@ class DryRun : public SwapCli, public ::testing::WithParamInterface<DryCase> {};
 
 TEST_P(DryRun, SaysWhatWouldChangeAndChangesNothing)
 {
-    const fs::path plain = plainPng("a.png"), hidden = scrambledGif("b.gif"), notes = text("c.txt");
+    const fs::path plain = plainPng("a.png"), hidden = hiddenGif("b.gif"), notes = text("c.txt");
     std::vector<std::string> args{"-n", p(plain), p(hidden), p(notes)};
     if (!GetParam().option.empty())
         args.insert(args.begin(), GetParam().option);
@@ -382,7 +382,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SwapCli, StatusPrintsStatesAndChangesNothing)
 {
-    const fs::path plain = plainJpeg("a.jpg"), hidden = scrambledPng("b.png"), notes = text("c.txt");
+    const fs::path plain = plainJpeg("a.jpg"), hidden = hiddenPng("b.png"), notes = text("c.txt");
     const fs::path empty = add("d", {});
     const Result r = run({"--status", p(plain), p(hidden), p(notes), p(empty)});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -411,7 +411,7 @@ TEST(PrintablePath, EscapesWhatWouldBreakALine)
 
 TEST_F(SwapCli, StatusGivesEveryFileOneLine)
 {
-    const fs::path lined = plainPng("new\nline.png"), tabbed = scrambledPng("a\tb.png");
+    const fs::path lined = plainPng("new\nline.png"), tabbed = hiddenPng("a\tb.png");
     const fs::path slashed = text("back\\slash.txt");
     const Result r = run({"--status", p(lined), p(tabbed), p(slashed)});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -439,8 +439,8 @@ TEST_F(SwapCli, KernelFilesAreRefusedAndNotWalked)
                          "changed\n");
         EXPECT_EQ(r.out, "");
     }
-    const Result toggle = run({p(comm)});
-    EXPECT_EQ(toggle.status, 1);
+    const Result both = run({p(comm)});
+    EXPECT_EQ(both.status, 1);
     EXPECT_EQ(test::readBytes(comm), before);
 
     const Result walk = run({"-r", "--status", "/proc/self"});
@@ -615,7 +615,7 @@ TEST_F(SwapThumbnails, HidingRemovesTheHiddenFilesThumbnailsAndNoOthers)
 // alone, nor one reached again through another name, nor one refused.
 TEST_F(SwapThumbnails, FilesLeftAloneKeepTheirThumbnails)
 {
-    const fs::path hidden = scrambledPng("hidden.png"), unknown = text("notes.txt"), plain = plainPng("plain.png");
+    const fs::path hidden = hiddenPng("hidden.png"), unknown = text("notes.txt"), plain = plainPng("plain.png");
     const fs::path hiddenAgain = dir_ / "hidden-again.png", missing = dir_ / "missing.png", pipe = dir_ / "pipe.png";
     ASSERT_EQ(::link(hidden.c_str(), hiddenAgain.c_str()), 0);
     test::makeFifo(pipe);
@@ -693,7 +693,7 @@ class ThumbnailNames : public SwapThumbnails, public ::testing::WithParamInterfa
 TEST_P(ThumbnailNames, EveryNameThatLedToTheFileLosesThem)
 {
     const NamesCase& c = GetParam();
-    const fs::path one = c.startsHidden ? scrambledPng("pictures/one.png") : plainPng("pictures/one.png");
+    const fs::path one = c.startsHidden ? hiddenPng("pictures/one.png") : plainPng("pictures/one.png");
     ASSERT_EQ(::link(one.c_str(), (dir_ / "pictures/two.png").c_str()), 0);
     ASSERT_EQ(::link(one.c_str(), (dir_ / "pictures/unused.png").c_str()), 0);
     fs::create_directory_symlink("pictures", dir_ / "alias");
@@ -725,7 +725,7 @@ TEST_P(ThumbnailNames, EveryNameThatLedToTheFileLosesThem)
 INSTANTIATE_TEST_SUITE_P(
     SwapThumbnails, ThumbnailNames,
     ::testing::Values(NamesCase{"Hide", {"--hide"}, false, true}, NamesCase{"Unhide", {"--unhide"}, true, true},
-                      NamesCase{"Toggle", {}, false, true}, NamesCase{"DryRunHide", {"-n", "--hide"}, false, false}),
+                      NamesCase{"HideOrShow", {}, false, true}, NamesCase{"DryRunHide", {"-n", "--hide"}, false, false}),
     [](const ::testing::TestParamInfo<NamesCase>& item) { return item.param.name; });
 
 // -r through a link to a tree of several folders: each file's resolved path

@@ -4,8 +4,8 @@
 // name, a file's state as the file list asks for it, and bytes put together
 // by hand.
 
-#include "core/scramble/header_state.h"
-#include "core/scramble/remembered_header_states.h"
+#include "core/hiding/header_state.h"
+#include "core/hiding/remembered_header_states.h"
 #include "support/file_bytes.h"
 
 #include <cstdint>
@@ -18,7 +18,7 @@ inline void PrintTo(HeaderState state, std::ostream* os)
 {
     switch (state) {
     case HeaderState::Plain: *os << "Plain"; return;
-    case HeaderState::Scrambled: *os << "Scrambled"; return;
+    case HeaderState::Hidden: *os << "Hidden"; return;
     case HeaderState::Unknown: *os << "Unknown"; return;
     }
 }

@@ -5,8 +5,8 @@
 #include "core/fs/file_version.h"
 #include "core/fs/native_file.h"
 #include "core/fs/pseudo_file_systems.h"
-#include "core/scramble/batch.h"
-#include "core/scramble/remembered_header_states.h"
+#include "core/hiding/batch.h"
+#include "core/hiding/remembered_header_states.h"
 #include "support/file_bytes.h"
 #include "support/picture_bytes.h"
 #include "support/scratch_folder.h"
@@ -80,7 +80,7 @@ TEST(FileVersion, TheNameAndTheOpenFileAgreeUntilTheFileChanges)
     EXPECT_EQ(regularFileVersion(path), byName);
 
     letTheClockTick();
-    ASSERT_TRUE(toggleHeader(path).ok());
+    ASSERT_TRUE(hideOrShowHeader(path).ok());
     EXPECT_NE(regularFileVersion(path), byName);
     EXPECT_NE(contentVersionOfName(path), opened);
 }
@@ -106,9 +106,9 @@ TEST(RememberedHeaderStates, AHeaderRewriteThatSetsTheTimeBackIsSeen)
 
     RememberedHeaderStates states;
     EXPECT_EQ(states.stateOf(path), HeaderState::Plain);
-    for (const HeaderState expected : {HeaderState::Scrambled, HeaderState::Plain}) {
+    for (const HeaderState expected : {HeaderState::Hidden, HeaderState::Plain}) {
         letTheClockTick();
-        ASSERT_TRUE(toggleHeader(path).ok());
+        ASSERT_TRUE(hideOrShowHeader(path).ok());
         fs::last_write_time(path, past);
         ASSERT_EQ(fs::last_write_time(path), past);
         EXPECT_EQ(states.stateOf(path), expected);
@@ -130,9 +130,9 @@ TEST(RememberedHeaderStates, AnotherFileUnderTheNameIsReadAfresh)
     RememberedHeaderStates states;
     EXPECT_EQ(states.stateOf(path), HeaderState::Plain);
     fs::rename(other, path);
-    EXPECT_EQ(states.stateOf(path), HeaderState::Scrambled);
+    EXPECT_EQ(states.stateOf(path), HeaderState::Hidden);
     states.forget();
-    EXPECT_EQ(states.stateOf(path), HeaderState::Scrambled);
+    EXPECT_EQ(states.stateOf(path), HeaderState::Hidden);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // Real pictures written with Qt (PNG, JPEG, BMP) and by hand (GIF, WebP,
-// TIFF), plain, then toggled with the padlock's own toggle, then plain again.
+// TIFF), plain, then hidden with the padlock's own operation, then plain again.
 
-#include "core/scramble/header_state.h"
-#include "core/scramble/batch.h"
+#include "core/hiding/header_state.h"
+#include "core/hiding/batch.h"
 #include "support/picture_bytes.h"
 #include "support/scratch_folder.h"
 #include "core/header_cases.h"
@@ -28,7 +28,7 @@ using test::concat;
 using test::le32;
 using test::stateOnDisk;
 
-// --- Real files, plain and toggled with the padlock's own toggle ----------
+// --- Real files, plain and hidden with the padlock's own operation ----------
 
 QByteArray qtPicture(const char* format)
 {
@@ -124,7 +124,7 @@ void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 
 class PictureFiles : public ::testing::TestWithParam<FileCase> {};
 
-TEST_P(PictureFiles, PlainThenScrambledThenPlainAgain)
+TEST_P(PictureFiles, PlainThenHiddenThenPlainAgain)
 {
     const FileCase& c = GetParam();
     const ByteVector original = c.make();
@@ -139,18 +139,18 @@ TEST_P(PictureFiles, PlainThenScrambledThenPlainAgain)
     test::writeBytes(path, original);
     EXPECT_EQ(stateOnDisk(path), HeaderState::Plain);
 
-    ASSERT_TRUE(toggleHeader(path).ok());
-    const ByteVector scrambled = test::readBytes(path);
-    ASSERT_EQ(scrambled, test::swappedHeader(original));
-    EXPECT_EQ(stateOnDisk(path), HeaderState::Scrambled);
-    EXPECT_EQ(headerState(scrambled), HeaderState::Scrambled);
+    ASSERT_TRUE(hideOrShowHeader(path).ok());
+    const ByteVector hidden = test::readBytes(path);
+    ASSERT_EQ(hidden, test::swappedHeader(original));
+    EXPECT_EQ(stateOnDisk(path), HeaderState::Hidden);
+    EXPECT_EQ(headerState(hidden), HeaderState::Hidden);
     if (c.qtFormat) {
         QImage check;
-        EXPECT_FALSE(check.loadFromData(scrambled.data(), static_cast<int>(scrambled.size()), c.qtFormat))
-            << "a scrambled file should no longer open as a picture";
+        EXPECT_FALSE(check.loadFromData(hidden.data(), static_cast<int>(hidden.size()), c.qtFormat))
+            << "a hidden file should no longer open as a picture";
     }
 
-    ASSERT_TRUE(toggleHeader(path).ok());
+    ASSERT_TRUE(hideOrShowHeader(path).ok());
     EXPECT_EQ(test::readBytes(path), original);
     EXPECT_EQ(stateOnDisk(path), HeaderState::Plain);
 }

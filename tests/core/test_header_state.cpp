@@ -1,10 +1,10 @@
-// Recognising plain and scrambled pictures by their first bytes, on both
+// Recognising plain and hidden pictures by their first bytes, on both
 // systems (cross-built for Windows, run under Wine). Real pictures written
 // with Qt are in test_header_pictures.cpp; links, FIFOs and watched opens in
 // test_header_state_posix.cpp.
 
-#include "core/scramble/header_state.h"
-#include "core/scramble/batch.h"
+#include "core/hiding/header_state.h"
+#include "core/hiding/batch.h"
 #include "support/picture_bytes.h"
 #include "support/scratch_folder.h"
 #include "core/header_cases.h"
@@ -62,29 +62,29 @@ INSTANTIATE_TEST_SUITE_P(
     Signatures, HeaderBytes,
     ::testing::Values(
         BytesCase{"JpegPlain", {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10}, HeaderState::Plain},
-        BytesCase{"JpegSwapped", {0xD8, 0xFF, 0xE0, 0xFF, 0x10, 0x00}, HeaderState::Scrambled},
+        BytesCase{"JpegSwapped", {0xD8, 0xFF, 0xE0, 0xFF, 0x10, 0x00}, HeaderState::Hidden},
         BytesCase{"JpegExifPlain", {0xFF, 0xD8, 0xFF, 0xE1}, HeaderState::Plain},
         BytesCase{"PngPlain", {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A}, HeaderState::Plain},
-        BytesCase{"PngSwapped", {0x50, 0x89, 0x47, 0x4E, 0x0A, 0x0D, 0x0A, 0x1A}, HeaderState::Scrambled},
+        BytesCase{"PngSwapped", {0x50, 0x89, 0x47, 0x4E, 0x0A, 0x0D, 0x0A, 0x1A}, HeaderState::Hidden},
         BytesCase{"Gif87aPlain", bytesOf("GIF87a"), HeaderState::Plain},
         BytesCase{"Gif89aPlain", bytesOf("GIF89a"), HeaderState::Plain},
-        BytesCase{"Gif87aSwapped", bytesOf("IG8Fa7"), HeaderState::Scrambled},
-        BytesCase{"Gif89aSwapped", bytesOf("IG8Fa9"), HeaderState::Scrambled},
+        BytesCase{"Gif87aSwapped", bytesOf("IG8Fa7"), HeaderState::Hidden},
+        BytesCase{"Gif89aSwapped", bytesOf("IG8Fa9"), HeaderState::Hidden},
         BytesCase{"BmpPlain", bmpHead(54, 40), HeaderState::Plain},
         BytesCase{"BmpCorePlain", bmpHead(26, 12), HeaderState::Plain},
         BytesCase{"BmpV5Plain", bmpHead(138, 124), HeaderState::Plain},
-        BytesCase{"BmpSwapped", test::swappedHeader(bmpHead(54, 40)), HeaderState::Scrambled},
-        BytesCase{"BmpV4Swapped", test::swappedHeader(bmpHead(122, 108)), HeaderState::Scrambled},
+        BytesCase{"BmpSwapped", test::swappedHeader(bmpHead(54, 40)), HeaderState::Hidden},
+        BytesCase{"BmpV4Swapped", test::swappedHeader(bmpHead(122, 108)), HeaderState::Hidden},
         BytesCase{"WebpPlain", bytesOf("RIFF\x24\0\0\0WEBPVP8L"sv), HeaderState::Plain},
-        BytesCase{"WebpSwapped", bytesOf("IRFF\0\x24\0\0EWPBPVL8"sv), HeaderState::Scrambled},
+        BytesCase{"WebpSwapped", bytesOf("IRFF\0\x24\0\0EWPBPVL8"sv), HeaderState::Hidden},
         BytesCase{"TiffIntelPlain", {0x49, 0x49, 0x2A, 0x00, 0x08, 0x00, 0x00, 0x00}, HeaderState::Plain},
-        BytesCase{"TiffIntelSwapped", {0x49, 0x49, 0x00, 0x2A, 0x00, 0x08, 0x00, 0x00}, HeaderState::Scrambled},
+        BytesCase{"TiffIntelSwapped", {0x49, 0x49, 0x00, 0x2A, 0x00, 0x08, 0x00, 0x00}, HeaderState::Hidden},
         BytesCase{"TiffMotorolaPlain", {0x4D, 0x4D, 0x00, 0x2A, 0x00, 0x00, 0x00, 0x08}, HeaderState::Plain},
-        BytesCase{"TiffMotorolaSwapped", {0x4D, 0x4D, 0x2A, 0x00, 0x00, 0x00, 0x08, 0x00}, HeaderState::Scrambled},
+        BytesCase{"TiffMotorolaSwapped", {0x4D, 0x4D, 0x2A, 0x00, 0x00, 0x00, 0x08, 0x00}, HeaderState::Hidden},
         // A short file keeps its odd last byte in place.
-        BytesCase{"OddLengthJpegSwapped", {0xD8, 0xFF, 0xE0, 0xFF, 0x00}, HeaderState::Scrambled},
+        BytesCase{"OddLengthJpegSwapped", {0xD8, 0xFF, 0xE0, 0xFF, 0x00}, HeaderState::Hidden},
         // Only the first 64 bytes count; the rest may be anything.
-        BytesCase{"LongSwappedPng", test::swappedHeader(test::pngBytes()), HeaderState::Scrambled},
+        BytesCase{"LongSwappedPng", test::swappedHeader(test::pngBytes()), HeaderState::Hidden},
 
         BytesCase{"Empty", {}, HeaderState::Unknown},
         BytesCase{"OneByte", {0xFF}, HeaderState::Unknown},
@@ -132,7 +132,7 @@ TEST(ReadHeaderState, ToggledTextStaysUnknown)
     test::ScratchFolder dir;
     const auto path = dir / "notes.txt";
     test::writeBytes(path, test::textBytes());
-    ASSERT_TRUE(toggleHeader(path).ok());
+    ASSERT_TRUE(hideOrShowHeader(path).ok());
     ASSERT_NE(test::readBytes(path), test::textBytes());
     EXPECT_EQ(stateOnDisk(path), HeaderState::Unknown);
 }

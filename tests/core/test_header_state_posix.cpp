@@ -1,8 +1,8 @@
 // Header states of links, FIFOs and devices, and the file list's remembered
 // states watched through inotify: what POSIX alone has.
 
-#include "core/scramble/batch.h"
-#include "core/scramble/remembered_header_states.h"
+#include "core/hiding/batch.h"
+#include "core/hiding/remembered_header_states.h"
 #include "support/open_watch.h"
 #include "support/picture_bytes.h"
 #include "support/scratch_folder.h"
@@ -24,7 +24,7 @@ TEST(ReadHeaderState, FollowsLinkToPicture)
     test::ScratchFolder dir;
     test::writeBytes(dir / "a.png", test::swappedHeader(test::pngBytes()));
     std::filesystem::create_symlink("a.png", dir / "link.png");
-    EXPECT_EQ(stateOnDisk(dir / "link.png"), HeaderState::Scrambled);
+    EXPECT_EQ(stateOnDisk(dir / "link.png"), HeaderState::Hidden);
 }
 
 // --- Remembered states, as the file list asks for them -------------------
@@ -43,9 +43,9 @@ TEST(RememberedHeaderStates, ReadsAFileAgainOnlyWhenItChanged)
     test::OpenWatch watch;
     watch.watch(path);
     RememberedHeaderStates states;
-    // Toggles the file behind the states' back, then sets its time.
+    // Hides or shows again the file behind the states' back, then sets its time.
     const auto toggleAndDate = [&](fs::file_time_type time) {
-        ASSERT_TRUE(toggleHeader(path).ok());
+        ASSERT_TRUE(hideOrShowHeader(path).ok());
         fs::last_write_time(path, time);
         ASSERT_TRUE(watch.opened());
     };
@@ -57,9 +57,9 @@ TEST(RememberedHeaderStates, ReadsAFileAgainOnlyWhenItChanged)
 
     // One nanosecond later: the seconds alone would tell nothing new.
     toggleAndDate(past + std::chrono::nanoseconds(1));
-    EXPECT_EQ(states.stateOf(path), HeaderState::Scrambled);
+    EXPECT_EQ(states.stateOf(path), HeaderState::Hidden);
     EXPECT_TRUE(watch.opened());
-    EXPECT_EQ(states.stateOf(path), HeaderState::Scrambled);
+    EXPECT_EQ(states.stateOf(path), HeaderState::Hidden);
     EXPECT_FALSE(watch.opened());
 
     // A change that keeps size and modification time still moves the change
@@ -80,7 +80,7 @@ TEST(RememberedHeaderStates, ReadsAFileAgainOnlyWhenItChanged)
     test::writeBytes(other, test::swappedHeader(test::pngBytes()));
     fs::last_write_time(other, past + std::chrono::nanoseconds(1));
     fs::rename(other, path);
-    EXPECT_EQ(states.stateOf(path), HeaderState::Scrambled);
+    EXPECT_EQ(states.stateOf(path), HeaderState::Hidden);
 }
 
 // The list's marks ask about names that may lead anywhere by then.

@@ -1,7 +1,7 @@
 // MD5, which names the desktop's thumbnails, on both systems (cross-built for
 // Windows, run under Wine).
 
-#include "core/scramble/md5.h"
+#include "core/hiding/md5.h"
 
 #include <gtest/gtest.h>
 

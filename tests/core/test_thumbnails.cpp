@@ -2,10 +2,10 @@
 // against GLib itself), where the cache lies, removing one file's thumbnails,
 // and a batch's. MD5 itself is in test_md5.cpp.
 
-#include "core/scramble/batch.h"
-#include "core/scramble/md5.h"
-#include "core/scramble/resolved_paths.h"
-#include "core/scramble/thumbnails.h"
+#include "core/hiding/batch.h"
+#include "core/hiding/md5.h"
+#include "core/hiding/resolved_paths.h"
+#include "core/hiding/thumbnails.h"
 #include "support/file_bytes.h"
 #include "support/scratch_folder.h"
 #include "support/thumbnail_cache.h"
@@ -404,7 +404,7 @@ TEST_F(Thumbnails, ACacheThatCannotBeReachedIsSaidOnce)
 
 // --- A batch's thumbnails ------------------------------------------------------
 
-// The padlock's batch: each name that led to a toggled file loses the
+// The padlock's batch: each name that led to a hidden or shown again file loses the
 // thumbnails under that name and under the resolved path.
 class BatchThumbnails : public Thumbnails {
 protected:
@@ -433,7 +433,7 @@ TEST_F(BatchThumbnails, FilesInSeveralFoldersEachLoseTheirOwn)
             planted.push_back(plantBoth(names.back()));
         }
     }
-    const BatchResult result = toggleFiles(names);
+    const BatchResult result = hideOrShowFiles(names);
     EXPECT_TRUE(result.endedNormally());
     EXPECT_TRUE(result.thumbnailFailures.empty());
     for (std::size_t i = 0; i < names.size(); ++i)
@@ -455,14 +455,14 @@ TEST_F(BatchThumbnails, ALinkAfterManyFilesOfAnotherFolderLosesItsTargets)
     names.push_back(link);
     const std::vector<fs::path> ofTarget = cache_.plant(target), ofLink = cache_.plantNamed(link);
 
-    const BatchResult result = toggleFiles(names);
+    const BatchResult result = hideOrShowFiles(names);
     EXPECT_TRUE(result.endedNormally());
     EXPECT_EQ(result.handled, names.size());
     EXPECT_TRUE(noneExist(ofLink));
     EXPECT_TRUE(noneExist(ofTarget));
 }
 
-// A name that reaches a file toggled already (a hard link, a link) still
+// A name that reaches a file hidden or shown again already (a hard link, a link) still
 // names thumbnails of its own; a name of the file the batch never used keeps
 // its thumbnails, as nothing tells of it.
 TEST_F(BatchThumbnails, EveryNameThatReachedAToggledFileLosesThem)
@@ -475,7 +475,7 @@ TEST_F(BatchThumbnails, EveryNameThatReachedAToggledFileLosesThem)
     const std::vector<fs::path> ofOne = plantBoth(one), ofTwo = plantBoth(two), ofLink = cache_.plantNamed(link),
                                 ofUnused = cache_.plantNamed(unused);
 
-    const BatchResult result = toggleFiles({one, two, link});
+    const BatchResult result = hideOrShowFiles({one, two, link});
     EXPECT_TRUE(result.endedNormally());
     EXPECT_EQ(result.handled, 3u);
     EXPECT_NE(test::readFile(one), "picture") << "toggled once";
@@ -496,14 +496,14 @@ TEST_F(BatchThumbnails, ARefusedFileAndThoseAfterItKeepTheirs)
     const std::vector<fs::path> ofA = plantBoth(a), ofFifo = plantBoth(fifo), ofMissing = cache_.plantNamed(missing),
                                 ofC = plantBoth(c);
 
-    const BatchResult stoppedByFifo = toggleFiles({a, fifo, c});
+    const BatchResult stoppedByFifo = hideOrShowFiles({a, fifo, c});
     ASSERT_FALSE(stoppedByFifo.endedNormally());
     EXPECT_EQ(stoppedByFifo.handled, 1u);
     EXPECT_TRUE(noneExist(ofA));
     EXPECT_TRUE(allExist(ofFifo));
     EXPECT_TRUE(allExist(ofC));
 
-    const BatchResult stoppedByMissing = toggleFiles({missing, c});
+    const BatchResult stoppedByMissing = hideOrShowFiles({missing, c});
     ASSERT_FALSE(stoppedByMissing.endedNormally());
     EXPECT_TRUE(allExist(ofMissing));
     EXPECT_TRUE(allExist(ofC));

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Fails, naming the lines, when an #include crosses the layout's walls:
 #  - src/core includes nothing from src/picture or src/ui, and no Qt GUI or
-#    widget header (QtCore at most; core/fs, core/formats and core/scramble no Qt at all);
+#    widget header (QtCore at most; core/fs, core/formats and core/hiding no Qt at all);
 #  - src/picture, between the two, includes nothing from src/ui and no
 #    widget header (QtGui at most);
 #  - in src/ui only the window itself and main.cpp, the top of the house,
@@ -38,8 +38,8 @@ widget_headers=$(for module in "$qt_headers"/Qt*Widgets; do
 found=$(grep -rn -E "#include *[\"<](ui/|(${widget_headers:-QtWidgets})\\b)" "$src/picture" 2>/dev/null)
 [ -z "$found" ] || complain "src/picture includes widget or ui/ headers" "$found"
 
-found=$(grep -rn -E '#include *<Q' "$src/core/fs" "$src/core/formats" "$src/core/scramble" 2>/dev/null)
-[ -z "$found" ] || complain "src/core/fs, formats and scramble must stay free of Qt (vexilo-swap links them alone)" "$found"
+found=$(grep -rn -E '#include *<Q' "$src/core/fs" "$src/core/formats" "$src/core/hiding" 2>/dev/null)
+[ -z "$found" ] || complain "src/core/fs, formats and hiding must stay free of Qt (vexilo-swap links them alone)" "$found"
 
 found=$(grep -rn -E '#include *"ui/window/' "$src/ui" --exclude-dir=window 2>/dev/null | grep -v "^$src/ui/main.cpp:")
 [ -z "$found" ] || complain "only src/ui/main.cpp may include the window" "$found"
@@ -83,7 +83,7 @@ circle=$(cd "$src" 2>/dev/null && grep -rnoE '#include *"(ui|picture)/[^"]+\.h"'
     END { for (i = 1; i <= count && !found; ++i) if (!state[units[i]]) walk(units[i]) }')
 [ -z "$circle" ] || complain "files in src/picture and src/ui include each other in a circle" "$circle"
 
-found=$(grep -rn -E '#include *"(files|scrambler|preview|commands|app|swap)/' "$src" 2>/dev/null)
+found=$(grep -rn -E '#include *"(files|scrambler|core/scramble|preview|commands|app|swap)/' "$src" 2>/dev/null)
 [ -z "$found" ] || complain "includes name folders that no longer exist" "$found"
 
 [ $status -eq 0 ] && echo "the includes keep to the layout"

@@ -1,6 +1,6 @@
 #include "support/thumbnail_cache.h"
 
-#include "core/scramble/thumbnails.h"
+#include "core/hiding/thumbnails.h"
 #include "support/file_bytes.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // The bitmap preview: where the picture box lands, what it draws for good,
 // damaged and odd bitmaps, and which actions redraw it.
 #include "core/listing/native_path.h"
-#include "core/scramble/batch.h"
-#include "core/scramble/header_swap.h"
+#include "core/hiding/batch.h"
+#include "core/hiding/header_swap.h"
 #include "picture/bitmap_picture.h"
 #include "picture/page_picture_loader.h"
 #include "support/ui_support.h"
@@ -401,10 +401,10 @@ void TestBitmapView::headerVariantsStillLoad()
 void TestBitmapView::damagedBitmapShowsNopic_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<bool>("scramble");
+    QTest::addColumn<bool>("hide");
 
     const QByteArray good = bitmapBytes(300, 200, kRed, kBlue);
-    QTest::newRow("scrambled header") << good << true;
+    QTest::newRow("hidden header") << good << true;
     QTest::newRow("truncated to 100 bytes") << good.left(100) << false;
     QTest::newRow("last row missing") << good.chopped(900) << false;
     QTest::newRow("60000 x 60000 header, tiny body") << lyingHeader(60000, 60000) << false;
@@ -429,10 +429,10 @@ void TestBitmapView::damagedBitmapShowsNopic_data()
 void TestBitmapView::damagedBitmapShowsNopic()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(bool, scramble);
+    QFETCH(bool, hide);
     write(QStringLiteral("bad.bmp"), bytes);
-    if (scramble)
-        QVERIFY(toggleHeader(toFsPath(native(path(QStringLiteral("bad.bmp"))))).ok());
+    if (hide)
+        QVERIFY(hideOrShowHeader(toFsPath(native(path(QStringLiteral("bad.bmp"))))).ok());
     open();
     QVERIFY(click(QStringLiteral("bad.bmp")));
     verifyNopicCentred();

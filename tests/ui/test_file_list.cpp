@@ -6,10 +6,10 @@
 #include "ui/listing/file_list_box.h"
 #include "ui/listing/filter_combo_box.h"
 #include "ui/app/io_error.h"
-#include "core/scramble/header_state.h"
+#include "core/hiding/header_state.h"
 #include "core/listing/native_path.h"
-#include "core/scramble/batch.h"
-#include "core/scramble/header_swap.h"
+#include "core/hiding/batch.h"
+#include "core/hiding/header_swap.h"
 #include "support/ui_support.h"
 
 #include <QDir>
@@ -44,7 +44,7 @@ private slots:
     void folderListShowsAncestorsAndVisibleSubfolders();
     void openingAFolderEntryMovesTheFileList();
     void drivePickerMovesToTheVolumeRoot();
-    void scrambledFilesCarryAPadlockMark();
+    void hiddenFilesCarryAPadlockMark();
 
 private:
     void typeKeys(const QString& keys);
@@ -280,14 +280,14 @@ void TestFileList::drivePickerMovesToTheVolumeRoot()
     QCOMPARE(folders.directory(), QByteArray("/"));
 }
 
-void TestFileList::scrambledFilesCarryAPadlockMark()
+void TestFileList::hiddenFilesCarryAPadlockMark()
 {
     writePicture(temp_->filePath(QStringLiteral("real.png")), 8, 8);
     writePicture(temp_->filePath(QStringLiteral("real2.jpg")), 8, 8);
     // An hour old, so that a change now shows in its modification time.
     const std::filesystem::path real = toFsPath(native(temp_->filePath(QStringLiteral("real.png"))));
     std::filesystem::last_write_time(real, std::filesystem::last_write_time(real) - std::chrono::hours(1));
-    QVERIFY(toggleHeader(toFsPath(native(temp_->filePath(QStringLiteral("real2.jpg"))))).ok());
+    QVERIFY(hideOrShowHeader(toFsPath(native(temp_->filePath(QStringLiteral("real2.jpg"))))).ok());
     list_->reread();
     const auto stateOf = [this](const QString& name) {
         for (int i = 0; i < list_->count(); ++i) {
@@ -297,15 +297,15 @@ void TestFileList::scrambledFilesCarryAPadlockMark()
         return HeaderState::Unknown;
     };
     QCOMPARE(stateOf("real.png"), HeaderState::Plain);
-    QCOMPARE(stateOf("real2.jpg"), HeaderState::Scrambled);
+    QCOMPARE(stateOf("real2.jpg"), HeaderState::Hidden);
     QCOMPARE(stateOf("cherry.jpg"), HeaderState::Unknown);
 
     // Remembered while the file stays as it was; changed by another
     // program, it is read afresh without a re-read of the list.
-    QVERIFY(toggleHeader(real).ok());
-    QCOMPARE(stateOf("real.png"), HeaderState::Scrambled);
+    QVERIFY(hideOrShowHeader(real).ok());
+    QCOMPARE(stateOf("real.png"), HeaderState::Hidden);
     list_->forgetHeaderStates();
-    QCOMPARE(stateOf("real.png"), HeaderState::Scrambled);
+    QCOMPARE(stateOf("real.png"), HeaderState::Hidden);
     QCOMPARE(list_->item(0), QStringLiteral("Apple.png"));
     // The mark does not move the name: the text is drawn as for any other row.
     QCOMPARE(list_->model()->index(0, 0).data(Qt::DecorationRole), QVariant());

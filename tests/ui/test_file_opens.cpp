@@ -1,7 +1,7 @@
 // Which files the window opens: never one that is no regular file or lies on
 // a kernel file system, even when a listed name leads there by the time it
 // is used; and a drawn padlock mark's file once, until the file changes.
-#include "core/scramble/header_state.h"
+#include "core/hiding/header_state.h"
 #include "picture/bitmap_picture.h"
 #include "support/open_watch.h"
 #include "support/scratch_folder.h"
@@ -125,14 +125,14 @@ void TestFileOpens::aDrawnMarkIsReadOnceUntilThePadlockChangesTheFile()
     QCOMPARE(markOf(0), HeaderState::Plain);
     QVERIFY(!watch.opened());
 
-    // The padlock on a.bmp while b.bmp is the one previewed: the toggle opens
+    // The padlock on a.bmp while b.bmp is the one previewed: hiding or showing again opens
     // a.bmp, then the next drawing reads its mark again, and only that one.
     selectRows(*form_, {0}, 1);
     form_->settings()->padlockButton()->click();
     QVERIFY(watch.opened());
     repaintList();
     QVERIFY(watch.opened());
-    QCOMPARE(markOf(0), HeaderState::Scrambled);
+    QCOMPARE(markOf(0), HeaderState::Hidden);
     repaintList();
     QVERIFY(!watch.opened());
 }

@@ -7,8 +7,8 @@
 #include "ui/listing/directory_list_box.h"
 #include "ui/listing/file_list_box.h"
 #include "core/listing/native_path.h"
-#include "core/scramble/batch.h"
-#include "core/scramble/header_swap.h"
+#include "core/hiding/batch.h"
+#include "core/hiding/header_swap.h"
 #include "support/ink.h"
 #include "support/ui_support.h"
 
@@ -72,7 +72,7 @@ private slots:
 
 private:
     QString path(const QString& name) const { return dir_->filePath(name); }
-    void scramble(const QString& name);
+    void hideFile(const QString& name);
 
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<MainWindow> form_;
@@ -98,9 +98,9 @@ void TestLooks::cleanup()
     dir_.reset();
 }
 
-void TestLooks::scramble(const QString& name)
+void TestLooks::hideFile(const QString& name)
 {
-    QVERIFY(toggleHeader(toFsPath(native(path(name)))).ok());
+    QVERIFY(hideOrShowHeader(toFsPath(native(path(name)))).ok());
 }
 
 void TestLooks::listRowsHaveTheDesignedHeights()
@@ -233,7 +233,7 @@ void TestLooks::fileNamesStayInsideTheirRows()
 
 void TestLooks::padlockStaysInsideItsRow()
 {
-    scramble(QStringLiteral("删03 jpg.png"));
+    hideFile(QStringLiteral("删03 jpg.png"));
     FileListBox* files = form_->browser()->fileList();
     files->reread();
     files->setCurrentItem(3);

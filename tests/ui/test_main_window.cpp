@@ -19,6 +19,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSignalSpy>
@@ -28,6 +29,7 @@
 
 #include <cerrno>
 #include <stdexcept>
+#include <variant>
 
 using namespace vexilo;
 using namespace vexilo::test;
@@ -46,6 +48,7 @@ private slots:
     void fontsNameChineseFacesWithFallbacks();
     void browserPageShowsFirstAndIsBlank();
     void tabOrderFollowsTheDesign();
+    void designTableTracesEachHandlerToItsRole();
     void focusStartsInTheBrowser();
     void maximiseGrowsClientAreasAndRestoreReturns();
     void closeButtonClosesWithoutQuestion();
@@ -147,7 +150,7 @@ void TestMainWindow::controlsSitWhereTheDesignPutsThem()
         {"SpeedButton1", form_->settings()->padlockButton()},
         {"SpeedButton2", form_->settings()->openFolderButton()},
         {"SpeedButton3", form_->settings()->deleteButton()},
-        {"Memo1", form_->settings()->memo()},
+        {"Memo1", form_->settings()->hiddenDesignText()},
         {"GroupBox1", form_->browser()},
         {"DirectoryListBox1", form_->browser()->folderList()},
         {"ListBox1", form_->browser()->fileList()},
@@ -195,8 +198,8 @@ void TestMainWindow::captionsHintsAndStartingValues()
         QCOMPARE(edit->minimum(), 10);
         QCOMPARE(edit->maximum(), 900);
     }
-    QVERIFY(form_->settings()->memo()->isHidden());
-    QCOMPARE(form_->settings()->memo()->toPlainText(), QStringLiteral("Memo1"));
+    QVERIFY(form_->settings()->hiddenDesignText()->isHidden());
+    QCOMPARE(form_->settings()->hiddenDesignText()->toPlainText(), QStringLiteral("Memo1"));
     QCOMPARE(form_->browser()->fileList()->mask(), QStringLiteral("*.jpg;*.jpeg;*.gif;*.png"));
     QCOMPARE(form_->browser()->filterPicker()->count(), 3);
     QCOMPARE(form_->browser()->filterPicker()->itemText(0),
@@ -244,6 +247,28 @@ void TestMainWindow::focusStartsInTheBrowser()
         inner = inner->focusProxy();
     QVERIFY(inner != form_->preview()->browserView());
     QTRY_COMPARE(QApplication::focusWidget(), inner);
+}
+
+// The design's wiring, source control and handler: each handler has its row,
+// on the control whose event it handled, with the function that does its job
+// now (the compiler checks that function exists); no other row has either.
+void TestMainWindow::designTableTracesEachHandlerToItsRole()
+{
+    const QMap<QString, QString> wiring{
+        {"Form1", "FormCreate"},           {"Panel3", "Panel3MouseDown"},     {"SpeedButton7", "SpeedButton7Click"},
+        {"SpeedButton8", "SpeedButton8Click"}, {"SpeedButton9", "SpeedButton9Click"}, {"ListBox1", "ListBox1Click"},
+        {"SpeedButton1", "SpeedButton4Click"}, {"SpeedButton2", "SpeedButton2Click"}, {"SpeedButton3", "SpeedButton3Click"},
+        {"SpinEdit3", "SpinEdit3Change"},  {"SpinEdit4", "SpinEdit4Change"},  {"CheckBox2", "CheckBox2Click"},
+        {"CheckBox1", "CheckBox1Click"},
+    };
+    QMap<QString, QString> traced;
+    for (const MainWindow::DesignRow& row : form_->designTable()) {
+        QCOMPARE(row.control->objectName(), QLatin1String(row.name));
+        QVERIFY2((row.handler != nullptr) == !std::holds_alternative<std::monostate>(row.role), row.name);
+        if (row.handler)
+            traced.insert(QLatin1String(row.name), QLatin1String(row.handler));
+    }
+    QCOMPARE(traced, wiring);
 }
 
 void TestMainWindow::tabOrderFollowsTheDesign()

@@ -3,7 +3,7 @@
 // load the engine for pictures, never show an earlier document after a new
 // click, and never hold the window while a large picture decodes.
 #include "core/listing/native_path.h"
-#include "core/scramble/batch.h"
+#include "core/hiding/batch.h"
 #include "picture/page_picture_loader.h"
 #include "support/colour_pictures.h"
 #include "support/frozen_clock_mount.h"
@@ -736,7 +736,7 @@ void TestPicturePage::nextPictureIsReadAhead_data()
     QTest::newRow("rewritten in place, same size") << false << true << rewritten << false << yellow;
     QTest::newRow("rewritten while it is read ahead") << false << false << rewritten << false << yellow;
     QTest::newRow("hidden") << false << true << Change([](const QString& path, const QByteArray&) {
-        QVERIFY(toggleHeader(toFsPath(QFile::encodeName(path))).ok());
+        QVERIFY(hideOrShowHeader(toFsPath(QFile::encodeName(path))).ok());
     }) << false << QColor();
     QTest::newRow("another file renamed over it") << false << true << Change([](const QString& path, const QByteArray& other) {
         writeFile(path + QStringLiteral(".new"), other);
@@ -816,9 +816,9 @@ Q_DECLARE_METATYPE(Hide)
 void TestPicturePage::hiddenWhileItDecodes_data()
 {
     QTest::addColumn<Hide>("hide");
-    QTest::newRow("the padlock") << Hide([](MainWindow& form, const QString&) { form.toggleSelectedHeaders(); });
+    QTest::newRow("the padlock") << Hide([](MainWindow& form, const QString&) { form.hideOrShowSelected(); });
     QTest::newRow("another program, then F5") << Hide([](MainWindow& form, const QString& path) {
-        QVERIFY(toggleHeader(toFsPath(QFile::encodeName(path))).ok());
+        QVERIFY(hideOrShowHeader(toFsPath(QFile::encodeName(path))).ok());
         form.rereadFolder();
     });
 }
@@ -867,7 +867,7 @@ void TestPicturePage::hiddenWithinOneTickOfACoarseClock()
     const PicturePage& page = *form_->preview()->browserView()->picturePage();
     QCOMPARE(page.shows(), PicturePage::Shows::Picture);
 
-    QVERIFY(toggleHeader(toFsPath(QFile::encodeName(underneath + QStringLiteral("/photo.jpg")))).ok());
+    QVERIFY(hideOrShowHeader(toFsPath(QFile::encodeName(underneath + QStringLiteral("/photo.jpg")))).ok());
     QSignalSpy drawn(form_->preview()->browserView(), &BrowserView::pictureShown);
     form_->rereadFolder();
     if (drawn.isEmpty())

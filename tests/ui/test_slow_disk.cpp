@@ -6,7 +6,7 @@
 // longest time the window did not answer.
 #include "ui/app/application.h"
 #include "ui/listing/directory_list_box.h"
-#include "core/scramble/header_state.h"
+#include "core/hiding/header_state.h"
 #include "ui/listing/file_list_box.h"
 #include "ui/listing/file_list_model.h"
 #include "ui/preview/picture_page.h"
@@ -93,9 +93,9 @@ private:
     bool mountShare();
     void writeBatchFiles();
     void selectAllAndPressThePadlock();
-    // Each batch file is toggled once or untouched, none half; the number
-    // toggled, which are the first ones.
-    int filesToggledInOrder() const;
+    // Each batch file is hidden or shown again once or untouched, none half; the number
+    // hidden or shown again, which are the first ones.
+    int filesChangedInOrder() const;
 
     std::unique_ptr<QTemporaryDir> temp_;
     QString underneath_;
@@ -154,31 +154,31 @@ void TestSlowDisk::selectAllAndPressThePadlock()
     form_->settings()->padlockButton()->click();
 }
 
-int TestSlowDisk::filesToggledInOrder() const
+int TestSlowDisk::filesChangedInOrder() const
 {
-    int toggled = 0;
+    int changed = 0;
     for (int i = 0; i < kBatchFiles; ++i) {
         const QString name = QStringLiteral("%1.jpg").arg(i);
         const QByteArray now = readFile(under(name));
         const bool whole = now == swappedHeader(original_[name]);
         if (!whole && now != original_[name]) {
-            qWarning("%s is neither toggled nor as it was", qPrintable(name));
+            qWarning("%s is neither hidden nor shown again nor as it was", qPrintable(name));
             return -1;
         }
-        if (whole && toggled != i) {
-            qWarning("%s is toggled after one that is not", qPrintable(name));
+        if (whole && changed != i) {
+            qWarning("%s is changed after one that is not", qPrintable(name));
             return -1;
         }
-        toggled += whole ? 1 : 0;
+        changed += whole ? 1 : 0;
     }
-    return toggled;
+    return changed;
 }
 
 // 24 pictures on such a share once took 13 s, 9.5 s of them without an
 // answer. Now the list's keys and the hidden-browsing check (Ctrl+H; the
 // settings panel's check boxes are disabled during a batch, as designed)
 // are answered at once, the progress shows in the window, a second press
-// says a batch runs and queues nothing, and every file is toggled once.
+// says a batch runs and queues nothing, and every file is hidden or shown again once.
 void TestSlowDisk::aBatchOnASlowShareLeavesTheWindowAnswering()
 {
     writeBatchFiles();
@@ -214,14 +214,14 @@ void TestSlowDisk::aBatchOnASlowShareLeavesTheWindowAnswering()
     QTRY_VERIFY_WITH_TIMEOUT(!batch->isRunning(), kBatchTimeoutMs);
     const qint64 longest = gap.stop();
     QVERIFY2(longest < kAnswerMs, qPrintable(QStringLiteral("the window did not answer for %1 ms").arg(longest)));
-    QCOMPARE(filesToggledInOrder(), kBatchFiles);
+    QCOMPARE(filesChangedInOrder(), kBatchFiles);
     QVERIFY(catcher.boxes().isEmpty());
     QVERIFY(form_->settings()->isEnabled());
     QCOMPARE(form_->cursor().shape(), Qt::ArrowCursor);
     QVERIFY(batch->bandText().isEmpty());
     QTest::qWait(500); // nothing queued behind it
     QVERIFY(!batch->isRunning());
-    QCOMPARE(filesToggledInOrder(), kBatchFiles);
+    QCOMPARE(filesChangedInOrder(), kBatchFiles);
 }
 
 void TestSlowDisk::aStopInTheMiddleLeavesEachFileWholeOrUntouched_data()
@@ -232,7 +232,7 @@ void TestSlowDisk::aStopInTheMiddleLeavesEachFileWholeOrUntouched_data()
     QTest::newRow("closing the window") << "close";
 }
 
-// The files before the stop are toggled, the others untouched, none half;
+// The files before the stop are hidden or shown again, the others untouched, none half;
 // the box says how many were done. Closing the window stops the same way,
 // and the window closes once the file in hand is done, without a box.
 void TestSlowDisk::aStopInTheMiddleLeavesEachFileWholeOrUntouched()
@@ -260,16 +260,16 @@ void TestSlowDisk::aStopInTheMiddleLeavesEachFileWholeOrUntouched()
         QVERIFY(!batch->stopButton()->isEnabled());
     }
     QTRY_VERIFY_WITH_TIMEOUT(!batch->isRunning(), kBatchTimeoutMs);
-    const int toggled = filesToggledInOrder();
-    QVERIFY2(toggled >= 2 && toggled < kBatchFiles, qPrintable(QString::number(toggled)));
+    const int changed = filesChangedInOrder();
+    QVERIFY2(changed >= 2 && changed < kBatchFiles, qPrintable(QString::number(changed)));
     if (byClosing) {
         QTRY_VERIFY(!form_->isVisible());
         QVERIFY(catcher.boxes().isEmpty());
     } else {
         QTRY_COMPARE(catcher.boxes().size(), 1);
         QCOMPARE(catcher.boxes().front().text, QStringLiteral("已按要求停止。\n已处理 %1 个文件；其后选中的 %2 个文件未改动。")
-                                                   .arg(toggled)
-                                                   .arg(kBatchFiles - toggled));
+                                                   .arg(changed)
+                                                   .arg(kBatchFiles - changed));
         QVERIFY(form_->settings()->isEnabled());
     }
 }
@@ -456,7 +456,7 @@ void TestSlowDisk::aLateMarkFromBeforeThePadlockIsNotShown()
     timer.start();
     QStringList seen;
     while (timer.elapsed() < 6000 && markNow() != HeaderState::Plain) {
-        if (markNow() == HeaderState::Scrambled && seen.isEmpty())
+        if (markNow() == HeaderState::Hidden && seen.isEmpty())
             seen << QStringLiteral("hidden at %1 ms").arg(timer.elapsed());
         QTest::qWait(20);
     }

@@ -97,8 +97,8 @@ private slots:
     void pictureIsDecodedAndScaled();
     void pageWidthFitsThePictureToThePage();
     void padlockBatchBreaksAndRestoresThePicture();
-    void scrambledPictureShowsAPlaceholder_data();
-    void scrambledPictureShowsAPlaceholder();
+    void hiddenPictureShowsAPlaceholder_data();
+    void hiddenPictureShowsAPlaceholder();
     void awkwardFileNameIsShown_data();
     void awkwardFileNameIsShown();
     void nativeNamesAreShown_data();
@@ -310,17 +310,17 @@ int countPixels(const QImage& image, const std::function<bool(QColor)>& match)
     return n;
 }
 
-// A scrambled picture must not look like a page still loading: the browser's
+// A hidden picture must not look like a page still loading: the browser's
 // broken-picture placeholder is drawn in both page forms, and is gone again
 // once the picture is restored.
-void TestWebPreview::scrambledPictureShowsAPlaceholder_data()
+void TestWebPreview::hiddenPictureShowsAPlaceholder_data()
 {
     QTest::addColumn<bool>("pageWidth");
     QTest::newRow("percentages") << false;
     QTest::newRow("page width") << true;
 }
 
-void TestWebPreview::scrambledPictureShowsAPlaceholder()
+void TestWebPreview::hiddenPictureShowsAPlaceholder()
 {
     QFETCH(bool, pageWidth);
     writePicture(path(QStringLiteral("p.png")), 120, 80, Qt::red);
@@ -435,7 +435,7 @@ void TestWebPreview::memoHoldsTheLastPage()
     QVERIFY(show(QStringLiteral("second.png")));
     QVERIFY(form_->preview()->pageText().contains(QStringLiteral("second.png")));
     QVERIFY(!form_->preview()->pageText().contains(QStringLiteral("first.png")));
-    QVERIFY(form_->settings()->memo()->isHidden());
+    QVERIFY(form_->settings()->hiddenDesignText()->isHidden());
 
     // Loaded again from its text, the memo's page shows the same picture.
     QCOMPARE(drawnByEngine().naturalWidth, 10);

@@ -422,9 +422,9 @@ void TestWindowWin32::padlockHidesAndShowsAgain()
     const QByteArray before = readFile(at(QStringLiteral("c.png")));
     QVERIFY(clickItem(*list(), QStringLiteral("c.png")));
     selectRows(*form_, {list()->currentItem()});
-    form_->toggleSelectedHeaders();
+    form_->hideOrShowSelected();
     QCOMPARE(readFile(at(QStringLiteral("c.png"))), swappedHeader(before));
-    form_->toggleSelectedHeaders();
+    form_->hideOrShowSelected();
     QCOMPARE(readFile(at(QStringLiteral("c.png"))), before);
 }
 
@@ -485,7 +485,7 @@ void TestWindowWin32::readOnlyFileIsLeftAloneAndTheReasonSaid()
     QVERIFY(clickItem(*list(), QStringLiteral("c.png")));
     selectRows(*form_, {list()->currentItem()});
     ModalCatcher catcher;
-    form_->toggleSelectedHeaders();
+    form_->hideOrShowSelected();
     QTRY_COMPARE(catcher.boxes().size(), 1);
     const CaughtBox& box = catcher.boxes().front();
     QVERIFY2(box.text.contains(QStringLiteral("只读")), qPrintable(box.text));

@@ -5,7 +5,7 @@
 #include "core/fs/file_version.h"
 #include "core/fs/native_file.h"
 #include "core/fs/pseudo_file_systems.h"
-#include "core/scramble/remembered_header_states.h"
+#include "core/hiding/remembered_header_states.h"
 #include "windows/windows_support.h"
 
 #include <gtest/gtest.h>
@@ -49,16 +49,16 @@ TEST(WindowsClock, AnUnchangedFileIsNeverReadAgain)
     const std::wstring file = dir / L"picture.png";
     writeBytes(file, swappedHeader(pngBytes()));
     RememberedHeaderStates states;
-    EXPECT_EQ(states.stateOf(fs::path(file)), HeaderState::Scrambled);
+    EXPECT_EQ(states.stateOf(fs::path(file)), HeaderState::Hidden);
     {
         const ExclusiveHold hold(file);
         ASSERT_TRUE(hold.held());
-        EXPECT_EQ(states.stateOf(fs::path(file)), HeaderState::Scrambled);
+        EXPECT_EQ(states.stateOf(fs::path(file)), HeaderState::Hidden);
         // The hold does stop a read: forgotten, the state cannot be told.
         states.forget();
         EXPECT_EQ(states.stateOf(fs::path(file)), HeaderState::Unknown);
     }
-    EXPECT_EQ(states.stateOf(fs::path(file)), HeaderState::Scrambled);
+    EXPECT_EQ(states.stateOf(fs::path(file)), HeaderState::Hidden);
 }
 
 // The same question of a file held that way: its version is asked of a

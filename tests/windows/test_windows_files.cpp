@@ -6,8 +6,8 @@
 #include "core/fs/drives_win32.h"
 #include "core/fs/folder_reader.h"
 #include "core/fs/windows_error.h"
-#include "core/scramble/batch.h"
-#include "core/scramble/scrambler.h"
+#include "core/hiding/batch.h"
+#include "core/hiding/hider.h"
 #include "windows/windows_support.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +43,7 @@ private:
 };
 
 // Names that Win32 would otherwise take as devices, trim, or could not
-// spell in the ANSI code page: each must be toggled as the file it names.
+// spell in the ANSI code page: each must be hidden or shown again as the file it names.
 const wchar_t* const kAwkwardNames[] = {
     L"con.jpg", L"nul", L"aux.png", L"COM1.png", L"lpt1", L"conin$", L"ends with a dot.", L"ends with a space ",
     L"\u56fe\u7247-\u0434\u043e\u043c-\U0001F600.png", // Chinese, Cyrillic and an emoji: no code page has all three
@@ -56,16 +56,16 @@ TEST(WindowsNames, AwkwardNamesAreTheirFilesAndNeverDevices)
         SCOPED_TRACE(utf8(name));
         const std::wstring file = dir / name;
         writeBytes(file, pngBytes());
-        ASSERT_TRUE(toggleHeader(fs::path(file)).ok()) << toggleHeader(fs::path(file)).error().message();
-        // Toggled twice above when the first call failed; the bytes say.
+        ASSERT_TRUE(hideOrShowHeader(fs::path(file)).ok()) << hideOrShowHeader(fs::path(file)).error().message();
+        // Hidden and shown again above when the first call failed; the bytes say.
         EXPECT_EQ(readBytes(file), swappedHeader(pngBytes()));
-        ASSERT_TRUE(toggleHeader(fs::path(file)).ok());
+        ASSERT_TRUE(hideOrShowHeader(fs::path(file)).ok());
         EXPECT_EQ(readBytes(file), pngBytes());
     }
 }
 
 // Windows' thumbnail cache keys a thumbnail by the file's name, volume and
-// modification time: a toggle must move that time, so that Explorer does not
+// modification time: hiding or showing again must move that time, so that Explorer does not
 // go on showing the thumbnail of the plain picture.
 TEST(WindowsNames, AToggleMovesTheModificationTime)
 {
@@ -81,7 +81,7 @@ TEST(WindowsNames, AToggleMovesTheModificationTime)
         ASSERT_TRUE(::SetFileTime(h, nullptr, nullptr, &old));
         ::CloseHandle(h);
     }
-    ASSERT_TRUE(toggleHeader(fs::path(file)).ok());
+    ASSERT_TRUE(hideOrShowHeader(fs::path(file)).ok());
     WIN32_FILE_ATTRIBUTE_DATA after{};
     ASSERT_TRUE(::GetFileAttributesExW(longName(file).c_str(), GetFileExInfoStandard, &after));
     EXPECT_GT(::CompareFileTime(&after.ftLastWriteTime, &old), 0);
@@ -93,9 +93,9 @@ TEST(WindowsNames, RelativeNamesAndForwardSlashesReachTheSameFiles)
     makeFolder(dir / L"sub");
     writeBytes(dir / L"sub\\con.jpg", pngBytes());
     const InFolder here(dir.path());
-    ASSERT_TRUE(toggleHeader(fs::path(L"sub/con.jpg")).ok());
+    ASSERT_TRUE(hideOrShowHeader(fs::path(L"sub/con.jpg")).ok());
     EXPECT_EQ(readBytes(dir / L"sub\\con.jpg"), swappedHeader(pngBytes()));
-    ASSERT_TRUE(toggleHeader(fs::path(L".\\sub\\..\\sub\\\\con.jpg")).ok());
+    ASSERT_TRUE(hideOrShowHeader(fs::path(L".\\sub\\..\\sub\\\\con.jpg")).ok());
     EXPECT_EQ(readBytes(dir / L"sub\\con.jpg"), pngBytes());
 }
 
@@ -107,14 +107,14 @@ TEST(WindowsNames, PathsLongerThan260CharactersWork)
     ASSERT_GT(file.size(), 300u);
     writeBytes(file, pngBytes());
 
-    ASSERT_TRUE(toggleHeader(fs::path(file)).ok());
+    ASSERT_TRUE(hideOrShowHeader(fs::path(file)).ok());
     EXPECT_EQ(readBytes(file), swappedHeader(pngBytes()));
     {
         // The same file by a short relative name from a deep current folder,
         // and with ".." leading back into the long part.
         const InFolder here(dir.path());
         const std::wstring relative = file.substr(dir.path().size() + 1);
-        ASSERT_TRUE(toggleHeader(fs::path(relative)).ok());
+        ASSERT_TRUE(hideOrShowHeader(fs::path(relative)).ok());
         EXPECT_EQ(readBytes(file), pngBytes());
     }
     EXPECT_TRUE(deleteFile(fs::path(file)).ok());
@@ -156,7 +156,7 @@ TEST(WindowsSameFile, ToggledOnceWhateverNamesLeadToIt)
     writeBytes(twin, pngBytes());
     const std::vector<fs::path> names{file, dir / L"hard link.png", forward, twin, otherCase, longName(file)};
 
-    const BatchResult result = toggleFiles(names);
+    const BatchResult result = hideOrShowFiles(names);
     EXPECT_TRUE(result.endedNormally());
     EXPECT_EQ(result.handled, names.size());
     EXPECT_EQ(readBytes(file), swappedHeader(pngBytes()));
@@ -168,7 +168,7 @@ TEST(WindowsSameFile, APartialBatchStopsAtTheFirstFailureAndKeepsTheRest)
     TempFolder dir;
     writeBytes(dir / L"a.png", pngBytes());
     writeBytes(dir / L"c.png", pngBytes());
-    const BatchResult result = toggleFiles({dir / L"a.png", dir / L"missing.png", dir / L"c.png"});
+    const BatchResult result = hideOrShowFiles({dir / L"a.png", dir / L"missing.png", dir / L"c.png"});
     EXPECT_EQ(result.handled, 1u);
     ASSERT_TRUE(result.failure.has_value());
     EXPECT_EQ(result.failure->path, fs::path(dir / L"missing.png"));
@@ -197,7 +197,7 @@ TEST(WindowsRefusals, FoldersDevicesAndPipesAreRefusedUnopened)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(utf8(c.name));
-        const FileResult<void> result = toggleHeader(fs::path(c.name));
+        const FileResult<void> result = hideOrShowHeader(fs::path(c.name));
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.error().code, c.expected) << result.error().message();
         EXPECT_EQ(result.error().step, FileStep::Open);
@@ -213,7 +213,7 @@ TEST(WindowsRefusals, AReadOnlyFileIsSaidToBeReadOnlyAndLeftAlone)
     setReadOnly(picture, true);
     setReadOnly(text, true);
 
-    const FileResult<void> result = toggleHeader(fs::path(picture));
+    const FileResult<void> result = hideOrShowHeader(fs::path(picture));
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().code, windowsCode(kReadOnlyAttributeError));
     EXPECT_EQ(result.error().code, std::errc::read_only_file_system);
@@ -221,14 +221,14 @@ TEST(WindowsRefusals, AReadOnlyFileIsSaidToBeReadOnlyAndLeftAlone)
     EXPECT_EQ(readBytes(picture), pngBytes());
 
     // A dry run says the same before anything is written.
-    Scrambler dryRun;
-    const SwapOutcome predicted = dryRun.predict(fs::path(picture), Selection::Any);
-    ASSERT_EQ(predicted.kind, SwapOutcome::Kind::Failed);
+    Hider dryRun;
+    const HideOutcome predicted = dryRun.predict(fs::path(picture), Selection::Any);
+    ASSERT_EQ(predicted.kind, HideOutcome::Kind::Failed);
     EXPECT_EQ(predicted.error->code, windowsCode(kReadOnlyAttributeError));
 
     // Hiding would have left the text alone anyway: no failure.
-    Scrambler hide;
-    EXPECT_EQ(hide.swap(fs::path(text), Selection::PlainOnly).kind, SwapOutcome::Kind::Unknown);
+    Hider hide;
+    EXPECT_EQ(hide.hideOrShow(fs::path(text), Selection::PlainOnly).kind, HideOutcome::Kind::Unknown);
     setReadOnly(picture, false);
     setReadOnly(text, false);
 }
@@ -241,19 +241,19 @@ TEST(WindowsRefusals, AFileAnotherProgramHoldsIsSaidToBeInUse)
     {
         const HeldFile held(file);
         ASSERT_TRUE(held.held());
-        const FileResult<void> result = toggleHeader(fs::path(file));
+        const FileResult<void> result = hideOrShowHeader(fs::path(file));
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.error().code, windowsCode(ERROR_SHARING_VIOLATION));
         EXPECT_EQ(result.error().reason(), "is in use by another program");
         EXPECT_EQ(windowsErrorWording(ERROR_SHARING_VIOLATION)->chinese, "正被其他程序使用");
         EXPECT_EQ(readBytes(file), pngBytes());
         // Reading is still shared: its state can be told.
-        Scrambler reader;
+        Hider reader;
         const FileResult<HeaderState> state = reader.state(fs::path(file));
         ASSERT_TRUE(state.ok()) << state.error().message();
         EXPECT_EQ(*state, HeaderState::Plain);
     }
-    ASSERT_TRUE(toggleHeader(fs::path(file)).ok());
+    ASSERT_TRUE(hideOrShowHeader(fs::path(file)).ok());
     EXPECT_EQ(readBytes(file), swappedHeader(pngBytes()));
 }
 

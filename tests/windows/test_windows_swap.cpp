@@ -107,8 +107,8 @@ TEST(SwapExe, StatusAndAPartialRunGoOnPastFailures)
     EXPECT_EQ(status.out, "plain     " + utf8(dir / L"a.png") + "\nscrambled " + utf8(dir / L"c.png") + "\n");
     EXPECT_EQ(status.err, error(dir / L"missing.png", "No such file or directory"));
 
-    const RunResult toggled = swap({dir / L"a.png", dir / L"missing.png", dir / L"c.png"});
-    EXPECT_EQ(toggled.exitCode, 1);
+    const RunResult both = swap({dir / L"a.png", dir / L"missing.png", dir / L"c.png"});
+    EXPECT_EQ(both.exitCode, 1);
     EXPECT_EQ(readBytes(dir / L"a.png"), swappedHeader(pngBytes()));
     EXPECT_EQ(readBytes(dir / L"c.png"), pngBytes());
 }

@@ -1,7 +1,7 @@
 #include "core/preview/unhidden_picture.h"
 
 #include "core/fs/pseudo_file_systems.h"
-#include "core/scramble/header_file.h"
+#include "core/hiding/header_file.h"
 
 #include <algorithm>
 

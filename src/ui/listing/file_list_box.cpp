@@ -5,7 +5,7 @@
 #include "core/listing/filter_table.h"
 #include "core/listing/item_path.h"
 #include "core/listing/native_path.h"
-#include "core/scramble/header_state.h"
+#include "core/hiding/header_state.h"
 #include "ui/app/handler_guard.h"
 #include "ui/app/io_error.h"
 #include "ui/listing/row_delegate.h"
@@ -24,16 +24,16 @@ namespace {
 
 constexpr int kPadlockSize = 12; // fits the list's 12-pixel rows
 
-// Draws a small padlock at the right end of a scrambled file's row, so the
+// Draws a small padlock at the right end of a hidden file's row, so the
 // name stays where it is.
-class ScrambledMarkDelegate : public FixedRowDelegate {
+class HiddenMarkDelegate : public FixedRowDelegate {
 public:
     using FixedRowDelegate::FixedRowDelegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         FixedRowDelegate::paint(painter, option, index);
-        if (index.data(FileListModel::HeaderStateRole).toInt() != static_cast<int>(HeaderState::Scrambled))
+        if (index.data(FileListModel::HeaderStateRole).toInt() != static_cast<int>(HeaderState::Hidden))
             return;
         static const QIcon padlock(resources::kPadlockGlyph);
         const QRect& row = option.rect;
@@ -55,7 +55,7 @@ FileListBox::FileListBox(QWidget* parent)
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformItemSizes(true); // a folder of 100,000 files must not measure every row
-    setItemDelegate(new ScrambledMarkDelegate(this));
+    setItemDelegate(new HiddenMarkDelegate(this));
     elapsed_.start();
     clock_ = [this] { return elapsed_.elapsed(); };
 }
@@ -221,7 +221,7 @@ bool FileListBox::currentIsMarkedHidden() const
 {
     const QModelIndex current = currentIndex();
     return current.isValid()
-        && current.data(FileListModel::HeaderStateRole).toInt() == static_cast<int>(HeaderState::Scrambled);
+        && current.data(FileListModel::HeaderStateRole).toInt() == static_cast<int>(HeaderState::Hidden);
 }
 
 void FileListBox::contextMenuEvent(QContextMenuEvent* event)

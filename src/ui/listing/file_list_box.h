@@ -71,7 +71,7 @@ public:
     QByteArray fileName() const;
     // The folder joined with fileName(); empty when fileName() is.
     QByteArray filePath() const;
-    // After files were toggled: the padlocks are drawn afresh.
+    // After files were hidden or shown again: the padlocks are drawn afresh.
     void forgetHeaderStates() { model_->forgetHeaderStates(); }
     // Whether the current item carries the padlock mark of a hidden file.
     bool currentIsMarkedHidden() const;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/listing/directory_reader.h"
-#include "core/scramble/remembered_header_states.h"
+#include "core/hiding/remembered_header_states.h"
 
 #include <QAbstractListModel>
 #include <QByteArray>
@@ -16,7 +16,7 @@ namespace vexilo {
 class FileSystemWorker;
 
 // The names shown by the file list, and whether each file's header is
-// scrambled. A header is read only when its row is drawn, and only of a
+// hidden. A header is read only when its row is drawn, and only of a
 // regular file; the answer is remembered by the file's identity, size and
 // modification time, so drawing the row again costs a stat and opens nothing.
 // Those calls run off the window's thread: while the file system keeps them

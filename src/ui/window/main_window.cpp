@@ -10,7 +10,7 @@
 #include "core/preview/picture_limits.h"
 #include "core/preview/preview_kind.h"
 #include "core/preview/unhidden_picture.h"
-#include "core/scramble/batch.h"
+#include "core/hiding/batch.h"
 #include "core/text/message_text.h"
 #include "core/text/path_text.h"
 #include "ui/app/handler_guard.h"
@@ -134,7 +134,7 @@ void MainWindow::wireParts()
         return [this, handler] { runHandler([&] { (this->*handler)(); }); };
     };
     connect(browser_, &FileBrowser::currentFileChanged, this, guarded(&MainWindow::showCurrentFile));
-    connect(settings_->padlockButton(), &QToolButton::clicked, this, guarded(&MainWindow::toggleSelectedHeaders));
+    connect(settings_->padlockButton(), &QToolButton::clicked, this, guarded(&MainWindow::hideOrShowSelected));
     connect(settings_->openFolderButton(), &QToolButton::clicked, this, guarded(&MainWindow::openCurrentFolder));
     connect(settings_->deleteButton(), &QToolButton::clicked, this, guarded(&MainWindow::deleteCurrentFile));
     connect(settings_->pageWidth(), &QCheckBox::clicked, this, guarded(&MainWindow::showCurrentFile));
@@ -189,7 +189,7 @@ void MainWindow::showCurrentFile()
         list->setFocus();
 }
 
-void MainWindow::toggleSelectedHeaders()
+void MainWindow::hideOrShowSelected()
 {
     if (padlockBatch_->isRunning()) {
         padlockBatch_->sayAlreadyRunning();

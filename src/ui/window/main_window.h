@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 class QFrame;
@@ -34,10 +35,28 @@ struct BatchResult;
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
+    // The member function that does what a handler of the stored design did;
+    // held as a pointer, so that the compiler checks that it exists.
+    using DesignRole = std::variant<std::monostate, void (MainWindow::*)(), void (TitleBar::*)(),
+                                    void (TitleBar::*)(QMouseEvent*), void (SettingsPanel::*)(),
+                                    void (PreviewSession::*)()>;
+    // One control of the stored design: its design name, the control, and
+    // for a control whose event the design handled, that handler's name and
+    // its role now.
+    struct DesignRow {
+        const char* name;
+        QObject* control;
+        const char* handler = nullptr;
+        DesignRole role = {};
+    };
+
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
     static const QString kCaption;
+
+    // The one table of the stored design (main_window_design.cpp).
+    std::vector<DesignRow> designTable();
 
     TitleBar* titleBar() const { return titleBar_; }
     // The left side: the settings panel over the file browser.
@@ -55,11 +74,11 @@ public:
     // waiting the page is blank, and the file shows once it answers, unless
     // something else was shown meanwhile.
     void showCurrentFile();
-    // The padlock: toggles the header of every selected file, in list order,
+    // The padlock: hides or shows again the header of every selected file, in list order,
     // off the window's thread. The busy state lasts until the batch ends;
     // then the list's marks and the preview show the files as they now are.
     // While one batch runs, another press only says so.
-    void toggleSelectedHeaders();
+    void hideOrShowSelected();
     // Opens the file list's folder in the desktop's file manager.
     void openCurrentFolder();
     // Deletes the file list's file off the window's thread, then shows the

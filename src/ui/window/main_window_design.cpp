@@ -27,46 +27,52 @@ namespace vexilo {
 const QString MainWindow::kCaption = QStringLiteral("Vexilo - 免费软件 - Vexilo 工作室 (vexilo.example.org)");
 
 // Each control keeps its name from the stored design as its objectName; the
-// member that holds it says what it does. Columns: design name, member, role.
+// member that holds it says what it does. Columns: design name, member,
+// the design's handler of the control's event and the function that does its
+// job now; a comment says the control's role.
+std::vector<MainWindow::DesignRow> MainWindow::designTable()
+{
+    return {
+        {"Form1", this, "FormCreate", &PreviewSession::showBlank},                  // the window; starts blank
+        {"Panel3", titleBar_, "Panel3MouseDown", &TitleBar::startMove},             // title bar: drags the window
+        {"Label1", titleBar_->productTitle()},                                      // product title, greyed
+        {"Label2", titleBar_->studioTitle()},                                       // studio name and address
+        {"Panel11", titleBar_->windowButtons()},                                    // the title bar's buttons
+        {"SpeedButton7", titleBar_->minimiseButton(), "SpeedButton7Click", &TitleBar::minimiseWindow},
+        {"SpeedButton8", titleBar_->maximiseButton(), "SpeedButton8Click", &TitleBar::toggleMaximised},
+        {"SpeedButton9", titleBar_->closeButton(), "SpeedButton9Click", &TitleBar::closeWindow}, // ends the program
+        {"Panel1", leftSide_},                                                      // settings over the browser
+        {"Panel2", settings_},                                                      // settings panel
+        {"Label5", settings_->horizontalZoomLabel()},                               // "横向缩放%:"
+        {"Label6", settings_->verticalZoomLabel()},                                 // "纵向缩放%:"
+        {"SpinEdit3", settings_->horizontalZoom(), "SpinEdit3Change", &SettingsPanel::verticalFollowsHorizontal},
+        {"SpinEdit4", settings_->verticalZoom(), "SpinEdit4Change", &SettingsPanel::horizontalFollowsVertical},
+        {"CheckBox2", settings_->keepAspectRatio(), "CheckBox2Click", &SettingsPanel::matchVerticalToHorizontal},
+        {"CheckBox1", settings_->pageWidth(), "CheckBox1Click", &MainWindow::showCurrentFile}, // fit to the preview
+        {"CheckBox3", settings_->confirmDeletion()},                                // ask before deleting
+        {"SpeedButton1", settings_->padlockButton(), "SpeedButton4Click", &MainWindow::hideOrShowSelected},
+        {"SpeedButton2", settings_->openFolderButton(), "SpeedButton2Click", &MainWindow::openCurrentFolder},
+        {"SpeedButton3", settings_->deleteButton(), "SpeedButton3Click", &MainWindow::deleteCurrentFile},
+        {"Memo1", settings_->hiddenDesignText()},                                   // hidden, keeps the design's text
+        {"GroupBox1", browser_},                                                    // file browser
+        {"DirectoryListBox1", browser_->folderList()},                              // ancestors and subfolders
+        {"ListBox1", browser_->fileList(), "ListBox1Click", &MainWindow::showCurrentFile}, // current file shown
+        {"Panel4", browser_->pickers()},                                            // drive and filter pickers
+        {"DriveComboBox1", browser_->drivePicker()},                                // drive picker
+        {"FilterComboBox1", browser_->filterPicker()},                              // the file list's mask
+        {"PageControl1", preview_},                                                 // preview: one of two pages
+        {"TabSheet2", preview_->bitmapPage()},                                      // bitmap page
+        {"ScrollBox1", preview_->bitmapScroller()},                                 // scrolls a large bitmap
+        {"Image1", preview_->bitmapView()},                                         // the bitmap, placed, stretched
+        {"TabSheet1", preview_->browserPage()},                                     // browser page
+        {"wb2", preview_->browserView()},                                           // the embedded browser
+    };
+}
+
 void MainWindow::nameControlsByDesign()
 {
-    const std::pair<const char*, QObject*> names[] = {
-        {"Form1", this},                                           // the window
-        {"Panel3", titleBar_},                                     // title bar: drags the window
-        {"Label1", titleBar_->productTitle()},                     // product title, greyed
-        {"Label2", titleBar_->studioTitle()},                      // studio name and address, greyed
-        {"Panel11", titleBar_->windowButtons()},                   // the title bar's three buttons
-        {"SpeedButton7", titleBar_->minimiseButton()},             // minimise
-        {"SpeedButton8", titleBar_->maximiseButton()},             // maximise or restore
-        {"SpeedButton9", titleBar_->closeButton()},                // close: ends the program
-        {"Panel1", leftSide_},                                     // settings over the file browser
-        {"Panel2", settings_},                                     // settings panel
-        {"Label5", settings_->horizontalZoomLabel()},              // "横向缩放%:"
-        {"Label6", settings_->verticalZoomLabel()},                // "纵向缩放%:"
-        {"SpinEdit3", settings_->horizontalZoom()},                // horizontal percentage
-        {"SpinEdit4", settings_->verticalZoom()},                  // vertical percentage
-        {"CheckBox2", settings_->keepAspectRatio()},               // the percentages move together
-        {"CheckBox1", settings_->pageWidth()},                     // fit the picture to the preview
-        {"CheckBox3", settings_->confirmDeletion()},               // ask before deleting
-        {"SpeedButton1", settings_->padlockButton()},              // padlock: toggles the headers
-        {"SpeedButton2", settings_->openFolderButton()},           // opens the folder in the file manager
-        {"SpeedButton3", settings_->deleteButton()},               // deletes the current file
-        {"Memo1", settings_->memo()},                              // hidden, keeps the design's text
-        {"GroupBox1", browser_},                                   // file browser
-        {"DirectoryListBox1", browser_->folderList()},             // ancestors and subfolders
-        {"ListBox1", browser_->fileList()},                        // file list: current file shown
-        {"Panel4", browser_->pickers()},                           // drive and filter pickers
-        {"DriveComboBox1", browser_->drivePicker()},               // drive picker
-        {"FilterComboBox1", browser_->filterPicker()},             // the file list's mask
-        {"PageControl1", preview_},                                // preview: one of two pages
-        {"TabSheet2", preview_->bitmapPage()},                     // bitmap page
-        {"ScrollBox1", preview_->bitmapScroller()},                // scrolls a large bitmap
-        {"Image1", preview_->bitmapView()},                        // the bitmap, placed and stretched
-        {"TabSheet1", preview_->browserPage()},                    // browser page
-        {"wb2", preview_->browserView()},                           // the embedded browser
-    };
-    for (const auto& [design, control] : names)
-        control->setObjectName(QLatin1String(design));
+    for (const DesignRow& row : designTable())
+        row.control->setObjectName(QLatin1String(row.name));
 }
 
 void MainWindow::createParts()

@@ -128,7 +128,7 @@ std::optional<BatchResult> PadlockBatch::start(std::vector<std::filesystem::path
     sinceStart_.start();
     std::optional<BatchResult> result = worker_->ask<BatchResult>(
         [run, files = std::move(files)] {
-            return toggleFiles(files, [&run](std::size_t done, const std::filesystem::path& next) {
+            return hideOrShowFiles(files, [&run](std::size_t done, const std::filesystem::path& next) {
                 return run->beforeFile(done, next);
             });
         },

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/scramble/batch.h"
+#include "core/hiding/batch.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -39,7 +39,7 @@ public:
     // A batch still running is asked to stop after the file in hand.
     ~PadlockBatch() override;
 
-    // Toggles the files in order (core/scramble/batch.h). Its result when
+    // Hides or shows again the files in order (core/hiding/batch.h). Its result when
     // it ends within the window's patience; otherwise none, and `late` gets
     // it on this object's thread once the batch ends.
     std::optional<BatchResult> start(std::vector<std::filesystem::path> files,

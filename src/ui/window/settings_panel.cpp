@@ -59,11 +59,11 @@ SettingsPanel::SettingsPanel(QWidget* parent)
     padlockButton_ = commandButton(this, Command::Padlock, {189, 4, 25, 26});
     openFolderButton_ = commandButton(this, Command::OpenFolder, {188, 34, 25, 25});
     deleteButton_ = commandButton(this, Command::Delete, {187, 64, 25, 25});
-    memo_ = new QPlainTextEdit(QStringLiteral("Memo1"), this);
-    memo_->setGeometry(320, 32, 89, 57);
-    memo_->setVisible(false);
+    hiddenDesignText_ = new QPlainTextEdit(QStringLiteral("Memo1"), this);
+    hiddenDesignText_->setGeometry(320, 32, 89, 57);
+    hiddenDesignText_->setVisible(false);
     // Never shown, so it holds no tab stop either.
-    memo_->setFocusPolicy(Qt::NoFocus);
+    hiddenDesignText_->setFocusPolicy(Qt::NoFocus);
 
     connect(horizontalZoom_, &SpinEdit::changed, this, [this] { runHandler([this] { verticalFollowsHorizontal(); }); });
     connect(verticalZoom_, &SpinEdit::changed, this, [this] { runHandler([this] { horizontalFollowsVertical(); }); });

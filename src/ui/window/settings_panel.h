@@ -31,22 +31,18 @@ public:
     QToolButton* padlockButton() const { return padlockButton_; }
     QToolButton* openFolderButton() const { return openFolderButton_; }
     QToolButton* deleteButton() const { return deleteButton_; }
-    // The design's hidden memo: it keeps the text the design gives it.
-    QPlainTextEdit* memo() const { return memo_; }
+    // The design's hidden text box (Memo1): it only keeps the text the design gives it.
+    QPlainTextEdit* hiddenDesignText() const { return hiddenDesignText_; }
 
     // The zoom settings as they stand.
     PageZoom zoom() const;
 
-public slots:
-    // The stored design's handlers, kept by name; each hands over at once.
-    void SpinEdit3Change() { verticalFollowsHorizontal(); }
-    void SpinEdit4Change() { horizontalFollowsVertical(); }
-    void CheckBox2Click() { matchVerticalToHorizontal(); }
-
-private:
+    // What the design's handlers did (the window's design table names them).
     void verticalFollowsHorizontal();
     void horizontalFollowsVertical();
     void matchVerticalToHorizontal();
+
+private:
 
     QLabel* horizontalZoomLabel_;
     QLabel* verticalZoomLabel_;
@@ -58,7 +54,7 @@ private:
     QToolButton* padlockButton_;
     QToolButton* openFolderButton_;
     QToolButton* deleteButton_;
-    QPlainTextEdit* memo_;
+    QPlainTextEdit* hiddenDesignText_;
 };
 
 } // namespace vexilo

@@ -23,22 +23,17 @@ public:
     QToolButton* maximiseButton() const { return maximiseButton_; }
     QToolButton* closeButton() const { return closeButton_; }
 
-public slots:
-    // The stored design's handlers, kept by name; each hands over at once.
-    void Panel3MouseDown(QMouseEvent* event) { startMove(event); }
-    void SpeedButton7Click() { minimiseWindow(); }
-    void SpeedButton8Click() { toggleMaximised(); }
-    void SpeedButton9Click() { closeWindow(); }
+    // What the design's handlers did (the window's design table names them).
+    void startMove(QMouseEvent* event);
+    void minimiseWindow();
+    void toggleMaximised();
+    void closeWindow();
 
 protected:
     bool event(QEvent* event) override;
 
 private:
     void wireButtons();
-    void startMove(QMouseEvent* event);
-    void minimiseWindow();
-    void toggleMaximised();
-    void closeWindow();
 
     QLabel* productTitle_;
     QLabel* studioTitle_;

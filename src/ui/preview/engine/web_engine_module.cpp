@@ -166,7 +166,7 @@ private:
 };
 
 // The browser draws nothing for a picture it cannot decode that has no size
-// of its own: a scrambled picture would leave a white page, which looks the
+// of its own: a hidden picture would leave a white page, which looks the
 // same as one still loading. Given a size, it draws its broken-picture
 // placeholder there. The page text is not touched.
 const char* const kBrokenPictureScript = R"js(

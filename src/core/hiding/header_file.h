@@ -2,8 +2,8 @@
 
 #include "core/fs/file_error.h"
 #include "core/fs/native_file.h"
-#include "core/scramble/header_state.h"
-#include "core/scramble/header_swap.h"
+#include "core/hiding/header_state.h"
+#include "core/hiding/header_swap.h"
 
 #include <array>
 #include <cstdint>

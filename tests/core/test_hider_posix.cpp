@@ -2,14 +2,14 @@
 // links, devices and kernel files, other users, and the file-size limit.
 
 #include "core/fs/pseudo_file_systems.h"
-#include "core/scramble/batch.h"
-#include "core/scramble/header_swap.h"
+#include "core/hiding/batch.h"
+#include "core/hiding/header_swap.h"
 #include "support/child_process.h"
 #include "support/file_bytes.h"
 #include "support/open_watch.h"
 #include "support/refusal_of.h"
 #include "support/scratch_folder.h"
-#include "core/toggle_cases.h"
+#include "core/hide_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ TEST(ToggleHeader, RefusesWhatIsNotARegularFileWithoutBlocking)
                               "/dev/null"};
     test::HangGuard guard;
     for (const auto& path : cases)
-        EXPECT_TRUE(refusedAtOpen(toggleHeader(path))) << path;
+        EXPECT_TRUE(refusedAtOpen(hideOrShowHeader(path))) << path;
     EXPECT_TRUE(fs::is_fifo(dir / "p.jpg"));
     EXPECT_TRUE(fs::is_directory(dir / "x.jpg"));
     EXPECT_FALSE(fs::exists(dir / "gone.jpg")); // the dangling link was not followed into a new file
@@ -52,7 +52,7 @@ TEST(ToggleHeader, LinkToARegularFileTogglesTheTarget)
     writeFile(dir / "target.jpg", "ABCDE");
     fs::create_symlink("target.jpg", dir / "link.jpg");
 
-    ASSERT_TRUE(toggleHeader(dir / "link.jpg").ok());
+    ASSERT_TRUE(hideOrShowHeader(dir / "link.jpg").ok());
     EXPECT_EQ(readFile(dir / "target.jpg"), "BADCE");
     EXPECT_TRUE(fs::is_symlink(dir / "link.jpg"));
 }
@@ -74,7 +74,7 @@ TEST(ToggleHeader, FileTheUserMayNotWriteIsLeftAlone)
             return NotReadable;
         if (::access(file.c_str(), W_OK) == 0 || errno != EACCES)
             return WritableAfterAll;
-        return refusedAtOpen(toggleHeader(file)) ? CannotOpenAsExpected : ToggledIt;
+        return refusedAtOpen(hideOrShowHeader(file)) ? CannotOpenAsExpected : ToggledIt;
     });
     EXPECT_EQ(code, CannotOpenAsExpected);
     EXPECT_EQ(readFile(file), "ABCDEFGH");
@@ -107,7 +107,7 @@ TEST(ToggleHeader, FailedWriteIsReportedAndUndone)
             const rlimit small{limit, RLIM_INFINITY};
             if (::setrlimit(RLIMIT_FSIZE, &small) != 0)
                 return SetupFailed;
-            const FileResult<void> result = toggleHeader(file);
+            const FileResult<void> result = hideOrShowHeader(file);
             if (result)
                 return NoError;
             if (result.error().code != std::errc::file_too_large || result.error().step != FileStep::Write)
@@ -125,7 +125,7 @@ TEST(ToggleHeader, RefusesFilesOfKernelFileSystems)
     // Our own process name: writable, so only the file system rule stops it.
     const fs::path comm = "/proc/self/comm";
     const std::string before = readFile(comm);
-    const FileResult<void> result = toggleHeader(comm);
+    const FileResult<void> result = hideOrShowHeader(comm);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().code, make_error_code(FileRefusal::PseudoFileSystem));
     EXPECT_EQ(result.error().step, FileStep::Open);
@@ -176,14 +176,14 @@ TEST_F(BatchFixture, StopsAtALinkToWhatMustNotBeOpenedWithoutOpeningIt)
         test::OpenWatch watch;
         watch.watch(target.path);
 
-        const BatchResult result = toggleFiles({a, b, c});
+        const BatchResult result = hideOrShowFiles({a, b, c});
         EXPECT_FALSE(watch.opened());
         EXPECT_EQ(result.handled, 1u);
         ASSERT_TRUE(result.failure.has_value());
         EXPECT_EQ(result.failure->path, b);
         EXPECT_EQ(result.failure->step, FileStep::Open);
         EXPECT_EQ(result.failure->code, test::refusalOf(target));
-        EXPECT_TRUE(isToggled(0));
+        EXPECT_TRUE(isHiddenOrShown(0));
         EXPECT_TRUE(isOriginal(2));
         fs::remove(b);
     }
@@ -203,14 +203,14 @@ TEST_F(BatchFixture, StopsAtAFileTheUserMayNotWrite)
 
     enum { StoppedAtLocked = 0, WrongResult = 1 };
     const int code = test::runAsNobody([&] {
-        const BatchResult result = toggleFiles({a, locked, c});
+        const BatchResult result = hideOrShowFiles({a, locked, c});
         return result.handled == 1 && result.failure && result.failure->path == locked
                 && result.failure->step == FileStep::Open
             ? StoppedAtLocked
             : WrongResult;
     });
     EXPECT_EQ(code, StoppedAtLocked);
-    EXPECT_TRUE(isToggled(0));
+    EXPECT_TRUE(isHiddenOrShown(0));
     EXPECT_TRUE(isOriginal(1));
     EXPECT_TRUE(isOriginal(2));
 }
@@ -225,7 +225,7 @@ TEST_F(BatchFixture, WriteFailureEndsTheBatchWithItsReason)
         const rlimit zero{0, RLIM_INFINITY};
         if (::setrlimit(RLIMIT_FSIZE, &zero) != 0)
             return SetupFailed;
-        const BatchResult result = toggleFiles({a, b});
+        const BatchResult result = hideOrShowFiles({a, b});
         return result.handled == 0 && result.failure && result.failure->path == a
                 && result.failure->step == FileStep::Write && result.failure->code == std::errc::file_too_large
             ? StoppedAtA

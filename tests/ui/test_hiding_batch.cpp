@@ -4,7 +4,7 @@
 #include "ui/window/main_window.h"
 #include "ui/listing/directory_list_box.h"
 #include "ui/listing/file_list_box.h"
-#include "core/scramble/header_state.h"
+#include "core/hiding/header_state.h"
 #include "core/listing/native_path.h"
 #include "support/thumbnail_cache.h"
 #include "support/ui_support.h"
@@ -71,20 +71,20 @@ constexpr rlim_t kLimitInsideTheHeader = 32;
 
 } // namespace
 
-class TestScrambleBatch : public QObject {
+class TestHidingBatch : public QObject {
     Q_OBJECT
 
 private slots:
     void init();
     void cleanup();
 
-    void togglesOnlySelectedFilesAndRestoresOnSecondPress();
+    void hidesOnlySelectedFilesAndShowsThemAgainOnSecondPress();
     void processesInListOrderWhateverTheSelectionOrder();
     void nothingSelectedChangesNothingButBusyStateComesAndGoes();
     void emptyListDoesNothingAtAll();
     void nativeNamesAreToggledByTheirOwnBytes();
     void fileReachedByTwoNamesIsHiddenOnce();
-    void toggledRowsShowTheirNewStateWithoutARereread();
+    void rowsHiddenOrShownShowTheirNewStateWithoutARereread();
     void badFileEndsTheBatchEarlyAndSaysSo_data();
     void badFileEndsTheBatchEarlyAndSaysSo();
     void removedFolderIsNamedAsTheReason();
@@ -109,7 +109,7 @@ private:
     QMap<QString, QByteArray> original_;
 };
 
-void TestScrambleBatch::init()
+void TestHidingBatch::init()
 {
     if (qEnvironmentVariableIsSet(kUnprivilegedCase) || qEnvironmentVariableIsSet(kFileSizeLimitCase))
         return; // the child makes its own form on the parent's fixture
@@ -126,20 +126,20 @@ void TestScrambleBatch::init()
     QCOMPARE(form_->browser()->fileList()->count(), 5);
 }
 
-void TestScrambleBatch::cleanup()
+void TestHidingBatch::cleanup()
 {
     form_.reset();
     temp_.reset();
     original_.clear();
 }
 
-void TestScrambleBatch::assertBusyStateLeft() const
+void TestHidingBatch::assertBusyStateLeft() const
 {
     QVERIFY(form_->settings()->isEnabled());
     QCOMPARE(form_->cursor().shape(), Qt::ArrowCursor);
 }
 
-void TestScrambleBatch::togglesOnlySelectedFilesAndRestoresOnSecondPress()
+void TestHidingBatch::hidesOnlySelectedFilesAndShowsThemAgainOnSecondPress()
 {
     ModalCatcher catcher;
     selectRows(*form_, {0, 1, 2, 3, 4}, 0);
@@ -159,7 +159,7 @@ void TestScrambleBatch::togglesOnlySelectedFilesAndRestoresOnSecondPress()
     assertBusyStateLeft();
 }
 
-void TestScrambleBatch::processesInListOrderWhateverTheSelectionOrder()
+void TestHidingBatch::processesInListOrderWhateverTheSelectionOrder()
 {
     // c.gif is selected first, but a.jpg comes first in the list: removing
     // b.png stops the batch after a.jpg whatever the order of selection.
@@ -172,7 +172,7 @@ void TestScrambleBatch::processesInListOrderWhateverTheSelectionOrder()
     QCOMPARE(catcher.boxes().size(), 1);
 }
 
-void TestScrambleBatch::nothingSelectedChangesNothingButBusyStateComesAndGoes()
+void TestHidingBatch::nothingSelectedChangesNothingButBusyStateComesAndGoes()
 {
     ModalCatcher catcher;
     BusyWatcher busy(form_.get(), form_->settings());
@@ -186,7 +186,7 @@ void TestScrambleBatch::nothingSelectedChangesNothingButBusyStateComesAndGoes()
     QVERIFY(catcher.boxes().isEmpty());
 }
 
-void TestScrambleBatch::emptyListDoesNothingAtAll()
+void TestHidingBatch::emptyListDoesNothingAtAll()
 {
     QTemporaryDir empty;
     form_->browser()->folderList()->setDirectory(native(empty.path()));
@@ -197,9 +197,9 @@ void TestScrambleBatch::emptyListDoesNothingAtAll()
     QVERIFY(!busy.sawPanelDisabled);
 }
 
-// Of two names that show alike, the selected row's own file is toggled; GBK
+// Of two names that show alike, the selected row's own file is hidden or shown again; GBK
 // names and names with a newline work like any other.
-void TestScrambleBatch::nativeNamesAreToggledByTheirOwnBytes()
+void TestHidingBatch::nativeNamesAreToggledByTheirOwnBytes()
 {
     QTemporaryDir folder;
     const auto emptied = qScopeGuard([&] { removeContents(folder.path()); });
@@ -232,7 +232,7 @@ void TestScrambleBatch::nativeNamesAreToggledByTheirOwnBytes()
 
 // Both names selected: the user asked for the file to be hidden, not swapped
 // and swapped back.
-void TestScrambleBatch::fileReachedByTwoNamesIsHiddenOnce()
+void TestHidingBatch::fileReachedByTwoNamesIsHiddenOnce()
 {
     const ScratchThumbnailCache cache;
     QVERIFY(QFile::link(QStringLiteral("a.jpg"), path("l.jpg")));
@@ -263,7 +263,7 @@ void TestScrambleBatch::fileReachedByTwoNamesIsHiddenOnce()
     QVERIFY(allExist(ofUnused));
 }
 
-void TestScrambleBatch::toggledRowsShowTheirNewStateWithoutARereread()
+void TestHidingBatch::rowsHiddenOrShownShowTheirNewStateWithoutARereread()
 {
     writePicture(path("f.png"), 6, 6);
     form_->browser()->fileList()->reread();
@@ -276,13 +276,13 @@ void TestScrambleBatch::toggledRowsShowTheirNewStateWithoutARereread()
     QCOMPARE(state(), HeaderState::Plain);
     selectRows(*form_, {row}, row);
     form_->settings()->padlockButton()->click();
-    QCOMPARE(state(), HeaderState::Scrambled);
+    QCOMPARE(state(), HeaderState::Hidden);
     QCOMPARE(form_->browser()->fileList()->selectedItemIndexes(), QList<int>{row}); // no re-read happened
     form_->settings()->padlockButton()->click();
     QCOMPARE(state(), HeaderState::Plain);
 }
 
-void TestScrambleBatch::badFileEndsTheBatchEarlyAndSaysSo_data()
+void TestHidingBatch::badFileEndsTheBatchEarlyAndSaysSo_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason"); // as the box names it
@@ -294,7 +294,7 @@ void TestScrambleBatch::badFileEndsTheBatchEarlyAndSaysSo_data()
     QTest::newRow("kernel file") << "kernel" << QStringLiteral("这是内核文件系统（如 /proc、/sys）中的文件，不予改动");
 }
 
-void TestScrambleBatch::badFileEndsTheBatchEarlyAndSaysSo()
+void TestHidingBatch::badFileEndsTheBatchEarlyAndSaysSo()
 {
     QFETCH(QString, kind);
     QFETCH(QString, reason);
@@ -349,7 +349,7 @@ void TestScrambleBatch::badFileEndsTheBatchEarlyAndSaysSo()
 }
 
 // Another program removed the whole folder after it was listed.
-void TestScrambleBatch::removedFolderIsNamedAsTheReason()
+void TestHidingBatch::removedFolderIsNamedAsTheReason()
 {
     ModalCatcher catcher;
     selectRows(*form_, {0, 1}, 0);
@@ -362,7 +362,7 @@ void TestScrambleBatch::removedFolderIsNamedAsTheReason()
     assertBusyStateLeft();
 }
 
-bool TestScrambleBatch::runUnprivileged(const char* testFunction, const QString& fixture)
+bool TestHidingBatch::runUnprivileged(const char* testFunction, const QString& fixture)
 {
     const ChildRun run = runThisTestAsNobody(testFunction, {{QString::fromLatin1(kUnprivilegedCase), QString::fromLatin1(testFunction)},
                                                              {QString::fromLatin1(kFixture), fixture},
@@ -374,7 +374,7 @@ bool TestScrambleBatch::runUnprivileged(const char* testFunction, const QString&
     return run.passed;
 }
 
-void TestScrambleBatch::readOnlyFileEndsTheBatchEarly()
+void TestHidingBatch::readOnlyFileEndsTheBatchEarly()
 {
     if (qEnvironmentVariableIsSet(kUnprivilegedCase)) {
         // Child: an unprivileged user may not open the middle file for writing.
@@ -416,7 +416,7 @@ void TestScrambleBatch::readOnlyFileEndsTheBatchEarly()
     QCOMPARE(third, QByteArray("0123456789"));
 }
 
-void TestScrambleBatch::permissionDeniedFolderIsReported()
+void TestHidingBatch::permissionDeniedFolderIsReported()
 {
     if (qEnvironmentVariableIsSet(kUnprivilegedCase)) {
         QCOMPARE(::geteuid() != 0, true);
@@ -458,7 +458,7 @@ void TestScrambleBatch::permissionDeniedFolderIsReported()
 // EFBIG: the error box names the file, whose header is put back, and the
 // window goes on. Run in a child started the same way, with this binary's
 // main() making the application as the program's does.
-void TestScrambleBatch::fileSizeLimitIsAnErrorBoxNotTheEnd()
+void TestHidingBatch::fileSizeLimitIsAnErrorBoxNotTheEnd()
 {
     if (qEnvironmentVariableIsSet(kFileSizeLimitCase)) {
         const QString dir = qEnvironmentVariable(kFixture);
@@ -500,14 +500,14 @@ void TestScrambleBatch::fileSizeLimitIsAnErrorBoxNotTheEnd()
     QVERIFY(child.waitForFinished(120000));
     const QString output = QString::fromLocal8Bit(child.readAll());
     QVERIFY2(child.exitStatus() == QProcess::NormalExit, qPrintable(QStringLiteral("killed: ") + output));
-    QVERIFY2(child.exitCode() == 0 && output.contains(QStringLiteral("PASS   : TestScrambleBatch::fileSizeLimitIsAnErrorBoxNotTheEnd")),
+    QVERIFY2(child.exitCode() == 0 && output.contains(QStringLiteral("PASS   : TestHidingBatch::fileSizeLimitIsAnErrorBoxNotTheEnd")),
              qPrintable(output));
     QCOMPARE(readFile(fixture.filePath(QStringLiteral("a.jpg"))), bytes);
 }
 
 // Every selected file loses its thumbnails in the shared cache, whatever its
 // name; the file left unselected keeps them.
-void TestScrambleBatch::padlockRemovesTheToggledFilesThumbnailsOnly()
+void TestHidingBatch::padlockRemovesTheToggledFilesThumbnailsOnly()
 {
     const ScratchThumbnailCache cache;
     QTemporaryDir folder;
@@ -539,8 +539,8 @@ void TestScrambleBatch::padlockRemovesTheToggledFilesThumbnailsOnly()
 }
 
 // Folders in the thumbnails' places cannot be unlinked, not even by root:
-// after the batch one warning names them all, and every file was toggled.
-void TestScrambleBatch::thumbnailsThatStayAreNamedInOneBox()
+// after the batch one warning names them all, and every file was hidden or shown again.
+void TestHidingBatch::thumbnailsThatStayAreNamedInOneBox()
 {
     const ScratchThumbnailCache cache;
     QStringList stuck;
@@ -569,7 +569,7 @@ void TestScrambleBatch::thumbnailsThatStayAreNamedInOneBox()
 // A file manager that browsed a link to the folder keeps its thumbnails under
 // the link's path, the path the list shows too; a viewer that resolved it,
 // under the folder's own. Both go.
-void TestScrambleBatch::aFolderReachedThroughALinkLosesThumbnailsUnderBothPaths()
+void TestHidingBatch::aFolderReachedThroughALinkLosesThumbnailsUnderBothPaths()
 {
     const ScratchThumbnailCache cache;
     QTemporaryDir links;
@@ -594,7 +594,7 @@ void TestScrambleBatch::aFolderReachedThroughALinkLosesThumbnailsUnderBothPaths(
 // The list remembers each file's mark by its size and modification time.
 // The padlock forgets them all after a batch: a time put back meanwhile (a
 // backup tool, a copy that keeps times) must not bring back the old mark.
-void TestScrambleBatch::padlockForgetsRememberedMarksEvenWhenTheFileLooksTheSame()
+void TestHidingBatch::padlockForgetsRememberedMarksEvenWhenTheFileLooksTheSame()
 {
     writePicture(path("f.png"), 6, 6);
     const std::filesystem::path file = fsPath("f.png");
@@ -612,7 +612,7 @@ void TestScrambleBatch::padlockForgetsRememberedMarksEvenWhenTheFileLooksTheSame
     selectRows(*form_, {row}, row);
     form_->settings()->padlockButton()->click();
     std::filesystem::last_write_time(file, past);
-    QCOMPARE(state(), HeaderState::Scrambled);
+    QCOMPARE(state(), HeaderState::Hidden);
     form_->settings()->padlockButton()->click();
     std::filesystem::last_write_time(file, past);
     QCOMPARE(state(), HeaderState::Plain);
@@ -621,8 +621,8 @@ void TestScrambleBatch::padlockForgetsRememberedMarksEvenWhenTheFileLooksTheSame
 int main(int argc, char** argv)
 {
     Application app(argc, argv);
-    TestScrambleBatch test;
+    TestHidingBatch test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "test_scramble_batch.moc"
+#include "test_hiding_batch.moc"

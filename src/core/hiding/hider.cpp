@@ -1,6 +1,6 @@
-#include "core/scramble/scrambler.h"
+#include "core/hiding/hider.h"
 
-#include "core/scramble/header_file.h"
+#include "core/hiding/header_file.h"
 
 #include <array>
 #include <ostream>
@@ -17,20 +17,20 @@ bool wanted(Selection selection, HeaderState state) noexcept
         return true;
     case Selection::PlainOnly:
         return state == HeaderState::Plain;
-    case Selection::ScrambledOnly:
-        return state == HeaderState::Scrambled;
+    case Selection::HiddenOnly:
+        return state == HeaderState::Hidden;
     }
     return false;
 }
 
-SwapOutcome leftAlone(HeaderState state)
+HideOutcome leftAlone(HeaderState state)
 {
-    return {state == HeaderState::Unknown ? SwapOutcome::Kind::Unknown : SwapOutcome::Kind::NotWanted, state, {}};
+    return {state == HeaderState::Unknown ? HideOutcome::Kind::Unknown : HideOutcome::Kind::NotWanted, state, {}};
 }
 
-SwapOutcome failed(FileError error, std::optional<HeaderState> before = std::nullopt)
+HideOutcome failed(FileError error, std::optional<HeaderState> before = std::nullopt)
 {
-    return {SwapOutcome::Kind::Failed, before, std::move(error)};
+    return {HideOutcome::Kind::Failed, before, std::move(error)};
 }
 
 bool isPermissionError(const std::error_code& code) noexcept
@@ -41,33 +41,33 @@ bool isPermissionError(const std::error_code& code) noexcept
 
 } // namespace
 
-bool Scrambler::firstVisit(FileIdentity identity)
+bool Hider::firstVisit(FileIdentity identity)
 {
     return seen_.insert(identity);
 }
 
-SwapOutcome Scrambler::alreadyDone(FileIdentity identity) const
+HideOutcome Hider::alreadyDone(FileIdentity identity) const
 {
-    SwapOutcome outcome{SwapOutcome::Kind::AlreadyDone, std::nullopt, {}};
+    HideOutcome outcome{HideOutcome::Kind::AlreadyDone, std::nullopt, {}};
     outcome.changedEarlier = changed_.contains(identity);
     return outcome;
 }
 
-SwapOutcome Scrambler::changed(FileIdentity identity, std::optional<HeaderState> before)
+HideOutcome Hider::changed(FileIdentity identity, std::optional<HeaderState> before)
 {
     changed_.insert(identity);
-    return {SwapOutcome::Kind::Changed, before, {}};
+    return {HideOutcome::Kind::Changed, before, {}};
 }
 
-SwapOutcome Scrambler::swap(const std::filesystem::path& path, Selection selection)
+HideOutcome Hider::hideOrShow(const std::filesystem::path& path, Selection selection)
 {
     FileResult<HeaderFile> file = HeaderFile::open(path, NativeFile::Mode::ReadWrite, pseudoFileSystems_);
     if (!file) {
         // A file we may not write is no failure when it would have been left
         // alone anyway, such as a read-only text file under "hide".
         if (selection != Selection::Any && isPermissionError(file.error().code)) {
-            const SwapOutcome readOnly = predict(path, selection);
-            if (readOnly.kind != SwapOutcome::Kind::Changed && readOnly.kind != SwapOutcome::Kind::Failed)
+            const HideOutcome readOnly = predict(path, selection);
+            if (readOnly.kind != HideOutcome::Kind::Changed && readOnly.kind != HideOutcome::Kind::Failed)
                 return readOnly;
         }
         return failed(file.error());
@@ -89,7 +89,7 @@ SwapOutcome Scrambler::swap(const std::filesystem::path& path, Selection selecti
     return changed(identity, before);
 }
 
-SwapOutcome Scrambler::predict(const std::filesystem::path& path, Selection selection)
+HideOutcome Hider::predict(const std::filesystem::path& path, Selection selection)
 {
     FileResult<HeaderFile> file = HeaderFile::open(path, NativeFile::Mode::Read, pseudoFileSystems_);
     if (!file)
@@ -108,7 +108,7 @@ SwapOutcome Scrambler::predict(const std::filesystem::path& path, Selection sele
     return changed(file->identity(), before);
 }
 
-FileResult<HeaderState> Scrambler::state(const std::filesystem::path& path)
+FileResult<HeaderState> Hider::state(const std::filesystem::path& path)
 {
     FileResult<HeaderFile> file = HeaderFile::open(path, NativeFile::Mode::Read, pseudoFileSystems_);
     if (!file)
@@ -116,7 +116,7 @@ FileResult<HeaderState> Scrambler::state(const std::filesystem::path& path)
     return file->state();
 }
 
-FileResult<void> Scrambler::copyUnhidden(const std::filesystem::path& path, bool force, std::ostream& out,
+FileResult<void> Hider::copyUnhidden(const std::filesystem::path& path, bool force, std::ostream& out,
                                          std::uint64_t largest)
 {
     FileResult<HeaderFile> file = HeaderFile::openToUnhide(path, force, largest, pseudoFileSystems_);

@@ -1,4 +1,4 @@
-#include "core/scramble/header_swap.h"
+#include "core/hiding/header_swap.h"
 
 #include <cstdint>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include "core/fs/file_version.h"
 #include "core/fs/pseudo_file_systems.h"
-#include "core/scramble/header_state.h"
+#include "core/hiding/header_state.h"
 
 #include <filesystem>
 #include <unordered_map>

@@ -5,8 +5,8 @@
 namespace vexilo {
 
 // Whether a file's first bytes look like a picture as written (Plain), like a
-// picture whose header was swapped in pairs (Scrambled), or like neither.
-enum class HeaderState { Plain, Scrambled, Unknown };
+// picture whose header was swapped in pairs (Hidden), or like neither.
+enum class HeaderState { Plain, Hidden, Unknown };
 
 // Judges the first bytes of a file (pass all of them up to kHeaderSize: a short
 // file is swapped over its whole length, so the length matters). Knows the

@@ -1,4 +1,4 @@
-#include "core/scramble/resolved_paths.h"
+#include "core/hiding/resolved_paths.h"
 
 #include "core/fs/folder_reader.h"
 

@@ -3,8 +3,8 @@
 #include "core/fs/file_error.h"
 #include "core/fs/native_file.h"
 #include "core/fs/pseudo_file_systems.h"
-#include "core/scramble/header_state.h"
-#include "core/scramble/seen_files.h"
+#include "core/hiding/header_state.h"
+#include "core/hiding/seen_files.h"
 
 #include <filesystem>
 #include <cstdint>
@@ -14,14 +14,14 @@
 
 namespace vexilo {
 
-// Which files a swap acts on.
+// Which files hiding or showing again acts on.
 enum class Selection {
     Any,           // whatever the file holds, as the padlock button does
     PlainOnly,     // hide: only pictures that are readable now
-    ScrambledOnly, // unhide: only pictures that were hidden
+    HiddenOnly,    // unhide: only pictures that were hidden
 };
 
-struct SwapOutcome {
+struct HideOutcome {
     enum class Kind {
         Changed,     // swapped (in a prediction: would be)
         AlreadyDone, // the same file was reached through an earlier name
@@ -34,32 +34,32 @@ struct SwapOutcome {
     // not judged.
     std::optional<HeaderState> before;
     std::optional<FileError> error;
-    // For AlreadyDone: the earlier name's swap changed the file (in a
+    // For AlreadyDone: the earlier name's call changed the file (in a
     // prediction: would have).
     bool changedEarlier = false;
 };
 
-// Swaps headers over a batch of files, one open descriptor per file: judge
-// the name through an O_PATH descriptor (fstat), open that very file, read,
-// decide, write, close. What is no regular file, or lies on a kernel pseudo
-// file system, is refused before it is opened. A file reached twice in one
-// batch, by the same name, another link or a hard link, is swapped once: its
-// identity comes from the fstat the judging does anyway. One object per
-// batch.
-class Scrambler {
+// Hides or shows again (swaps the header of) a batch of files, one open
+// descriptor per file: judge the name through an O_PATH descriptor (fstat),
+// open that very file, read, decide, write, close. What is no regular file,
+// or lies on a kernel pseudo file system, is refused before it is opened. A
+// file reached twice in one batch, by the same name, another link or a hard
+// link, is swapped once: its identity comes from the fstat the judging does
+// anyway. One object per batch.
+class Hider {
 public:
-    // With reportStates, every swap says the state it found (`before`);
-    // otherwise only swaps with a selection, which need it, judge the header.
-    explicit Scrambler(bool reportStates = false) : reportStates_(reportStates) {}
+    // With reportStates, every call says the state it found (`before`);
+    // otherwise only calls with a selection, which need it, judge the header.
+    explicit Hider(bool reportStates = false) : reportStates_(reportStates) {}
 
-    SwapOutcome swap(const std::filesystem::path& path, Selection selection = Selection::Any);
-    // What swap() would do, changing nothing: the file is only read, and one
-    // that could not be written is Failed at FileStep::Write.
-    SwapOutcome predict(const std::filesystem::path& path, Selection selection = Selection::Any);
+    HideOutcome hideOrShow(const std::filesystem::path& path, Selection selection = Selection::Any);
+    // What hideOrShow() would do, changing nothing: the file is only read, and
+    // one that could not be written is Failed at FileStep::Write.
+    HideOutcome predict(const std::filesystem::path& path, Selection selection = Selection::Any);
     // The header's state, read on a read-only descriptor.
     FileResult<HeaderState> state(const std::filesystem::path& path);
     // Writes the file's bytes to `out` as they read once unhidden, changing
-    // nothing on disk: a scrambled header swapped back, a plain file as it
+    // nothing on disk: a hidden header swapped back, a plain file as it
     // is. A file in no format we recognise is refused (FileRefusal::
     // UnknownFormat) unless `force`, which swaps its header back too, and so
     // is one longer than `largest` bytes (EFBIG), before anything is written.
@@ -73,8 +73,8 @@ public:
 
 private:
     bool firstVisit(FileIdentity identity);
-    SwapOutcome alreadyDone(FileIdentity identity) const;
-    SwapOutcome changed(FileIdentity identity, std::optional<HeaderState> before);
+    HideOutcome alreadyDone(FileIdentity identity) const;
+    HideOutcome changed(FileIdentity identity, std::optional<HeaderState> before);
 
     bool reportStates_;
     PseudoFileSystems pseudoFileSystems_;

@@ -1,4 +1,4 @@
-#include "core/scramble/md5.h"
+#include "core/hiding/md5.h"
 
 #include <bit>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "core/scramble/thumbnails.h"
+#include "core/hiding/thumbnails.h"
 
 #include "core/fs/folder_reader.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/scramble/md5.h"
-#include "core/scramble/resolved_paths.h"
+#include "core/hiding/md5.h"
+#include "core/hiding/resolved_paths.h"
 
 #include <cstdint>
 #include <filesystem>

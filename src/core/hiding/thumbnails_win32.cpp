@@ -4,7 +4,7 @@
 // that other programs share and may clear. So no thumbnail is ever found or
 // removed here, and Windows' caches are never touched (README, "Windows").
 
-#include "core/scramble/thumbnails.h"
+#include "core/hiding/thumbnails.h"
 
 namespace vexilo {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the header swap's and the batch's tests share, on both systems:
-// random contents, the toggle worked out independently, and a folder of
-// files to toggle.
+// random contents, hiding or showing again worked out independently, and a folder of
+// files to hide or show again.
 
 #include "core/fs/file_error.h"
 #include "support/file_bytes.h"
@@ -29,10 +29,10 @@ inline std::string randomBytes(std::size_t n, unsigned seed)
     return out;
 }
 
-// What a file holds after one toggle, worked out independently: in the first
+// What a file holds after it is hidden or shown again once, worked out independently: in the first
 // min(64, n) bytes each byte of a whole pair comes from its partner (index
 // xor 1); an odd last byte of that range and everything after it stay.
-inline std::string toggledReference(const std::string& original)
+inline std::string hiddenOrShownReference(const std::string& original)
 {
     const std::size_t head = std::min<std::size_t>(64, original.size());
     const std::size_t paired = head - head % 2;
@@ -62,7 +62,7 @@ struct BatchFixture : ::testing::Test {
         contents.push_back(bytes);
         return path;
     }
-    bool isToggled(std::size_t i) const { return readFile(good[i]) == toggledReference(contents[i]); }
+    bool isHiddenOrShown(std::size_t i) const { return readFile(good[i]) == hiddenOrShownReference(contents[i]); }
     bool isOriginal(std::size_t i) const { return readFile(good[i]) == contents[i]; }
 };
 

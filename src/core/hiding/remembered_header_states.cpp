@@ -1,6 +1,6 @@
-#include "core/scramble/remembered_header_states.h"
+#include "core/hiding/remembered_header_states.h"
 
-#include "core/scramble/header_file.h"
+#include "core/hiding/header_file.h"
 
 #include <exception>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "core/scramble/seen_files.h"
+#include "core/hiding/seen_files.h"
 
 #include <algorithm>
 #include <bit>

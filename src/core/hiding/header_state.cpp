@@ -1,7 +1,7 @@
-#include "core/scramble/header_state.h"
+#include "core/hiding/header_state.h"
 
 #include "core/formats/picture_formats.h"
-#include "core/scramble/header_swap.h"
+#include "core/hiding/header_swap.h"
 
 #include <algorithm>
 #include <array>
@@ -31,7 +31,7 @@ HeaderState headerState(Bytes firstBytes) noexcept
     const auto copy = std::span(restored).first(header.size());
     std::copy(header.begin(), header.end(), copy.begin());
     swapPairs(copy);
-    return isKnownPicture(copy) ? HeaderState::Scrambled : HeaderState::Unknown;
+    return isKnownPicture(copy) ? HeaderState::Hidden : HeaderState::Unknown;
 }
 
 } // namespace vexilo

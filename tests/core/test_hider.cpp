@@ -1,13 +1,13 @@
 // The padlock's header swap and the batch over the selected files, on both
 // systems (cross-built for Windows, run under Wine); what needs POSIX is in
-// test_scrambler_posix.cpp.
+// test_hider_posix.cpp.
 
-#include "core/scramble/batch.h"
-#include "core/scramble/header_swap.h"
-#include "core/scramble/seen_files.h"
+#include "core/hiding/batch.h"
+#include "core/hiding/header_swap.h"
+#include "core/hiding/seen_files.h"
 #include "support/file_bytes.h"
 #include "support/scratch_folder.h"
-#include "core/toggle_cases.h"
+#include "core/hide_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ using test::randomBytes;
 using test::readFile;
 using test::refusedAtOpen;
 using test::ScratchFolder;
-using test::toggledReference;
+using test::hiddenOrShownReference;
 using test::writeFile;
 
 TEST(SwapPairs, ExchangesWholePairsAndKeepsAnOddLastByte)
@@ -51,9 +51,9 @@ TEST(ToggleHeader, FiveByteFileRoundTrips)
     ScratchFolder dir;
     const auto file = dir / "a.jpg";
     writeFile(file, "ABCDE");
-    ASSERT_TRUE(toggleHeader(file).ok());
+    ASSERT_TRUE(hideOrShowHeader(file).ok());
     EXPECT_EQ(readFile(file), "BADCE");
-    ASSERT_TRUE(toggleHeader(file).ok());
+    ASSERT_TRUE(hideOrShowHeader(file).ok());
     EXPECT_EQ(readFile(file), "ABCDE");
 }
 
@@ -67,10 +67,10 @@ TEST(ToggleHeader, OnlyTheFirst64BytesChangeWhateverTheSize)
         const std::string original = randomBytes(size, static_cast<unsigned>(size));
         writeFile(file, original);
 
-        ASSERT_TRUE(toggleHeader(file).ok());
+        ASSERT_TRUE(hideOrShowHeader(file).ok());
         const std::string once = readFile(file);
         ASSERT_EQ(once.size(), original.size());
-        EXPECT_EQ(once, toggledReference(original));
+        EXPECT_EQ(once, hiddenOrShownReference(original));
         if (size == 63) {
             EXPECT_EQ(once[62], original[62]); // the odd last header byte
         }
@@ -78,7 +78,7 @@ TEST(ToggleHeader, OnlyTheFirst64BytesChangeWhateverTheSize)
             EXPECT_EQ(once.substr(64), original.substr(64));
         }
 
-        ASSERT_TRUE(toggleHeader(file).ok());
+        ASSERT_TRUE(hideOrShowHeader(file).ok());
         EXPECT_EQ(readFile(file), original);
     }
 }
@@ -91,7 +91,7 @@ TEST(ToggleHeader, EmptyFileIsNotWritten)
     const fs::file_time_type past = test::wholeSecondsAgo(std::chrono::hours(24 * 365));
     fs::last_write_time(file, past);
 
-    EXPECT_TRUE(toggleHeader(file).ok());
+    EXPECT_TRUE(hideOrShowHeader(file).ok());
     EXPECT_EQ(fs::file_size(file), 0u);
     EXPECT_EQ(fs::last_write_time(file), past);
 }
@@ -101,7 +101,7 @@ TEST(ToggleHeader, MissingFileIsNeverCreated)
     ScratchFolder dir;
     const fs::path cases[] = {dir / "missing.jpg", dir / "no-such-folder" / "a.jpg"};
     for (const auto& path : cases) {
-        EXPECT_TRUE(refusedAtOpen(toggleHeader(path))) << path;
+        EXPECT_TRUE(refusedAtOpen(hideOrShowHeader(path))) << path;
         EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << path;
     }
 }
@@ -137,7 +137,7 @@ TEST(SeenFiles, EachIdentityOnceAcrossGrowth)
 
 TEST_F(BatchFixture, EmptyListEndsNormally)
 {
-    const BatchResult result = toggleFiles({});
+    const BatchResult result = hideOrShowFiles({});
     EXPECT_TRUE(result.endedNormally());
     EXPECT_EQ(result.handled, 0u);
 }
@@ -146,11 +146,11 @@ TEST_F(BatchFixture, TogglesEveryEntryInOrder)
 {
     const auto a = addFile("a.jpg");
     const auto b = addFile("b.jpg");
-    const BatchResult result = toggleFiles({a, b});
+    const BatchResult result = hideOrShowFiles({a, b});
     EXPECT_TRUE(result.endedNormally());
     EXPECT_EQ(result.handled, 2u);
-    EXPECT_TRUE(isToggled(0));
-    EXPECT_TRUE(isToggled(1));
+    EXPECT_TRUE(isHiddenOrShown(0));
+    EXPECT_TRUE(isHiddenOrShown(1));
 }
 
 // Asked to hide both names, the user wants the file hidden, not swapped back.
@@ -166,11 +166,11 @@ TEST_F(BatchFixture, AFileReachedByTwoNamesIsToggledOnce)
     names.push_back(dir / "l.jpg");
 #endif
     names.push_back(a);
-    const BatchResult result = toggleFiles(names);
+    const BatchResult result = hideOrShowFiles(names);
     EXPECT_TRUE(result.endedNormally());
     EXPECT_EQ(result.handled, names.size()) << "the later names count as handled";
-    EXPECT_TRUE(isToggled(0));
-    EXPECT_TRUE(isToggled(1));
+    EXPECT_TRUE(isHiddenOrShown(0));
+    EXPECT_TRUE(isHiddenOrShown(1));
 }
 
 TEST_F(BatchFixture, StopsAtTheFirstFileItCannotOpen)
@@ -191,14 +191,14 @@ TEST_F(BatchFixture, StopsAtTheFirstFileItCannotOpen)
         const auto b = addFile("b.jpg");
         const auto d = addFile("d.jpg");
 
-        const BatchResult result = toggleFiles({a, b, stopper, d});
+        const BatchResult result = hideOrShowFiles({a, b, stopper, d});
         EXPECT_FALSE(result.endedNormally());
         ASSERT_TRUE(result.failure.has_value());
         EXPECT_EQ(result.failure->path, stopper);
         EXPECT_EQ(result.failure->step, FileStep::Open);
         EXPECT_EQ(result.handled, 2u);
-        EXPECT_TRUE(isToggled(0)); // nothing is undone
-        EXPECT_TRUE(isToggled(1));
+        EXPECT_TRUE(isHiddenOrShown(0)); // nothing is undone
+        EXPECT_TRUE(isHiddenOrShown(1));
         EXPECT_TRUE(isOriginal(2)); // nothing after the stop is touched
     }
     EXPECT_FALSE(fs::exists(dir / "missing.jpg"));
@@ -215,7 +215,7 @@ TEST_F(BatchFixture, AStopBetweenFilesLeavesEachWholeOrUntouched)
         for (std::size_t i = 0; i < good.size(); ++i)
             writeFile(good[i], contents[i]);
         std::vector<std::pair<std::size_t, fs::path>> told;
-        const BatchResult result = toggleFiles(good, [&](std::size_t done, const fs::path& next) {
+        const BatchResult result = hideOrShowFiles(good, [&](std::size_t done, const fs::path& next) {
             told.emplace_back(done, next);
             return done < stopAt;
         });
@@ -224,7 +224,7 @@ TEST_F(BatchFixture, AStopBetweenFilesLeavesEachWholeOrUntouched)
         EXPECT_EQ(result.endedNormally(), stopAt == good.size());
         EXPECT_EQ(result.handled, stopAt);
         for (std::size_t i = 0; i < good.size(); ++i)
-            EXPECT_TRUE(i < stopAt ? isToggled(i) : isOriginal(i)) << good[i];
+            EXPECT_TRUE(i < stopAt ? isHiddenOrShown(i) : isOriginal(i)) << good[i];
         // Told of each file before it, in order, up to the one it stopped at.
         ASSERT_EQ(told.size(), std::min(stopAt + 1, good.size()));
         for (std::size_t i = 0; i < told.size(); ++i)
@@ -235,7 +235,7 @@ TEST_F(BatchFixture, AStopBetweenFilesLeavesEachWholeOrUntouched)
 TEST_F(BatchFixture, StopperFirstChangesNothing)
 {
     const auto a = addFile("a.jpg");
-    const BatchResult result = toggleFiles({dir / "missing.jpg", a});
+    const BatchResult result = hideOrShowFiles({dir / "missing.jpg", a});
     EXPECT_EQ(result.handled, 0u);
     ASSERT_TRUE(result.failure.has_value());
     EXPECT_EQ(result.failure->path, dir / "missing.jpg");

@@ -1,16 +1,16 @@
 // The padlock batch against a bare C loop over the same files, in the same run.
 //
 // Makes FILES files of 2 KiB in a fresh temp folder, then alternates ROUNDS
-// passes of vexilo::toggleFiles (the code behind the padlock button) with
+// passes of vexilo::hideOrShowFiles (the code behind the padlock button) with
 // ROUNDS passes of open(O_RDWR) / read 64 / pwrite 64 at 0 / close, and
 // compares the medians. Target: the batch within 1.25x of the bare loop.
 //
-// Usage: bench_scrambler [FILES [ROUNDS]]   (defaults 10000 and 5)
+// Usage: bench_hider [FILES [ROUNDS]]   (defaults 10000 and 5)
 // Exit status 1 when the target is missed.
 
 #include "bench_support.h"
-#include "core/scramble/batch.h"
-#include "core/scramble/header_swap.h"
+#include "core/hiding/batch.h"
+#include "core/hiding/header_swap.h"
 
 #include <algorithm>
 #include <chrono>
@@ -79,7 +79,7 @@ void bareLoop(const std::vector<fs::path>& paths)
 
 void batch(const std::vector<fs::path>& paths)
 {
-    const vexilo::BatchResult result = vexilo::toggleFiles(paths);
+    const vexilo::BatchResult result = vexilo::hideOrShowFiles(paths);
     if (!result.endedNormally() || result.handled != paths.size()) {
         std::fprintf(stderr, "the batch stopped after %zu files\n", result.handled);
         std::exit(2);
@@ -117,13 +117,13 @@ int main(int argc, char** argv)
             bareMs.push_back(millisecondsOf([&] { bareLoop(paths); }));
             batchMs.push_back(millisecondsOf([&] { batch(paths); }));
         }
-        std::printf("round %d: toggleFiles %8.2f ms   bare loop %8.2f ms\n", r + 1, batchMs.back(), bareMs.back());
+        std::printf("round %d: hideOrShowFiles %8.2f ms   bare loop %8.2f ms\n", r + 1, batchMs.back(), bareMs.back());
     }
 
     const double batchMedian = median(batchMs);
     const double bareMedian = median(bareMs);
     const double ratio = batchMedian / bareMedian;
-    std::printf("median: toggleFiles %.2f ms (%.2f us/file), bare loop %.2f ms (%.2f us/file)\n", batchMedian,
+    std::printf("median: hideOrShowFiles %.2f ms (%.2f us/file), bare loop %.2f ms (%.2f us/file)\n", batchMedian,
                 1000.0 * batchMedian / files, bareMedian, 1000.0 * bareMedian / files);
     std::printf("ratio %.3fx, target <= %.2fx: %s\n", ratio, kTargetRatio, ratio <= kTargetRatio ? "met" : "MISSED");
     return ratio <= kTargetRatio ? 0 : 1;

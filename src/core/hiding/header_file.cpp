@@ -1,4 +1,4 @@
-#include "core/scramble/header_file.h"
+#include "core/hiding/header_file.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -401,13 +401,19 @@ void TestPicturePage::drawnAsTheEngineDrawsThePage_data()
     QTest::newRow("JPEG, large, at page width") << encoded(blocksPicture(1600, 1200), "jpeg") << "jpg" << true << 100
                                                  << 100 << QPoint() << 600 << 48;
     // At the edge of the view the page is shown in: a page exactly as tall
-    // as the view has no bar; nor has one fitted to its width whose picture,
-    // at the width a bar would leave, makes it exactly as tall as the view.
+    // as the view has no bar; one fitted to its width whose picture, at the
+    // width a bar would leave, makes it a pixel taller than the view has the
+    // bar. In between, where such a page overflows without a bar but fits
+    // beside one, the engine keeps whichever of two layouts its history
+    // gives: from one load to the next either, the bar after a layout forced
+    // before its first frame or a view that grew to this size, none after one
+    // that shrank to it. No row compares there; the program draws no bar
+    // (PicturePageLayout's tests in core).
     const QSize view = form_->preview()->browserView()->size();
     QTest::newRow("exactly as tall as the view")
         << encoded(blocksPicture(100, view.height() - 8 - 16), "png") << "png" << false << 100 << 100 << QPoint() << 0 << 48;
-    QTest::newRow("page width, as tall as the view beside a bar")
-        << encoded(blocksPicture(view.width() - kPageScrollBarExtent - 16, view.height() - 16), "png") << "png" << true
+    QTest::newRow("page width, a pixel too tall for the view beside a bar")
+        << encoded(blocksPicture(view.width() - kPageScrollBarExtent - 16, view.height() - 15), "png") << "png" << true
         << 100 << 100 << QPoint() << 0 << 48;
     QTest::newRow("GIF's first frame")
         << gifOf({blocksPicture(120, 80), blocksPicture(120, 80, true)}, 5000) << "gif" << false << 100 << 100
@@ -484,12 +490,7 @@ void TestPicturePage::drawnAsTheEngineDrawsThePage()
     const qreal ratio = form_->preview()->browserView()->devicePixelRatioF();
     const QRect viewport(QPoint(), (QSizeF(layout.viewport) * ratio).toSize());
     const QRect drawn = inkBounds(ours, viewport);
-    QImage theirs = drawnByEngine(page.scrolled());
-    // At the very edge of needing a scroll bar the engine's own layout comes
-    // out either way from one load to the next: a place it does not keep
-    // over three loads is not where it draws the page.
-    for (int load = 1; load < 3 && inkBounds(theirs, viewport) != drawn; ++load)
-        theirs = drawnByEngine(page.scrolled());
+    const QImage theirs = drawnByEngine(page.scrolled());
     QCOMPARE(theirs.size(), ours.size());
     QCOMPARE(drawn, inkBounds(theirs, viewport));
     // Inside the page only the edges that two scalers blend apart may differ;

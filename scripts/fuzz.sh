@@ -24,7 +24,7 @@ esac
 # build patches it; where that source cannot be fetched, its target is left
 # out.
 if svg_port=$(bash scripts/windows-qt.sh --svg-port-source build-fuzz/svg-port-source); then
-  svg_port_option=(-DVEXILO_SVG_PORT_SOURCE="$PWD/$svg_port")
+  svg_port_option=(-DVEXILO_SVG_PORT_SOURCE="$svg_port") # absolute, as the script prints it
 else
   echo "SKIPPED: fuzz_svg_port: Qt SVG 5.15.8's source cannot be had"
   svg_port_option=(-UVEXILO_SVG_PORT_SOURCE)

@@ -20,12 +20,24 @@ case $seconds in
     ;;
 esac
 
+# The port of Qt SVG that vexilo.exe links, from its source as the Windows
+# build patches it; where that source cannot be fetched, its target is left
+# out.
+if svg_port=$(bash scripts/windows-qt.sh --svg-port-source build-fuzz/svg-port-source); then
+  svg_port_option=(-DVEXILO_SVG_PORT_SOURCE="$svg_port") # absolute, as the script prints it
+else
+  echo "SKIPPED: fuzz_svg_port: Qt SVG 5.15.8's source cannot be had"
+  svg_port_option=(-UVEXILO_SVG_PORT_SOURCE)
+fi
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXILO_FUZZ=ON \
-  -DVEXILO_BUILD_TESTS=OFF -DVEXILO_BUILD_BENCH=OFF >/dev/null
+  -DVEXILO_BUILD_TESTS=OFF -DVEXILO_BUILD_BENCH=OFF "${svg_port_option[@]}" >/dev/null
 cmake --build build-fuzz --target vexilo_fuzzers
 
 export ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+# fontconfig's configuration, which fuzz_svg_port's text reads, is kept to
+# the end (tests/sanitizers/lsan.supp says why).
+export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
 runs=build-fuzz/fuzz/runs
 
 # One target for the time given. A finding, an input slower than ten

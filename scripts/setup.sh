@@ -29,6 +29,9 @@ packages=(
   # (scripts/sanitizers.sh, scripts/fuzz.sh); and Expat, which the XML fuzz
   # target holds vexilo-swap's own XML reader to.
   clang libclang-rt-14-dev llvm libexpat1-dev
+  # Qt's private headers and zlib, which the port of Qt SVG 5.15.8 that
+  # vexilo.exe links is built with for its own fuzz target (fuzz_svg_port).
+  qt6-base-private-dev zlib1g-dev patch
 )
 
 bash "$(dirname "$0")/install-missing.sh" "${packages[@]}"

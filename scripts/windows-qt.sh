@@ -10,6 +10,11 @@
 #   qtimageformats  WebP and TIFF, on qtbase, with Qt's own copies of
 #                   libwebp and libtiff, which Debian's source keeps
 #   qtsvg           Qt SVG and its picture plugin, on qtbase
+#   qtsvg-5.15.8-ported
+#                   the same from Qt SVG 5.15.8 (qtsvg-opensource-src),
+#                   ported to Qt 6.4 by scripts/windows-qt/qtsvg-5.15.8-on-qt-6.4.patch:
+#                   QSvgRenderer and the plugin only; built only where
+#                   qtsvg's own source cannot be fetched
 #   lcms2           Little CMS
 #   libjpeg-turbo   libjpeg as Linux has it (the libjpeg 6.2 interface), its
 #                   names prefixed, as Qt's own copy (another version, the
@@ -28,6 +33,11 @@
 #   bash scripts/windows-qt.sh --archive FILE
 #                                         write the entries there into FILE
 #                                         (tar.xz), for VEXILO_QT_WINDOWS_ARCHIVE
+#   bash scripts/windows-qt.sh --svg-port-source FOLDER
+#                                         Qt SVG 5.15.8 with the port applied,
+#                                         unpacked in FOLDER; prints its folder
+#                                         (the fuzz target of the port builds
+#                                         it for Linux)
 #
 # An entry is its folder in the cache, named for its Debian source and
 # version; its stamp (.complete) names that source and the hash of its
@@ -44,14 +54,16 @@ cd "$(dirname "$0")/.."
 repo=$PWD
 
 cache=${VEXILO_QT_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vexilo}
-entries=(qtbase qtimageformats qtsvg lcms2 libjpeg-turbo)
+entries=(qtbase qtimageformats qtsvg qtsvg-5.15.8-ported lcms2 libjpeg-turbo)
+# Qt SVG 5.15.8 made a Qt 6.4 module: its hash is part of the recipe.
+svg_port_patch=scripts/windows-qt/qtsvg-5.15.8-on-qt-6.4.patch
 # The recipe of qtbase as scripts/windows-qt.sh built it at 6393fe4, whose
 # stamp ("VERSION built in N s") names no recipe: such a qtbase (the archive
 # in ../shared/cache) is taken while the recipe is still this one.
 stampless_qtbase_recipe=497a1badb96c4d01a754176a316efa12063e795b5aa467da99494a55890d274a
 
 usage() {
-  echo "usage: $0 [--without-qtbase-build | --from-archives | --ready | --recipe ENTRY | --archive FILE]" >&2
+  echo "usage: $0 [--without-qtbase-build | --from-archives | --ready | --recipe ENTRY | --archive FILE | --svg-port-source FOLDER]" >&2
   exit 2
 }
 mode=build
@@ -68,6 +80,10 @@ case ${1:-} in
     [ $# -eq 2 ] || usage
     mode=archive
     archive_out=$(realpath -m "$2") ;;
+  --svg-port-source)
+    [ $# -eq 2 ] || usage
+    mode=svg-port-source
+    port_folder=$(realpath -m "$2") ;;
   *) usage ;;
 esac
 
@@ -80,6 +96,7 @@ source_package() {
     qtbase) echo qt6-base ;;
     qtimageformats) echo qt6-imageformats ;;
     qtsvg) echo qt6-svg ;;
+    qtsvg-5.15.8-ported) echo qtsvg-opensource-src ;;
     lcms2) echo lcms2 ;;
     libjpeg-turbo) echo libjpeg-turbo ;;
   esac
@@ -89,6 +106,7 @@ version_package() {
     qtbase) echo qt6-base-dev ;;
     qtimageformats) echo qt6-image-formats-plugins ;;
     qtsvg) echo qt6-svg-dev ;;
+    qtsvg-5.15.8-ported) echo libqt5svg5-dev ;;
     lcms2) echo liblcms2-dev ;;
     libjpeg-turbo) echo libjpeg62-turbo-dev ;;
   esac
@@ -111,11 +129,12 @@ done
 source_version() { echo "${versions[$1]}"; }
 
 # The entry's folder: its source and version (no epoch: a colon has no
-# place in a search path).
+# place in a search path), and for the port that it is one.
 folder_of() {
-  local version
+  local version ported=
   version=$(source_version "$1")
-  echo "$cache/$(source_package "$1")-${version#*:}-mingw64"
+  [ "$1" != qtsvg-5.15.8-ported ] || ported=-ported-to-qt6.4
+  echo "$cache/$(source_package "$1")-${version#*:}$ported-mingw64"
 }
 
 # ---- Recipes: one option a line. @repo@ is the checkout and @qtbase@
@@ -198,6 +217,11 @@ recipe_qtsvg() {
   on_qtbase
 }
 
+recipe_qtsvg_5_15_8_ported() {
+  on_qtbase
+  echo "patched by $(sha256sum "$svg_port_patch" | cut -d' ' -f1)"
+}
+
 recipe_lcms2() {
   # Its own configure; the library alone, without the tools (which need
   # libjpeg and libtiff).
@@ -229,7 +253,7 @@ names prefixed vexilo_
 EOF
 }
 
-recipe_of() { "recipe_${1//-/_}"; }
+recipe_of() { "recipe_${1//[-.]/_}"; }
 # Each taken once, qtbase's first, as the modules' recipes name it.
 declare -A hashes=()
 recipe_hash() { echo "${hashes[$1]}"; }
@@ -241,7 +265,7 @@ done
 options_of() {
   local qtbase
   qtbase=$(folder_of qtbase)
-  recipe_of "$1" | grep -v '^on qtbase \|^names prefixed ' | sed -e "s|@repo@|$repo|g" -e "s|@qtbase@|$qtbase|g"
+  recipe_of "$1" | grep -v '^on qtbase \|^names prefixed \|^patched by ' | sed -e "s|@repo@|$repo|g" -e "s|@qtbase@|$qtbase|g"
 }
 
 # ---- Stamps.
@@ -408,6 +432,7 @@ build_with_cmake() {
 build_qtbase() { build_with_cmake "$@"; }
 build_qtimageformats() { build_with_cmake "$@"; }
 build_qtsvg() { build_with_cmake "$@"; }
+build_qtsvg_5_15_8_ported() { build_with_cmake "$@"; }
 
 build_lcms2() {
   local source=$2 work=$3 folder=$4
@@ -442,6 +467,32 @@ prefix_jpeg_names() {
   rm "$folder/.names" "$folder/.renames"
 }
 
+# Qt SVG 5.15.8's source with the port applied, unpacked in `work`; prints
+# its folder. The patch is kept beside it, so a folder patched by another
+# version of it (a cut build resumes in the same folder) is unpacked again.
+ported_svg_source() {
+  local work=$1 source
+  source=$(fetch_source qtsvg-5.15.8-ported "$work") || return 1
+  if [ -f "$source/.vexilo-ported" ] && ! cmp -s "$svg_port_patch" "$source/.vexilo-ported"; then
+    rm -rf "$source"
+    source=$(fetch_source qtsvg-5.15.8-ported "$work") || return 1
+  fi
+  if [ ! -f "$source/.vexilo-ported" ]; then
+    patch -p1 -s -d "$source" <"$svg_port_patch" >&2 || { say "the port does not apply to $(basename "$source")"; return 1; }
+    cp "$svg_port_patch" "$source/.vexilo-ported"
+  fi
+  echo "$source"
+}
+
+# The entry's source, unpacked (and for the port, patched) in `work`.
+entry_source() {
+  if [ "$1" = qtsvg-5.15.8-ported ]; then
+    ported_svg_source "$2"
+  else
+    fetch_source "$1" "$2"
+  fi
+}
+
 # Builds the entry from Debian's source, unpacked in `source`, into its
 # folder. Called where a failing step stops the script.
 build_entry() {
@@ -451,7 +502,7 @@ build_entry() {
   rm -rf "$folder"
   echo "Qt for Windows: building $entry from $(basename "$source")"
   started=$(date +%s)
-  "build_${entry//-/_}" "$entry" "$source" "$work" "$folder"
+  "build_${entry//[-.]/_}" "$entry" "$source" "$work" "$folder"
   recipe_of "$entry" >"$folder/.recipe"
   { stamp_of "$entry"; echo "built in $(( $(date +%s) - started )) s"; } >"$folder/.complete"
   # The source and the build tree (over 4 GB for qtbase) are not needed
@@ -459,6 +510,22 @@ build_entry() {
   rm -rf "$work"
   echo "Qt for Windows: $entry in $folder ($(tail -n 1 "$folder/.complete"))"
 }
+
+# Qt SVG 5.15.8 is the port's only when it is 5.15.8.
+svg_port_fits() {
+  [[ $(source_version qtsvg-5.15.8-ported) == 5.15.8-* ]]
+}
+
+if [ "$mode" = svg-port-source ]; then
+  if ! svg_port_fits; then
+    say "the port is of Qt SVG 5.15.8, and apt has qtsvg-opensource-src $(source_version qtsvg-5.15.8-ported)"
+    exit 1
+  fi
+  bash scripts/install-missing.sh dpkg-dev patch >&2
+  mkdir -p "$port_folder"
+  ported_svg_source "$port_folder" || exit 1
+  exit 0
+fi
 
 mkdir -p "$cache"
 IFS=: read -ra named_archives <<<"${VEXILO_QT_WINDOWS_ARCHIVE:-}"
@@ -471,6 +538,17 @@ for entry in "${entries[@]}"; do
     echo "Qt for Windows: $entry is there: $folder"
     continue
   fi
+  # Qt SVG 6's own source is taken where it can be had; the port stands in
+  # for it only where it cannot.
+  if [ "$entry" = qtsvg-5.15.8-ported ]; then
+    if is_ready qtsvg; then
+      continue
+    fi
+    if ! svg_port_fits; then
+      say "$entry is left out: the port is of Qt SVG 5.15.8, and apt has $(source_package "$entry") $(source_version "$entry")"
+      continue
+    fi
+  fi
   [ ! -d "$folder" ] || say "$entry: $folder is not taken: $(stamp_mismatch "$entry" "$(cat "$folder/.complete" 2>/dev/null)")"
   ! take_from_archives "$entry" || continue
   [ "$mode" != from-archives ] || continue
@@ -479,13 +557,16 @@ for entry in "${entries[@]}"; do
     exit 0
   fi
   bash scripts/install-missing.sh qt6-base-dev qt6-base-dev-tools dpkg-dev python3 \
-    g++-mingw-w64-x86-64-posix cmake ninja-build nasm make
+    g++-mingw-w64-x86-64-posix cmake ninja-build nasm make patch
   work="$cache/work-$(basename "$folder")"
   mkdir -p "$work"
-  if source=$(fetch_source "$entry" "$work"); then
+  if source=$(entry_source "$entry" "$work"); then
     build_entry "$entry" "$source"
   elif [ "$entry" = qtbase ]; then
     exit 1
+  elif [ "$entry" = qtsvg ]; then
+    say "qtsvg is left out: qtsvg-5.15.8-ported stands in for it"
+    rm -rf "$work"
   else
     say "$entry is left out: vexilo.exe is built without it"
     rm -rf "$work"

@@ -46,13 +46,15 @@ window=no
 if [ -n "${ready[qtbase]:-}" ]; then
   window=yes
   beside=()
+  # Qt SVG from qt6-svg's source, else the port of 5.15.8.
+  [ -n "${ready[qtsvg]:-}" ] || ready[qtsvg]=${ready[qtsvg-5.15.8-ported]:-}
   for entry in qtimageformats qtsvg lcms2 libjpeg-turbo; do
     [ -z "${ready[$entry]:-}" ] || beside+=("${ready[$entry]}")
   done
   qt=(-DVEXILO_QT_WINDOWS_PREFIX="${ready[qtbase]}" "-DVEXILO_WINDOWS_PREFIXES=$(IFS=';'; echo "${beside[*]}")"
       -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake)
   [ -n "${ready[qtimageformats]:-}" ] || echo "SKIPPED: WebP and TIFF in vexilo.exe and their check: qtimageformats is not built"
-  [ -n "${ready[qtsvg]:-}" ] || echo "SKIPPED: SVG in vexilo.exe and its check: qtsvg is not built"
+  [ -n "${ready[qtsvg]:-}" ] || echo "SKIPPED: SVG in vexilo.exe and its check: neither qtsvg nor qtsvg-5.15.8-ported is built"
   [ -n "${ready[lcms2]:-}" ] && [ -n "${ready[libjpeg-turbo]:-}" ] ||
     echo "SKIPPED: CMYK JPEGs through their profiles in vexilo.exe and their test: Little CMS or libjpeg is not built"
 else

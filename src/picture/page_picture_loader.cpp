@@ -158,13 +158,17 @@ QImage asDrawn(QImage frame)
 // size: in huge pages when it is large (Qt's readers decode into a picture
 // given them of their size and format). Null, for the reader to make its
 // own, for any other picture and beyond Qt's limit on pictures.
+bool withinAllocationLimit(QSize size)
+{
+    return qint64{size.width()} * size.height() * 4 <= qint64{kPictureAllocationLimitMb} * 1024 * 1024;
+}
+
 QImage pictureToDecodeInto(const QImageReader& reader)
 {
     const QSize size = reader.size();
     const QImage::Format format = reader.imageFormat();
     if ((reader.format() != "png" && reader.format() != "jpeg") || size.isEmpty()
-        || format == QImage::Format_Invalid
-        || qint64{size.width()} * size.height() * 4 > qint64{kPictureAllocationLimitMb} * 1024 * 1024)
+        || format == QImage::Format_Invalid || !withinAllocationLimit(size))
         return {};
     return uninitialisedPicture(size, format);
 }
@@ -184,6 +188,10 @@ QImage decodeFirstFrame(QImageReader& reader, const QByteArray& bytes, QSize nat
     // before turning.
     if (reader.format() == "jpeg" && !turnsQuarter(reader) && drawn.width() < natural.width()
         && drawn.height() < natural.height())
+        reader.setScaledSize(drawn);
+    // A drawing is drawn at the size it is shown, larger too, so that it
+    // stays sharp.
+    if (reader.format() == "svg" && !drawn.isEmpty() && withinAllocationLimit(drawn))
         reader.setScaledSize(drawn);
     QImage frame;
     if (throughProfile) {
@@ -207,17 +215,17 @@ QImage decodeFirstFrame(QImageReader& reader, const QByteArray& bytes, QSize nat
 }
 
 DecodedPagePicture decodeBytes(const QByteArray& bytes, QSize view, qreal devicePixelRatio, const PageZoom& zoom,
-                               const std::atomic<bool>& stop)
+                               Engine engine, const std::atomic<bool>& stop)
 {
     DecodedPagePicture decoded;
     StoppableReading reading(bytes, stop);
     QImageReader& reader = reading.reader;
     if (!reader.canRead()) {
-        if (looksLikeEngineOnlyPicture(QByteArrayView(bytes).first(std::min(bytes.size(), kSignatureBytes))))
+        if (looksLikeEngineOnlyPicture(QByteArrayView(bytes).first(std::min(bytes.size(), kSignatureBytes)), engine))
             decoded.kind = DecodedPagePicture::Kind::EngineOnly;
         return decoded;
     }
-    if (!pageShowsFormat(reader.format()))
+    if (!pageShowsFormat(reader.format(), engine))
         return decoded;
     const QSize natural = orientedSize(reader);
     if (natural.isEmpty())
@@ -366,7 +374,8 @@ Decoded decodeUnhidden(const PagePictureLoader::Request& request, const std::ato
         asItIs.source = PagePictureSource::file(request.source.nativePath);
         return {decode(asItIs, stop).picture, {}};
     }
-    Decoded decoded{decodeBytes(*unhidden, request.view, request.devicePixelRatio, request.zoom, stop), {}};
+    Decoded decoded{decodeBytes(*unhidden, request.view, request.devicePixelRatio, request.zoom, request.engine, stop),
+                    {}};
     if (decoded.picture.kind == DecodedPagePicture::Kind::EngineOnly)
         decoded.picture.unhidden = *unhidden;
     return decoded;
@@ -379,13 +388,15 @@ Decoded decode(const PagePictureLoader::Request& request, const std::atomic<bool
     if (source.bitmap)
         return decodeBitmap(request, stop);
     if (source.nativePath.isEmpty())
-        return {decodeBytes(source.bytes, request.view, request.devicePixelRatio, request.zoom, stop), {}};
+        return {decodeBytes(source.bytes, request.view, request.devicePixelRatio, request.zoom, request.engine, stop),
+                {}};
     if (source.unhide)
         return decodeUnhidden(request, stop);
     const std::optional<PictureFile> file = readPictureFile(source.nativePath);
     if (!file)
         return {};
-    return {decodeBytes(file->bytes, request.view, request.devicePixelRatio, request.zoom, stop), file->version};
+    return {decodeBytes(file->bytes, request.view, request.devicePixelRatio, request.zoom, request.engine, stop),
+            file->version};
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/formats/picture_formats.h"
 #include "core/preview/page_picture.h"
 
 #include <QByteArray>
@@ -73,6 +74,8 @@ struct PagePictureRequest {
     QSize view;
     qreal devicePixelRatio = 1;
     PageZoom zoom;
+    // Without the engine, every picture of the table that Qt reads is drawn.
+    Engine engine = Engine::Present;
 };
 
 // Whether one decode serves both: the same file, drawn the same way.

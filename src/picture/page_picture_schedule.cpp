@@ -28,7 +28,7 @@ bool sameAsk(const PagePictureRequest& a, const PagePictureRequest& b)
 {
     return a.source.isPlainFile() && b.source.isPlainFile() && a.source.nativePath == b.source.nativePath
         && a.source.bitmap == b.source.bitmap && a.view == b.view
-        && qFuzzyCompare(a.devicePixelRatio, b.devicePixelRatio) && a.zoom == b.zoom;
+        && qFuzzyCompare(a.devicePixelRatio, b.devicePixelRatio) && a.zoom == b.zoom && a.engine == b.engine;
 }
 
 void PagePictureSchedule::load(Request request)

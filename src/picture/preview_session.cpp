@@ -21,9 +21,11 @@ namespace {
 
 const QUrl kBlank(QStringLiteral("about:blank"));
 
-PreviewKind kindOf(const QByteArray& path)
+// What shows on the picture page or the bitmap view, and so can be hidden,
+// read ahead or peeked at.
+bool isPicture(PreviewKind kind)
 {
-    return previewKindFor(displayText(path));
+    return kind == PreviewKind::Bitmap || kind == PreviewKind::PicturePage;
 }
 
 } // namespace
@@ -34,10 +36,11 @@ PreviewSession::PreviewSession(std::function<PreviewViews()> views, QObject* par
 }
 
 PreviewSession::PreviewSession(std::function<PreviewViews()> views, std::unique_ptr<FileClock> clock, Look look,
-                               std::chrono::milliseconds patience, QObject* parent)
+                               std::chrono::milliseconds patience, QObject* parent, Engine engine)
     : QObject(parent)
     , views_(std::move(views))
     , look_(std::move(look))
+    , engine_(engine)
     , looks_(new LatestCall(this, patience))
     , loader_(clock ? new PagePictureLoader(std::move(clock), this) : new PagePictureLoader(this))
 {
@@ -46,6 +49,11 @@ PreviewSession::PreviewSession(std::function<PreviewViews()> views, std::unique_
 }
 
 PreviewSession::~PreviewSession() = default;
+
+PreviewKind PreviewSession::kindOf(const QByteArray& path) const
+{
+    return previewKindFor(displayText(path), engine_);
+}
 
 FileLook PreviewSession::lookAt(const QByteArray& nativePath)
 {
@@ -84,7 +92,7 @@ void PreviewSession::showLookedAt(const QByteArray& path, const FileLook& file, 
     const PreviewKind kind = kindOf(path);
     // While hidden pictures are browsed, one shows as it was before it was
     // hidden; what the engine shows is shown as it is.
-    if (context.showsHiddenAsItWas && kind != PreviewKind::Engine) {
+    if (context.showsHiddenAsItWas && isPicture(kind)) {
         showHiddenAsItWas(path, context);
         return;
     }
@@ -111,6 +119,17 @@ void PreviewSession::showFile(const QByteArray& path, PreviewKind kind, const st
             showRefusal(*refusal);
         else
             showInEngine(fileUrlOf(path));
+        return;
+    case PreviewKind::Text:
+    case PreviewKind::PageWithoutEngine:
+        if (refusal)
+            showRefusal(*refusal);
+        else
+            showDocument(path, kind == PreviewKind::Text ? PreviewShown::Kind::Text
+                                                         : PreviewShown::Kind::PageWithoutEngine);
+        return;
+    case PreviewKind::Unshown:
+        showRefusal(refusal ? reasonText(*refusal) : whyUnshownWithoutEngine());
         return;
     }
 }
@@ -176,7 +195,7 @@ void PreviewSession::showBitmap(const PagePictureSource& source, const PageZoom&
     zoom_ = zoom;
     const PreviewViews views = views_();
     if (const std::optional<DecodedPagePicture> ready
-        = loader_->load({ticket, source, views.bitmapPreview, views.devicePixelRatio, zoom}, kQuickDecode)) {
+        = loader_->load({ticket, source, views.bitmapPreview, views.devicePixelRatio, zoom, engine_}, kQuickDecode)) {
         showDecoded(ticket, *ready);
         return;
     }
@@ -199,7 +218,7 @@ void PreviewSession::showPicturePage(const QUrl& address, const PagePictureSourc
     zoom_ = zoom;
     const PreviewViews views = views_();
     if (const std::optional<DecodedPagePicture> ready
-        = loader_->load({ticket, source, views.page, views.devicePixelRatio, zoom}, kQuickDecode)) {
+        = loader_->load({ticket, source, views.page, views.devicePixelRatio, zoom, engine_}, kQuickDecode)) {
         showDecoded(ticket, *ready);
         return;
     }
@@ -215,11 +234,50 @@ void PreviewSession::showInEngine(const QUrl& file)
 
 void PreviewSession::showRefusal(const FileError& refusal)
 {
+    showRefusal(reasonText(refusal));
+}
+
+void PreviewSession::showRefusal(const QString& reason)
+{
     leave();
     loader_->dropLoad();
-    const QString reason = reasonText(refusal);
-    publish({.kind = PreviewShown::Kind::Refusal, .pageText = buildRefusalPage(reason), .url = kBlank,
-             .reason = reason});
+    const PreviewShown::Kind kind
+        = engine_ == Engine::Present ? PreviewShown::Kind::Refusal : PreviewShown::Kind::PageWithoutEngine;
+    publish({.kind = kind, .pageText = buildRefusalPage(reason), .url = kBlank, .reason = reason});
+}
+
+// Read within a frame it shows at once; otherwise the view stands empty
+// until it comes, and one the user has moved past is dropped.
+void PreviewSession::showDocument(const QByteArray& path, PreviewShown::Kind kind)
+{
+    loader_->dropLoad();
+    const std::optional<FileResult<TextFileStart>> read = documentReads()->ask<FileResult<TextFileStart>>(
+        [path] { return readTextFile(toFsPath(path), kShownTextBytes); },
+        [this, kind](const FileResult<TextFileStart>& late) { showDocumentRead(kind, late); });
+    if (!read) {
+        publish({.kind = kind, .ready = false});
+        return;
+    }
+    showDocumentRead(kind, *read);
+}
+
+void PreviewSession::showDocumentRead(PreviewShown::Kind kind, const FileResult<TextFileStart>& read)
+{
+    if (!read) {
+        showRefusal(read.error());
+        return;
+    }
+    if (kind == PreviewShown::Kind::Text)
+        publish({.kind = kind, .text = read->decoded.text});
+    else
+        publish({.kind = kind, .pageText = read->decoded.text});
+}
+
+LatestCall* PreviewSession::documentReads()
+{
+    if (!documentReads_)
+        documentReads_ = new LatestCall(this, kQuickDecode);
+    return documentReads_;
 }
 
 void PreviewSession::showBlank()
@@ -275,12 +333,16 @@ void PreviewSession::readAhead(const QByteArray& shown, const PreviewContext& co
     switch (kindOf(next)) {
     case PreviewKind::Bitmap:
         loader_->readAhead({0, PagePictureSource::file(next).asBitmap(), views.bitmapPreview,
-                            views.devicePixelRatio, context.zoom});
+                            views.devicePixelRatio, context.zoom, engine_});
         return;
     case PreviewKind::PicturePage:
-        loader_->readAhead({0, PagePictureSource::file(next), views.page, views.devicePixelRatio, context.zoom});
+        loader_->readAhead(
+            {0, PagePictureSource::file(next), views.page, views.devicePixelRatio, context.zoom, engine_});
         return;
     case PreviewKind::Engine:
+    case PreviewKind::Text:
+    case PreviewKind::PageWithoutEngine:
+    case PreviewKind::Unshown:
         return;
     }
 }
@@ -295,11 +357,14 @@ QUrl PreviewSession::newHeldAddress()
     return QUrl(QString::fromLatin1(kMemoryScheme) + QStringLiteral(":/%1").arg(++heldAddresses_));
 }
 
-// The picture held for a peek goes once another file is asked for.
+// The picture held for a peek goes once another file is asked for, and a
+// text file's read under way is no longer shown.
 void PreviewSession::leave()
 {
     wanted_ = 0;
     held_ = QByteArray();
+    if (documentReads_)
+        documentReads_->dropPending();
 }
 
 void PreviewSession::publish(PreviewShown shown)

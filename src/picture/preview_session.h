@@ -3,6 +3,7 @@
 #include "core/fs/file_error.h"
 #include "core/formats/picture_formats.h"
 #include "core/preview/page_picture.h"
+#include "core/text/file_text.h"
 #include "picture/page_picture_request.h"
 
 #include <QByteArray>
@@ -55,10 +56,15 @@ struct PreviewShown {
         EnginePage, // the engine: the page `pageText` on `url`, which may read the picture at `address`
         EngineFile, // the engine: the outside file at `url`
         Refusal, // the engine: the page `pageText`, which says `reason`: why the file is not shown
+        // Without the engine:
+        Text, // the text view: `text`, a text file's start
+        // Qt's rich text draws the page `pageText`, an HTML file's, or one
+        // that says `reason`: why the file is not shown
+        PageWithoutEngine,
     };
     Kind kind = Kind::Blank;
-    // A bitmap or a picture page's picture still being decoded: the view
-    // stands empty until it comes.
+    // A bitmap or a picture page's picture still being decoded, or a text or
+    // HTML file still being read: the view stands empty until it comes.
     bool ready = true;
     DecodedPagePicture picture{};
     PageZoom zoom{};
@@ -67,6 +73,7 @@ struct PreviewShown {
     QUrl address{};
     QByteArray held{}; // the picture's bytes at `address`, held in memory; empty for a file
     QString reason{};
+    QString text{};
 };
 
 // The one owner of what the preview shows. It takes what the window knows
@@ -76,7 +83,10 @@ struct PreviewShown {
 // thread first, decodes through the picture loader, reads ahead the next row,
 // and hands out each value only while it is the one asked for last. The
 // window's thread waits no longer than a moment for the file system and a
-// frame for a picture; what comes later comes by `changed`.
+// frame for a picture or a text file's start; what comes later comes by
+// `changed`. Where the build has no engine (Windows), the picture page draws
+// every picture Qt reads, text and HTML files are read for the views that
+// draw them, and any other file gets the page that says why it is not shown.
 class PreviewSession : public QObject {
     Q_OBJECT
 public:
@@ -86,9 +96,10 @@ public:
     // `views` tells the views' sizes whenever a picture is asked for.
     explicit PreviewSession(std::function<PreviewViews()> views, QObject* parent = nullptr);
     // Reads files' versions from `clock` and looks at files with `look`,
-    // waiting `patience` for each look.
+    // waiting `patience` for each look; shows files as a build with or
+    // without the engine does.
     PreviewSession(std::function<PreviewViews()> views, std::unique_ptr<FileClock> clock, Look look,
-                   std::chrono::milliseconds patience, QObject* parent);
+                   std::chrono::milliseconds patience, QObject* parent, Engine engine = kBuildsEngine);
     ~PreviewSession() override;
 
     // A file as a click looks at it: a regular file, judged by its name
@@ -139,6 +150,12 @@ private:
     void showPicturePage(const QUrl& address, const PagePictureSource& source, const PreviewContext& context);
     void showInEngine(const QUrl& file);
     void showRefusal(const FileError& refusal);
+    void showRefusal(const QString& reason);
+    // A text or HTML file's start, read off the window's thread.
+    void showDocument(const QByteArray& path, PreviewShown::Kind kind);
+    void showDocumentRead(PreviewShown::Kind kind, const FileResult<TextFileStart>& read);
+    LatestCall* documentReads();
+    PreviewKind kindOf(const QByteArray& path) const;
     void readAhead(const QByteArray& shown, const PreviewContext& context);
     void showDecoded(quint64 ticket, const DecodedPagePicture& picture);
     void showPicture(const DecodedPagePicture& picture);
@@ -151,7 +168,9 @@ private:
 
     std::function<PreviewViews()> views_;
     Look look_;
+    Engine engine_;
     LatestCall* looks_;
+    LatestCall* documentReads_ = nullptr; // made on first need
     PagePictureLoader* loader_;
     PreviewShown shown_;
     quint64 wanted_ = 0; // the ticket of the picture asked for last; 0 when none

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace vexilo {
@@ -67,7 +68,7 @@ TEST(PictureFormats, QtNamesAreTakenInAnyCase)
 {
     ASSERT_NE(formatOfQtName("JPG"), nullptr);
     EXPECT_EQ(formatOfQtName("JPG")->name, "JPEG");
-    EXPECT_EQ(formatOfQtName("svg"), nullptr);
+    EXPECT_EQ(formatOfQtName("xpm"), nullptr); // Qt reads it; no row has it
     EXPECT_EQ(formatOfQtName(""), nullptr);
 }
 
@@ -82,6 +83,36 @@ TEST(PictureFormats, TheHelpAndTheFiltersNameTheirRows)
     EXPECT_EQ(previewKindOf(".webp"), PreviewKind::Engine);
     EXPECT_EQ(previewKindOf(".txt"), PreviewKind::Engine);
     EXPECT_EQ(previewKindOf(""), PreviewKind::Engine);
+}
+
+// Without the engine (Windows) a picture the plugins read goes to the picture
+// page, text and HTML to views of their own, anything else nowhere; with it
+// (Linux) each of them stays with the engine.
+TEST(PictureFormats, WithoutTheEngineEachFileHasAViewOfQtsOwnOrNone)
+{
+    const std::tuple<std::string_view, PreviewKind, PreviewKind> cases[] = {
+        {".jpg", PreviewKind::PicturePage, PreviewKind::PicturePage},
+        {".bmp", PreviewKind::Bitmap, PreviewKind::Bitmap},
+        {".webp", PreviewKind::Engine, PreviewKind::PicturePage},
+        {".tif", PreviewKind::Engine, PreviewKind::PicturePage},
+        {".tiff", PreviewKind::Engine, PreviewKind::PicturePage},
+        {".ico", PreviewKind::Engine, PreviewKind::PicturePage},
+        {".svg", PreviewKind::Engine, PreviewKind::PicturePage},
+        {".avif", PreviewKind::Engine, PreviewKind::Unshown},
+        {".txt", PreviewKind::Engine, PreviewKind::Text},
+        {".lrc", PreviewKind::Engine, PreviewKind::Text},
+        {".html", PreviewKind::Engine, PreviewKind::PageWithoutEngine},
+        {".htm", PreviewKind::Engine, PreviewKind::PageWithoutEngine},
+        {".mp4", PreviewKind::Engine, PreviewKind::Unshown},
+        {"", PreviewKind::Engine, PreviewKind::Unshown},
+    };
+    for (const auto& [extension, withEngine, withoutEngine] : cases) {
+        EXPECT_EQ(previewKindOf(extension, Engine::Present), withEngine) << extension;
+        EXPECT_EQ(previewKindOf(extension, Engine::Absent), withoutEngine) << extension;
+    }
+    EXPECT_EQ(picturesDrawnWithoutEngine(), "JPEG、GIF、PNG、BMP、WebP、TIFF、ICO 和 SVG");
+    // The documents are no pictures: the help and the filters leave them out.
+    EXPECT_EQ(padlockFormatNames(), "JPEG, GIF, PNG, BMP, WebP and TIFF");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Preview rules without widgets: where the bitmap goes, the page the browser
 // shows for a picture, and which preview a file gets.
 
+#include "core/preview/engine_formats.h"
 #include "core/preview/page_builder.h"
 #include "core/preview/page_picture.h"
 #include "core/preview/placement.h"
@@ -16,6 +17,7 @@
 
 #include <climits>
 #include <optional>
+#include <tuple>
 
 namespace vexilo {
 namespace {
@@ -240,6 +242,33 @@ TEST(PreviewKind, ByLowerCaseExtensionOfTheLastComponent)
     };
     for (const auto& [path, kind] : cases)
         EXPECT_EQ(previewKindFor(QString::fromUtf8(path)), kind) << path;
+}
+
+// A picture met in a picture page shows as the engine's page shows it: the
+// picture page draws only what the engine would; without the engine, every
+// picture of the table that Qt reads, and none is left to an engine.
+TEST(PreviewKind, ThePictureInAPageIsDrawnAsTheEngineDrawsItOrWhateverQtReadsWithoutIt)
+{
+    const std::tuple<const char*, bool, bool> cases[] = {
+        {"jpeg", true, true}, {"png", true, true}, {"webp", true, true}, {"ico", true, true},
+        {"tiff", false, true}, {"svg", false, true}, {"xpm", false, false}, {"", false, false},
+    };
+    for (const auto& [qtName, withEngine, withoutEngine] : cases) {
+        EXPECT_EQ(pageShowsFormat(qtName, Engine::Present), withEngine) << qtName;
+        EXPECT_EQ(pageShowsFormat(qtName, Engine::Absent), withoutEngine) << qtName;
+    }
+    const QByteArray avif("\0\0\0\x1C" "ftypavif", 12);
+    EXPECT_TRUE(looksLikeEngineOnlyPicture(avif, Engine::Present));
+    EXPECT_FALSE(looksLikeEngineOnlyPicture(avif, Engine::Absent));
+}
+
+TEST(PreviewKind, WithoutTheEngineTheReasonNamesWhatIsShown)
+{
+    EXPECT_EQ(previewKindFor(QStringLiteral("/p/说明.TXT"), Engine::Absent), PreviewKind::Text);
+    EXPECT_EQ(previewKindFor(QStringLiteral("/p/说明.TXT")), PreviewKind::Engine);
+    EXPECT_EQ(whyUnshownWithoutEngine(),
+              QStringLiteral("Windows 版暂不含浏览器组件，只预览图片（JPEG、GIF、PNG、BMP、WebP、TIFF、ICO 和 SVG）、"
+                             "文本文件和 HTML 网页"));
 }
 
 TEST(PreviewKind, LowerExtension)

@@ -8,8 +8,10 @@
 #include "core/fs/native_file.h"
 #include "core/listing/native_path.h"
 #include "core/preview/page_builder.h"
+#include "core/preview/preview_kind.h"
 #include "picture/page_picture_loader.h"
 #include "picture/preview_session.h"
+#include "support/svg_pictures.h"
 #include "support/ui_support.h"
 
 #include <QDir>
@@ -121,6 +123,8 @@ private slots:
     void init();
     void eachFileShowsAsTheTableOfFormatsSays_data();
     void eachFileShowsAsTheTableOfFormatsSays();
+    void withoutTheEngineEachFileShowsInAViewOfQtsOwn_data();
+    void withoutTheEngineEachFileShowsInAViewOfQtsOwn();
     void aLateLookForAnEarlierClickIsDropped_data();
     void aLateLookForAnEarlierClickIsDropped();
     void aKeptPictureWaitsForItsLookWithoutHoldingTheCaller();
@@ -200,6 +204,88 @@ void TestPreviewSession::eachFileShowsAsTheTableOfFormatsSays()
     for (const char* nothing : {"gone.png", "fifo.png"})
         QVERIFY(!session.show(native(path(QString::fromLatin1(nothing))), [] { return PreviewContext(); }));
     QCOMPARE(int(session.shown().kind), kind);
+}
+
+// As the Windows build shows files, with no engine to hand any to: Qt's own
+// readers draw the pictures (this machine's Qt has no WebP or TIFF plugin:
+// such a file shows the broken mark, never an engine's page), text and HTML
+// are read for views of their own, anything else gets the page that says why.
+void TestPreviewSession::withoutTheEngineEachFileShowsInAViewOfQtsOwn_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QSize>("drawn"); // a picture page's picture as drawn; empty for the broken mark
+    QTest::addColumn<QString>("said"); // the text, the page's or the reason shown
+    const QString why = whyUnshownWithoutEngine();
+    QTest::newRow("SVG") << QStringLiteral("shapes.svg") << int(Kind::PicturePage) << QSize(120, 80) << QString();
+    QTest::newRow("ICO") << QStringLiteral("a.ico") << int(Kind::PicturePage) << QSize(32, 32) << QString();
+    QTest::newRow("a PNG named JPEG") << QStringLiteral("png.jpg") << int(Kind::PicturePage) << QSize(30, 20)
+                                      << QString();
+    QTest::newRow("TIFF, no plugin") << QStringLiteral("a.tif") << int(Kind::PicturePage) << QSize() << QString();
+    QTest::newRow("WebP, no plugin") << QStringLiteral("a.webp") << int(Kind::PicturePage) << QSize() << QString();
+    QTest::newRow("AVIF named JPEG") << QStringLiteral("avif.jpg") << int(Kind::PicturePage) << QSize() << QString();
+    QTest::newRow("bitmap") << QStringLiteral("a.bmp") << int(Kind::Bitmap) << QSize(30, 20) << QString();
+    QTest::newRow("GBK text") << QStringLiteral("旧文件.txt") << int(Kind::Text) << QSize()
+                              << QStringLiteral("你好，世界\n");
+    QTest::newRow("HTML") << QStringLiteral("page.html") << int(Kind::PageWithoutEngine) << QSize()
+                          << QStringLiteral("<p>网页</p>");
+    QTest::newRow("AVIF") << QStringLiteral("a.avif") << int(Kind::PageWithoutEngine) << QSize() << why;
+    QTest::newRow("video") << QStringLiteral("a.mp4") << int(Kind::PageWithoutEngine) << QSize() << why;
+    QTest::newRow("no extension") << QStringLiteral("README") << int(Kind::PageWithoutEngine) << QSize() << why;
+    // Refused as the engine's host would refuse it, and said so on Qt's page.
+    QTest::newRow("a kernel file") << QStringLiteral("/proc/self/status") << int(Kind::PageWithoutEngine) << QSize()
+                                   << QStringLiteral("内核文件系统");
+}
+
+void TestPreviewSession::withoutTheEngineEachFileShowsInAViewOfQtsOwn()
+{
+    QFETCH(QString, name);
+    QFETCH(int, kind);
+    QFETCH(QSize, drawn);
+    QFETCH(QString, said);
+    writeFile(path(QStringLiteral("shapes.svg")), shapesSvg());
+    writePictureAt(native(path(QStringLiteral("a.ico"))), "ico", 32, 32);
+    writePictureAt(native(path(QStringLiteral("png.jpg"))), "png", 30, 20);
+    writePicture(path(QStringLiteral("a.bmp")), 30, 20);
+    writeFile(path(QStringLiteral("a.tif")), QByteArray("II*\0\x08\0\0\0", 8));
+    writeFile(path(QStringLiteral("a.webp")), QByteArray("RIFF\0\0\0\0WEBPVP8 ", 16));
+    const QByteArray avif("\0\0\0\x1C" "ftypavif", 12);
+    writeFile(path(QStringLiteral("avif.jpg")), avif);
+    writeFile(path(QStringLiteral("a.avif")), avif);
+    writeFile(path(QStringLiteral("旧文件.txt")), "\xC4\xE3\xBA\xC3\xA3\xAC\xCA\xC0\xBD\xE7\n"); // GBK
+    writeFile(path(QStringLiteral("page.html")), "<p>\xE7\xBD\x91\xE9\xA1\xB5</p>"); // UTF-8
+    writeFile(path(QStringLiteral("a.mp4")), "not a picture");
+    writeFile(path(QStringLiteral("README")), "plain text");
+    PreviewSession session([] { return kViews; }, nullptr, &PreviewSession::lookAt, 30ms, nullptr, Engine::Absent);
+
+    // At 200 %: a drawing is drawn at the size shown, not scaled up after.
+    const QString folder = folder_->path();
+    QVERIFY(session.show(native(path(name)), [folder] {
+        PreviewContext context = contextIn(folder);
+        context.zoom = {false, 200, 200};
+        return context;
+    }));
+    QVERIFY(QTest::qWaitFor([&] { return session.shown().ready; }, 10000));
+    const PreviewShown& shown = session.shown();
+    QCOMPARE(int(shown.kind), kind);
+    if (kind == int(Kind::PicturePage)) {
+        QCOMPARE(shown.picture.kind,
+                 drawn.isEmpty() ? DecodedPagePicture::Kind::Broken : DecodedPagePicture::Kind::Picture);
+        QCOMPARE(shown.picture.natural, drawn);
+        if (name.endsWith(QLatin1String(".svg")))
+            QCOMPARE(shown.picture.frame.size(), drawn * 2);
+    }
+    if (kind == int(Kind::Text))
+        QCOMPARE(shown.text, said);
+    if (kind == int(Kind::PageWithoutEngine) && said.startsWith(u'<')) {
+        QCOMPARE(shown.pageText, said);
+        QVERIFY(shown.reason.isEmpty());
+    } else if (kind == int(Kind::PageWithoutEngine)) {
+        QVERIFY2(shown.reason.contains(said), qPrintable(shown.reason));
+        QVERIFY2(shown.pageText.contains(shown.reason.toHtmlEscaped()), qPrintable(shown.pageText));
+    }
+    // Nothing of it goes to an engine.
+    QVERIFY(shown.url.isEmpty() || shown.url == QUrl(QStringLiteral("about:blank")));
 }
 
 // A click whose look is slow, and another as its answer comes: the second

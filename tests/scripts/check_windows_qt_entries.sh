@@ -4,7 +4,8 @@
 # names the Debian source and version the host has and the recipe the
 # script has now; the stampless qtbase of 6393fe4 only while qtbase's recipe
 # is still that one; what --archive writes is taken again; a module stands
-# on its qtbase's recipe. Usage: check_windows_qt_entries.sh CHECKOUT
+# on its qtbase's recipe, and the port of Qt SVG 5.15.8 on its patch, taken
+# only where qtsvg itself is not. Usage: check_windows_qt_entries.sh CHECKOUT
 set -euo pipefail
 checkout=$1
 work=$(mktemp -d)
@@ -16,6 +17,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 mkdir -p "$work/repo/scripts" "$work/repo/cmake"
 cp "$checkout"/scripts/windows-qt.sh "$checkout"/scripts/deb_src_entries.py "$checkout"/scripts/install-missing.sh \
   "$work/repo/scripts/"
+cp -r "$checkout"/scripts/windows-qt "$work/repo/scripts/"
 script=$work/repo/scripts/windows-qt.sh
 
 version() { dpkg-query -W -f='${Version}' "$1" | sed 's/+b[0-9]*$//'; }
@@ -95,6 +97,24 @@ take "$work/old.tar.xz:$work/module.tar.xz"
 expect_ready "" "both after qtbase's recipe changed"
 expect_said "its stamp names no recipe, and the recipe is no longer 6393fe4's" "stampless qtbase, recipe changed"
 expect_said "$imageformats in $work/module.tar.xz is not taken: it was built by another recipe" "module on the old qtbase"
+
+# The port of Qt SVG 5.15.8 stands on its patch: a changed patch is another
+# recipe. The port is not taken where qtsvg itself is there.
+svg5_version=$(apt-cache policy libqt5svg5-dev | sed -n 's/^ *Candidate: //p' | sed 's/+b[0-9]*$//')
+svg5=qtsvg-opensource-src-$svg5_version-ported-to-qt6.4-mingw64
+svg6_version=$(apt-cache policy qt6-svg-dev | sed -n 's/^ *Candidate: //p' | sed 's/+b[0-9]*$//')
+svg6=qt6-svg-$svg6_version-mingw64
+sed -i 's/^-DQT_FEATURE_sql=ON$/-DQT_FEATURE_sql=OFF/' "$script"
+entry_archive "$work/svg5.tar.xz" "$svg5" "$(stamp_of qtsvg-opensource-src "$svg5_version" qtsvg-5.15.8-ported)"
+take "$work/old.tar.xz:$work/svg5.tar.xz"
+expect_ready "qtbase qtsvg-5.15.8-ported" "the port by its patch"
+entry_archive "$work/svg6.tar.xz" "$svg6" "$(stamp_of qt6-svg "$svg6_version" qtsvg)"
+take "$work/old.tar.xz:$work/svg6.tar.xz:$work/svg5.tar.xz"
+expect_ready "qtbase qtsvg" "qtsvg's own source before the port"
+echo "another line" >>"$work/repo/scripts/windows-qt/qtsvg-5.15.8-on-qt-6.4.patch"
+take "$work/old.tar.xz:$work/svg5.tar.xz"
+expect_ready "qtbase" "the port after its patch changed"
+expect_said "$svg5 in $work/svg5.tar.xz is not taken: it was built by another recipe" "the port, patch changed"
 
 if [ "$failures" -eq 0 ]; then
   echo "windows-qt.sh entries: all cases passed"

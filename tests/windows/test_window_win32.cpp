@@ -1,12 +1,20 @@
 // The window on Windows (cross-built, run under Wine): it opens where a
 // Windows path says, lists the drives, draws a bitmap and a JPEG, a CMYK
 // JPEG through its profile as Linux does, reads the picture formats of the
-// plugins linked, keeps Chinese names through to the file, hides a file with
-// the padlock, and says why a read-only file cannot be changed.
+// plugins linked and draws an SVG as Linux does, draws an SVG, a WebP, a
+// TIFF and an ICO clicked in the list on the picture page, shows a GBK text
+// file as Chinese text and an HTML page without its script or a picture from
+// elsewhere, says why another file shows nothing, keeps Chinese names
+// through to the file, hides a file with the padlock, and says why a
+// read-only file cannot be changed.
 
 #include "ui/app/application.h"
 #include "ui/listing/drive_combo_box.h"
 #include "ui/listing/file_list_box.h"
+#include "core/text/file_text.h"
+#include "core/preview/preview_kind.h"
+#include "ui/listing/filter_combo_box.h"
+#include "ui/preview/document_view.h"
 #include "ui/preview/picture_box.h"
 #include "ui/preview/picture_page.h"
 #include "ui/preview/browser_view.h"
@@ -16,6 +24,7 @@
 #include "ui/window/preview_pane.h"
 #include "ui/window/settings_panel.h"
 #include "ui/controls/spin_edit.h"
+#include "support/svg_pictures.h"
 #include "support/ui_support.h"
 #ifdef VEXILO_CMYK_PROFILES
 #include "support/colour_pictures.h"
@@ -27,6 +36,9 @@
 #include <QFileInfo>
 #include <QAction>
 #include <QCheckBox>
+#include <QDesktopServices>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
@@ -76,6 +88,12 @@ private slots:
     void drawsAJpegOnThePicturePage();
     void drawsACmykJpegThroughItsProfileAsLinuxDoes();
     void picturePluginsReadTheirFormats();
+    void svgIsDrawnAsLinuxDrawsIt();
+    void pluginPicturesAreDrawnOnThePicturePage_data();
+    void pluginPicturesAreDrawnOnThePicturePage();
+    void gbkTextFileIsShownAsChineseText();
+    void htmlPageRunsNoScriptAndDrawsNoPictureFromElsewhere();
+    void anotherFileSaysWhyNothingIsShown();
     void padlockHidesAndShowsAgain();
     void hiddenPictureIsPeekedAtAndBrowsedUnchanged();
     void bitmapFollowsTheZoomSettings();
@@ -86,6 +104,12 @@ private:
     QString at(const QString& name) const { return dir_->path() + u'/' + name; }
     FileListBox* list() const { return form_->browser()->fileList(); }
     QString currentName() const;
+    // A window on every file of the folder as it is now.
+    void listAllFiles();
+    // The same, with `name` clicked.
+    [[nodiscard]] bool clickInAllFiles(const QString& name);
+    // The document view once it shows what was clicked; null if it never does.
+    DocumentView* shownDocument() const;
 
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<MainWindow> form_;
@@ -114,6 +138,31 @@ QString TestWindowWin32::currentName() const
 {
     const int row = list()->currentItem();
     return row < 0 ? QString() : QFileInfo(QString::fromUtf8(list()->itemPath(row))).fileName();
+}
+
+void TestWindowWin32::listAllFiles()
+{
+    form_ = makeForm(dir_->path());
+    FilterComboBox* filter = form_->browser()->filterPicker();
+    filter->setCurrentIndex(2);
+    list()->setMask(filter->mask());
+}
+
+bool TestWindowWin32::clickInAllFiles(const QString& name)
+{
+    if (form_->browser()->filterPicker()->currentIndex() != 2)
+        listAllFiles();
+    if (!QTest::qWaitFor([&] { return rowOf(*list(), name) >= 0; }, 5000))
+        return false;
+    return clickItem(*list(), name);
+}
+
+DocumentView* TestWindowWin32::shownDocument() const
+{
+    const BrowserView* browser = form_->preview()->browserView();
+    if (!QTest::qWaitFor([&] { return browser->documentView() && browser->documentView()->isVisible(); }, 5000))
+        return nullptr;
+    return browser->documentView();
 }
 
 void TestWindowWin32::opensOnTheFileAWindowsPathNames()
@@ -216,6 +265,156 @@ void TestWindowWin32::picturePluginsReadTheirFormats()
         QVERIFY2(back.loadFromData(bytes, format.constData()), format.constData());
         QVERIFY2(near(back.pixel(4, 4), kBitmapColour, 2), format.constData());
     }
+}
+
+void TestWindowWin32::svgIsDrawnAsLinuxDrawsIt()
+{
+    if (!QStringLiteral(VEXILO_WINDOWS_PICTURE_FORMATS).split(u',').contains(QStringLiteral("svg")))
+        QSKIP("built without Qt SVG (scripts/windows-qt.sh builds it)");
+    QString error;
+    const QImage drawn = drawnSvg(shapesSvg(), kShapesSvgDrawnSize, &error);
+    QVERIFY2(!drawn.isNull(), qPrintable(error));
+    QCOMPARE(drawn.size(), kShapesSvgDrawnSize);
+    // A level or two: another compiler's rounding of the same arithmetic.
+    const QStringList unlike = pixelsUnlikeLinux(drawn, 2);
+    QVERIFY2(unlike.isEmpty(), qPrintable(unlike.join(QStringLiteral("; "))));
+}
+
+// Clicked in the list, each is drawn where the picture page puts it, as a
+// JPEG is: the SVG at 200 % as Debian's Qt SVG draws it on Linux, on the
+// page's white; the others' two halves in their colours.
+void TestWindowWin32::pluginPicturesAreDrawnOnThePicturePage_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("tolerance"); // levels
+    // Another compiler's rounding of the same arithmetic, and the blend on white.
+    QTest::newRow("SVG") << QStringLiteral("svg") << 3;
+    // Written at its best quality, a flat colour comes back within a level or two.
+    QTest::newRow("WebP") << QStringLiteral("webp") << 3;
+    QTest::newRow("TIFF") << QStringLiteral("tiff") << 0;
+    QTest::newRow("ICO") << QStringLiteral("ico") << 0;
+}
+
+void TestWindowWin32::pluginPicturesAreDrawnOnThePicturePage()
+{
+    QFETCH(QString, format);
+    QFETCH(int, tolerance);
+    if (!QStringLiteral(VEXILO_WINDOWS_PICTURE_FORMATS).split(u',').contains(format))
+        QSKIP("built without its plugin (scripts/windows-qt.sh builds it)");
+    const QString name = QStringLiteral("图.") + format;
+    const QSize halves(48, 32);
+    if (format == QLatin1String("svg")) {
+        writeFile(at(name), shapesSvg());
+    } else {
+        QImage picture(halves, QImage::Format_RGB32);
+        picture.fill(kBitmapColour);
+        for (int y = 0; y < halves.height(); ++y)
+            for (int x = halves.width() / 2; x < halves.width(); ++x)
+                picture.setPixelColor(x, y, kJpegColour);
+        QImageWriter writer(at(name), format.toLatin1());
+        writer.setQuality(100);
+        QVERIFY2(writer.write(picture), qPrintable(writer.errorString()));
+    }
+    listAllFiles();
+    form_->settings()->horizontalZoom()->setText(QStringLiteral("200"));
+    QVERIFY(clickInAllFiles(name));
+    PicturePage* page = form_->preview()->browserView()->picturePage();
+    QTRY_COMPARE(page->shows(), PicturePage::Shows::Picture);
+    QVERIFY(form_->preview()->browserView()->showsPicturePage());
+    const QImage shown = grabbed(page->viewport());
+    const QRect picture = page->pageLayout().picture.translated(-page->scrolled());
+    QStringList unlike;
+    const auto compare = [&](const char* what, QPoint at, const QColor& expected) {
+        const QRgb pixel = shown.pixel(picture.topLeft() + at);
+        if (!near(pixel, expected, tolerance))
+            unlike << QStringLiteral("%1: %2 drawn, %3 expected")
+                          .arg(QString::fromLatin1(what), QColor(pixel).name(), expected.name());
+    };
+    if (format == QLatin1String("svg")) {
+        QCOMPARE(picture.size(), kShapesSvgDrawnSize);
+        for (const SvgPixel& pixel : shapesSvgAsLinuxDrawsIt()) {
+            // On the page's white, as the table's colour lies over it.
+            const QColor over = QColor::fromRgba(pixel.drawn);
+            const auto onWhite = [&](int channel) { return (channel * over.alpha() + 255 * (255 - over.alpha())) / 255; };
+            compare(pixel.what, pixel.at, QColor(onWhite(over.red()), onWhite(over.green()), onWhite(over.blue())));
+        }
+    } else {
+        QCOMPARE(picture.size(), halves * 2);
+        compare("left half", {halves.width() / 2, halves.height()}, kBitmapColour);
+        compare("right half", {halves.width() * 3 / 2, halves.height()}, kJpegColour);
+    }
+    QVERIFY2(unlike.isEmpty(), qPrintable(unlike.join(QStringLiteral("; "))));
+}
+
+void TestWindowWin32::gbkTextFileIsShownAsChineseText()
+{
+    // "你好，世界" in GBK, as an older Chinese Windows wrote it.
+    const QString file = at(QStringLiteral("旧文件.txt"));
+    writeFile(file, QByteArray("\xC4\xE3\xBA\xC3\xA3\xAC\xCA\xC0\xBD\xE7\r\n"));
+    const FileResult<TextFileStart> read = readTextFile(file.toStdWString(), kShownTextBytes);
+    QVERIFY2(read, read ? "" : read.error().message().c_str());
+    QCOMPARE(read->decoded.encoding, TextEncoding::Gb18030);
+    // Clicked in the list.
+    QVERIFY(clickInAllFiles(QStringLiteral("旧文件.txt")));
+    DocumentView* view = shownDocument();
+    QVERIFY(view);
+    QTRY_COMPARE(view->textView()->toPlainText(), QStringLiteral("你好，世界\n"));
+    QVERIFY(view->textView()->isVisible());
+    QVERIFY(!form_->preview()->browserView()->showsPicturePage());
+    // The next picture clicked takes its place.
+    QVERIFY(clickItem(*list(), QStringLiteral("b.jpg")));
+    QTRY_COMPARE(form_->preview()->browserView()->picturePage()->shows(), PicturePage::Shows::Picture);
+    QVERIFY(!view->isVisible());
+}
+
+void TestWindowWin32::htmlPageRunsNoScriptAndDrawsNoPictureFromElsewhere()
+{
+    // A picture in another folder, by a relative name, a file: address and
+    // its Windows path; a script that would change the page; a link.
+    QVERIFY(QDir(dir_->path()).mkpath(QStringLiteral("elsewhere")));
+    const QString picture = at(QStringLiteral("elsewhere/red.png"));
+    writeImage(picture, "PNG", {60, 60}, kBitmapColour);
+    const QString page = QStringLiteral(R"(<html><head>
+<script>document.getElementById("said").innerHTML = "脚本改过了";</script></head><body>
+<p id="said">原来的文字</p>
+<p><img src="elsewhere/red.png"> <img src="%1"> <img src="%2"></p>
+<p><a href="elsewhere/red.png">链接</a></p></body></html>)")
+                             .arg(QUrl::fromLocalFile(picture).toString(), QDir::toNativeSeparators(picture));
+    writeFile(at(QStringLiteral("page.html")), page.toUtf8());
+    const QString working = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir_->path()));
+    QVERIFY(clickInAllFiles(QStringLiteral("page.html")));
+    DocumentView* shownView = shownDocument();
+    QVERIFY(shownView);
+    DocumentView& view = *shownView;
+    QTRY_VERIFY(view.pageView()->isVisible());
+    const QString shown = view.pageView()->toPlainText();
+    QVERIFY2(shown.contains(QStringLiteral("原来的文字")) && !shown.contains(QStringLiteral("脚本改过了")),
+             qPrintable(shown));
+    QImage drawn = grabbed(form_->preview()->browserView());
+    int red = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            red += near(drawn.pixel(x, y), kBitmapColour, 30) ? 1 : 0;
+    QCOMPARE(red, 0);
+    // A click on the link goes nowhere.
+    QTextCursor link = view.pageView()->document()->find(QStringLiteral("链接"));
+    QVERIFY(!link.isNull());
+    link.setPosition(link.selectionStart() + 1);
+    QTest::mouseClick(view.pageView()->viewport(), Qt::LeftButton, {}, view.pageView()->cursorRect(link).center());
+    QCOMPARE(view.pageView()->toPlainText(), shown);
+    QDir::setCurrent(working);
+}
+
+void TestWindowWin32::anotherFileSaysWhyNothingIsShown()
+{
+    writeFile(at(QStringLiteral("片.mp4")), "not a picture");
+    QVERIFY(clickInAllFiles(QStringLiteral("片.mp4")));
+    DocumentView* view = shownDocument();
+    QVERIFY(view);
+    QTRY_VERIFY2(view->pageView()->toPlainText().contains(whyUnshownWithoutEngine()),
+                 qPrintable(view->pageView()->toPlainText()));
+    QVERIFY(view->pageView()->toPlainText().contains(QStringLiteral("SVG")));
 }
 
 void TestWindowWin32::padlockHidesAndShowsAgain()

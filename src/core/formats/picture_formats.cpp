@@ -100,19 +100,36 @@ constexpr std::array<std::string_view, 1> kIcoQt{"ico"};
 constexpr std::array<std::string_view, 1> kIcoExtensions{".ico"};
 constexpr std::array<std::string_view, 1> kAvifExtensions{".avif"};
 
+constexpr std::array<std::string_view, 1> kSvgQt{"svg"};
+constexpr std::array<std::string_view, 1> kSvgExtensions{".svg"};
+// Plain text that people keep in folders beside pictures: notes, logs,
+// settings, lyrics and subtitles.
+constexpr std::array<std::string_view, 16> kTextExtensions{
+    ".txt", ".text", ".log", ".ini", ".inf", ".cfg", ".conf", ".csv",
+    ".md", ".json", ".xml", ".nfo", ".srt", ".lrc", ".bat", ".cmd"};
+constexpr std::array<std::string_view, 2> kHtmlExtensions{".html", ".htm"};
+
+constexpr PreviewKind kPage = PreviewKind::PicturePage;
+constexpr PreviewKind kEngine = PreviewKind::Engine;
+
 // The one table. A new format is a row here, and its decoder where the
 // program draws it. A bitmap is decoded by the program's own decoder, the
 // others by Qt's readers with the program's corrections (src/picture).
-constexpr std::array<PictureFormat, 8> kFormats{{
-    // name   Qt's names  extensions        signature preview                   in a picture page     padlock
-    {"JPEG", kJpegQt, kJpegExtensions, isJpeg, PreviewKind::PicturePage, PageDecode::Program, true},
-    {"GIF", kGifQt, kGifExtensions, isGif, PreviewKind::PicturePage, PageDecode::Program, true},
-    {"PNG", kPngQt, kPngExtensions, isPng, PreviewKind::PicturePage, PageDecode::Program, true},
-    {"BMP", kBmpQt, kBmpExtensions, isBmp, PreviewKind::Bitmap, PageDecode::Program, true},
-    {"WebP", kWebpQt, kWebpExtensions, isWebp, PreviewKind::Engine, PageDecode::Plugin, true},
-    {"TIFF", kTiffQt, kTiffExtensions, isTiff, PreviewKind::Engine, PageDecode::Broken, true},
-    {"ICO", kIcoQt, kIcoExtensions, nullptr, PreviewKind::Engine, PageDecode::Plugin, false},
-    {"AVIF", {}, kAvifExtensions, isAvif, PreviewKind::Engine, PageDecode::Engine, false},
+// Without the engine, the picture page draws every picture Qt reads.
+constexpr std::array<PictureFormat, 11> kFormats{{
+    // name   Qt's names  extensions        signature preview  without the engine  in a picture page  padlock
+    {"JPEG", kJpegQt, kJpegExtensions, isJpeg, kPage, kPage, PageDecode::Program, true},
+    {"GIF", kGifQt, kGifExtensions, isGif, kPage, kPage, PageDecode::Program, true},
+    {"PNG", kPngQt, kPngExtensions, isPng, kPage, kPage, PageDecode::Program, true},
+    {"BMP", kBmpQt, kBmpExtensions, isBmp, PreviewKind::Bitmap, PreviewKind::Bitmap, PageDecode::Program, true},
+    {"WebP", kWebpQt, kWebpExtensions, isWebp, kEngine, kPage, PageDecode::Plugin, true},
+    {"TIFF", kTiffQt, kTiffExtensions, isTiff, kEngine, kPage, PageDecode::Broken, true},
+    {"ICO", kIcoQt, kIcoExtensions, nullptr, kEngine, kPage, PageDecode::Plugin, false},
+    {"SVG", kSvgQt, kSvgExtensions, nullptr, kEngine, kPage, PageDecode::Broken, false},
+    {"AVIF", {}, kAvifExtensions, isAvif, kEngine, PreviewKind::Unshown, PageDecode::Engine, false},
+    // Documents, not pictures: no picture page shows them.
+    {"Text", {}, kTextExtensions, nullptr, kEngine, PreviewKind::Text, PageDecode::Broken, false},
+    {"HTML", {}, kHtmlExtensions, nullptr, kEngine, PreviewKind::PageWithoutEngine, PageDecode::Broken, false},
 }};
 
 bool sameLetters(std::string_view a, std::string_view b) noexcept
@@ -141,9 +158,11 @@ const PictureFormat* formatOfExtension(std::string_view lowerExtension) noexcept
     return nullptr;
 }
 
-PreviewKind previewKindOf(std::string_view lowerExtension) noexcept
+PreviewKind previewKindOf(std::string_view lowerExtension, Engine engine) noexcept
 {
     const PictureFormat* format = formatOfExtension(lowerExtension);
+    if (engine == Engine::Absent)
+        return format ? format->previewWithoutEngine : PreviewKind::Unshown;
     return format ? format->preview : PreviewKind::Engine;
 }
 
@@ -163,19 +182,37 @@ const PictureFormat* formatOfQtName(std::string_view qtName) noexcept
     return nullptr;
 }
 
+namespace {
+
+std::string listed(const std::vector<std::string_view>& names, std::string_view comma, std::string_view last)
+{
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == names.size() ? last : comma;
+        text += names[i];
+    }
+    return text;
+}
+
+} // namespace
+
 std::string padlockFormatNames()
 {
     std::vector<std::string_view> names;
     for (const PictureFormat& format : kFormats)
         if (format.padlockKnows)
             names.push_back(format.name);
-    std::string listed;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i > 0)
-            listed += i + 1 == names.size() ? " and " : ", ";
-        listed += names[i];
-    }
-    return listed;
+    return listed(names, ", ", " and ");
+}
+
+std::string picturesDrawnWithoutEngine()
+{
+    std::vector<std::string_view> names;
+    for (const PictureFormat& format : kFormats)
+        if (format.previewWithoutEngine == PreviewKind::PicturePage || format.previewWithoutEngine == PreviewKind::Bitmap)
+            names.push_back(format.name);
+    return listed(names, "、", " 和 ");
 }
 
 std::string maskOf(PreviewKind preview)

@@ -11,9 +11,15 @@ QString lowerExtension(const QString& path)
     return path.mid(dot).toLower();
 }
 
-PreviewKind previewKindFor(const QString& path)
+PreviewKind previewKindFor(const QString& path, Engine engine)
 {
-    return previewKindOf(lowerExtension(path).toStdString());
+    return previewKindOf(lowerExtension(path).toStdString(), engine);
+}
+
+QString whyUnshownWithoutEngine()
+{
+    return QStringLiteral("Windows 版暂不含浏览器组件，只预览图片（%1）、文本文件和 HTML 网页")
+        .arg(QString::fromStdString(picturesDrawnWithoutEngine()));
 }
 
 } // namespace vexilo

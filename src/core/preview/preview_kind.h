@@ -11,7 +11,11 @@ namespace vexilo {
 QString lowerExtension(const QString& path);
 
 // How the preview shows the file at `path`, by its extension, as the table of
-// formats says.
-PreviewKind previewKindFor(const QString& path);
+// formats says for a build with or without the engine.
+PreviewKind previewKindFor(const QString& path, Engine engine = Engine::Present);
+
+// Why a file shows nothing where the build has no engine, in Chinese: what
+// is shown instead.
+QString whyUnshownWithoutEngine();
 
 } // namespace vexilo

@@ -1,8 +1,11 @@
 #include "ui/preview/browser_view.h"
 
+#include "ui/preview/document_view.h"
 #include "ui/preview/picture_page.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 namespace vexilo {
 
@@ -36,6 +39,8 @@ BrowserView::~BrowserView() = default;
 
 void BrowserView::draw(const PreviewShown& shown)
 {
+    if (shown.kind != PreviewShown::Kind::Text && shown.kind != PreviewShown::Kind::PageWithoutEngine)
+        leaveDocument();
     switch (shown.kind) {
     case PreviewShown::Kind::Blank:
         showBlank();
@@ -54,6 +59,10 @@ void BrowserView::draw(const PreviewShown& shown)
         return;
     case PreviewShown::Kind::Refusal:
         showOwnPage(shown.pageText, shown.url);
+        return;
+    case PreviewShown::Kind::Text:
+    case PreviewShown::Kind::PageWithoutEngine:
+        showDocument(shown);
         return;
     case PreviewShown::Kind::Bitmap:
         return; // drawn by the bitmap view
@@ -79,6 +88,37 @@ void BrowserView::bringPicturePage()
     page_->show();
     page_->raise();
     setFocusTarget(page_);
+}
+
+void BrowserView::showDocument(const PreviewShown& shown)
+{
+    host_->leaveDocuments();
+    covering_ = false;
+    page_->hide();
+    if (!document_) {
+        document_ = new DocumentView(this);
+        document_->setGeometry(rect());
+        document_->textView()->setAccessibleName(QStringLiteral("文本预览"));
+        document_->pageView()->setAccessibleName(QStringLiteral("网页预览"));
+    }
+    if (!shown.ready)
+        document_->clear();
+    else if (shown.kind == PreviewShown::Kind::Text)
+        document_->showText(shown.text);
+    else
+        document_->showPage(shown.pageText);
+    document_->show();
+    document_->raise();
+    setFocusTarget(document_);
+}
+
+// What it showed goes with it: a text file's start is a few megabytes.
+void BrowserView::leaveDocument()
+{
+    if (!document_ || document_->isHidden())
+        return;
+    document_->hide();
+    document_->clear();
 }
 
 void BrowserView::showPictureComing()
@@ -136,9 +176,9 @@ void BrowserView::setFocusTarget(QWidget* target)
     setFocusProxy(nullptr);
     setFocusPolicy(Qt::NoFocus);
     setFocusProxy(target);
-    // The picture page is a tab stop of its own; the engine's view only
-    // passes focus on to its inner widget.
-    target->setFocusPolicy(target == page_ ? Qt::StrongFocus : Qt::NoFocus);
+    // The picture page and the document view are tab stops of their own;
+    // the engine's view only passes focus on to its inner widget.
+    target->setFocusPolicy(target == host_->view() ? Qt::NoFocus : Qt::StrongFocus);
     if (hadFocus)
         target->setFocus(Qt::OtherFocusReason);
     emit focusTargetChanged();
@@ -154,6 +194,8 @@ void BrowserView::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     host_->setGeometry(rect());
     page_->setGeometry(rect());
+    if (document_)
+        document_->setGeometry(rect());
 }
 
 } // namespace vexilo

@@ -10,6 +10,7 @@
 
 namespace vexilo {
 
+class DocumentView;
 class PicturePage;
 
 // The embedded browser of the design: one view with two renderers behind it.
@@ -18,7 +19,8 @@ class PicturePage;
 // other file and page. It draws what it is given: no earlier document shows
 // after a new one is asked for, as the picture page stands blank over the
 // engine until the new document has loaded. Without an engine it is the
-// same blank white page.
+// same blank white page. Where the build has no engine, text and HTML files
+// show in a view of Qt's own (DocumentView), made when the first comes.
 class BrowserView : public QWidget {
     Q_OBJECT
 public:
@@ -47,6 +49,9 @@ public:
     QUrl url() const { return host_->url(); }
     // The program's own picture page.
     PicturePage* picturePage() const { return page_; }
+    // The view of text and HTML files without the engine; null until the
+    // first is shown.
+    DocumentView* documentView() const { return document_; }
     // Whether the program's picture page is what is in sight (also while it
     // stands blank before an engine page that is still loading).
     bool showsPicturePage() const;
@@ -68,11 +73,15 @@ protected:
 
 private:
     void bringPicturePage();
+    // A text file or a page drawn without the engine: blank until it is read.
+    void showDocument(const PreviewShown& shown);
+    void leaveDocument();
     void coverFor(EngineHost::Document document);
     void setFocusTarget(QWidget* target);
 
     EngineHost* host_;
     PicturePage* page_;
+    DocumentView* document_ = nullptr;
     bool covering_ = false; // the picture page stands blank over a loading engine page
 };
 

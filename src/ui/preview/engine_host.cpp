@@ -2,6 +2,7 @@
 
 #include "core/calls/file_system_worker.h"
 #include "core/listing/url_path.h"
+#include "core/preview/preview_kind.h"
 #include "ui/preview/web_engine.h"
 
 #include <QCoreApplication>
@@ -39,11 +40,11 @@ EngineLook missingEnginePart()
     return std::nullopt;
 }
 
-// The Windows build carries no browser engine yet: files other than
-// bitmaps and pictures get the page that says so.
+// The Windows build carries no browser engine yet: the preview's session
+// asks for none there, and says itself what it does not show.
 CreateWebEngine loadEngineModule(const EngineLook&, QString& whyNot)
 {
-    whyNot = QStringLiteral("Windows 版暂不含浏览器组件：这里只显示位图和 GIF、JPEG、PNG 图片");
+    whyNot = whyUnshownWithoutEngine();
     return nullptr;
 }
 #else

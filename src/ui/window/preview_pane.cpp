@@ -101,6 +101,8 @@ void PreviewPane::draw(const PreviewShown& shown)
     case PreviewShown::Kind::EnginePage:
     case PreviewShown::Kind::EngineFile:
     case PreviewShown::Kind::Refusal:
+    case PreviewShown::Kind::Text:
+    case PreviewShown::Kind::PageWithoutEngine:
         showInBrowser(shown);
         return;
     }

@@ -36,11 +36,13 @@ PreviewSession::PreviewSession(std::function<PreviewViews()> views, QObject* par
 }
 
 PreviewSession::PreviewSession(std::function<PreviewViews()> views, std::unique_ptr<FileClock> clock, Look look,
-                               std::chrono::milliseconds patience, QObject* parent, Engine engine)
+                               std::chrono::milliseconds patience, QObject* parent, Engine engine,
+                               DocumentRead read)
     : QObject(parent)
     , views_(std::move(views))
     , look_(std::move(look))
     , engine_(engine)
+    , read_(std::move(read))
     , looks_(new LatestCall(this, patience))
     , loader_(clock ? new PagePictureLoader(std::move(clock), this) : new PagePictureLoader(this))
 {
@@ -67,6 +69,11 @@ FileLook PreviewSession::lookAt(const QByteArray& nativePath)
     return {true, judged ? std::nullopt : std::optional(judged.error())};
 }
 
+FileResult<TextFileStart> PreviewSession::readDocument(const QByteArray& nativePath)
+{
+    return readTextFile(toFsPath(nativePath), kShownTextBytes);
+}
+
 bool PreviewSession::show(const QByteArray& path, std::function<PreviewContext()> context)
 {
     // Only the latest look is answered: one for an earlier click that comes
@@ -91,7 +98,8 @@ void PreviewSession::showLookedAt(const QByteArray& path, const FileLook& file, 
 {
     const PreviewKind kind = kindOf(path);
     // While hidden pictures are browsed, one shows as it was before it was
-    // hidden; what the engine shows is shown as it is.
+    // hidden; any other file (the engine's, or a text or HTML file and the
+    // page that says why nothing is shown, without it) is shown as it is.
     if (context.showsHiddenAsItWas && isPicture(kind)) {
         showHiddenAsItWas(path, context);
         return;
@@ -252,7 +260,7 @@ void PreviewSession::showDocument(const QByteArray& path, PreviewShown::Kind kin
 {
     loader_->dropLoad();
     const std::optional<FileResult<TextFileStart>> read = documentReads()->ask<FileResult<TextFileStart>>(
-        [path] { return readTextFile(toFsPath(path), kShownTextBytes); },
+        [read = read_, path] { return read(path); },
         [this, kind](const FileResult<TextFileStart>& late) { showDocumentRead(kind, late); });
     if (!read) {
         publish({.kind = kind, .ready = false});

@@ -92,19 +92,24 @@ class PreviewSession : public QObject {
 public:
     // How a file is looked at, off the window's thread.
     using Look = std::function<FileLook(const QByteArray& nativePath)>;
+    // How a text or HTML file's start is read, off the window's thread.
+    using DocumentRead = std::function<FileResult<TextFileStart>(const QByteArray& nativePath)>;
 
     // `views` tells the views' sizes whenever a picture is asked for.
     explicit PreviewSession(std::function<PreviewViews()> views, QObject* parent = nullptr);
     // Reads files' versions from `clock` and looks at files with `look`,
     // waiting `patience` for each look; shows files as a build with or
-    // without the engine does.
+    // without the engine does, reading text and HTML files with `read`.
     PreviewSession(std::function<PreviewViews()> views, std::unique_ptr<FileClock> clock, Look look,
-                   std::chrono::milliseconds patience, QObject* parent, Engine engine = kBuildsEngine);
+                   std::chrono::milliseconds patience, QObject* parent, Engine engine = kBuildsEngine,
+                   DocumentRead read = &PreviewSession::readDocument);
     ~PreviewSession() override;
 
     // A file as a click looks at it: a regular file, judged by its name
     // without opening it (what lies on a kernel file system is refused).
     static FileLook lookAt(const QByteArray& nativePath);
+    // A text or HTML file's start as its view shows it (kShownTextBytes).
+    static FileResult<TextFileStart> readDocument(const QByteArray& nativePath);
 
     // Shows the file at `path`, looked at first. False when nothing changes:
     // no regular file is there. While the file system keeps the look waiting,
@@ -169,6 +174,7 @@ private:
     std::function<PreviewViews()> views_;
     Look look_;
     Engine engine_;
+    DocumentRead read_;
     LatestCall* looks_;
     LatestCall* documentReads_ = nullptr; // made on first need
     PagePictureLoader* loader_;

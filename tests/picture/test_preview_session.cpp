@@ -1,9 +1,11 @@
 // The one owner of what the preview shows, without a widget: what it gives
 // the views for each kind of file, that only the latest click's look is
 // answered, that a file system which keeps a kept picture's look waiting
-// holds the page blank but never the caller, and that a peek's bytes go once
+// holds the page blank but never the caller, that a text or HTML file's read
+// the user has moved past is dropped, and that a peek's bytes go once
 // another file is shown. Files' versions come from a fake clock the test
 // holds, as the schedule's tests hold theirs.
+#include "core/calls/file_system_worker.h"
 #include "core/fs/file_version.h"
 #include "core/fs/native_file.h"
 #include "core/listing/native_path.h"
@@ -20,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -105,6 +108,53 @@ private:
     bool answered_ = false;
 };
 
+// Reads text and HTML files as the session does, except that the read of one
+// name waits until it is let go (five seconds at most), as a share slow to
+// answer for a file.
+class HeldRead {
+public:
+    explicit HeldRead(QByteArray held) : held_(std::move(held)) {}
+    FileResult<TextFileStart> operator()(const QByteArray& path)
+    {
+        if (path != held_)
+            return PreviewSession::readDocument(path);
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, 5s, [this] { return letGo_; });
+        lock.unlock();
+        FileResult<TextFileStart> read = PreviewSession::readDocument(path);
+        lock.lock();
+        read_ = true;
+        return read;
+    }
+    void letGo()
+    {
+        const std::lock_guard lock(mutex_);
+        letGo_ = true;
+        changed_.notify_all();
+    }
+    // Whether the held read has read the file since it was let go.
+    bool read()
+    {
+        const std::lock_guard lock(mutex_);
+        return read_;
+    }
+
+private:
+    QByteArray held_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool letGo_ = false;
+    bool read_ = false;
+};
+
+// Whether every call the session left to the file system has returned: a
+// worker's late answer is queued to this thread before it stops stalling.
+bool noCallStalls(const PreviewSession& session)
+{
+    const QList<FileSystemWorker*> workers = session.findChildren<FileSystemWorker*>();
+    return std::none_of(workers.begin(), workers.end(), [](const FileSystemWorker* worker) { return worker->stalled(); });
+}
+
 PreviewContext contextIn(const QString& folder, bool showsHiddenAsItWas = false)
 {
     PreviewContext context;
@@ -128,6 +178,8 @@ private slots:
     void aLateLookForAnEarlierClickIsDropped_data();
     void aLateLookForAnEarlierClickIsDropped();
     void aKeptPictureWaitsForItsLookWithoutHoldingTheCaller();
+    void aDocumentReadMovedPastIsDropped_data();
+    void aDocumentReadMovedPastIsDropped();
     void hiddenPicturesShowAsTheyWereWhileBrowsingThem();
     void aPeeksBytesGoWhenAnotherFileShows_data();
     void aPeeksBytesGoWhenAnotherFileShows();
@@ -347,6 +399,51 @@ void TestPreviewSession::aKeptPictureWaitsForItsLookWithoutHoldingTheCaller()
     clock.hold(false);
     QTRY_VERIFY(session.shown().ready);
     QCOMPARE(session.shown().picture.natural, QSize(40, 30));
+}
+
+// Without the engine: a text file whose read is held past a frame, and a
+// click on another file meanwhile. That file shows, and once the held read
+// has answered, nothing changes: the text moved past never shows.
+void TestPreviewSession::aDocumentReadMovedPastIsDropped_data()
+{
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("a text file") << QStringLiteral("next.txt") << int(Kind::Text);
+    QTest::newRow("an HTML file") << QStringLiteral("next.html") << int(Kind::PageWithoutEngine);
+    QTest::newRow("a picture") << QStringLiteral("next.png") << int(Kind::PicturePage);
+    QTest::newRow("a file not shown") << QStringLiteral("next.mp4") << int(Kind::PageWithoutEngine);
+}
+
+void TestPreviewSession::aDocumentReadMovedPastIsDropped()
+{
+    QFETCH(QString, next);
+    QFETCH(int, kind);
+    writeFile(path(QStringLiteral("slow.txt")), "\xE5\xB7\xB2\xE7\xA7\xBB\xE8\xBF\x87"); // 已移过
+    writeFile(path(QStringLiteral("next.txt")), "next text");
+    writeFile(path(QStringLiteral("next.html")), "<p>next page</p>");
+    writePicture(path(QStringLiteral("next.png")), 20, 10);
+    writeFile(path(QStringLiteral("next.mp4")), "not a picture");
+    auto read = std::make_shared<HeldRead>(native(path(QStringLiteral("slow.txt"))));
+    PreviewSession session([] { return kViews; }, nullptr, &PreviewSession::lookAt, 30ms, nullptr, Engine::Absent,
+                           [read](const QByteArray& file) { return (*read)(file); });
+    QSignalSpy changed(&session, &PreviewSession::changed);
+
+    QVERIFY(session.show(native(path(QStringLiteral("slow.txt"))), [this] { return contextIn(folder_->path()); }));
+    QCOMPARE(int(session.shown().kind), int(Kind::Text));
+    QVERIFY(!session.shown().ready); // empty while the read is held
+    const PreviewShown shown = shownFor(session, next);
+    QCOMPARE(int(shown.kind), kind);
+    QVERIFY(shown.ready);
+    const qsizetype values = changed.size();
+
+    read->letGo();
+    QTRY_VERIFY(read->read());
+    QTRY_VERIFY(noCallStalls(session));
+    QCoreApplication::processEvents(); // the late answer, if one was queued
+    QCOMPARE(changed.size(), values);
+    QCOMPARE(int(session.shown().kind), kind);
+    QCOMPARE(session.shown().text, shown.text);
+    QCOMPARE(session.shown().pageText, shown.pageText);
 }
 
 // While hidden pictures are browsed, a hidden one shows as it was before it

@@ -4,11 +4,16 @@
 #include <QPainter>
 #include <QTextFormat>
 
+#include <algorithm>
+
 namespace vexilo {
 
 namespace {
 
 constexpr qreal kRefusedPictureSide = 16;
+// A page may give a picture any size; Qt's layout takes minutes over one
+// of 10^34 pixels. No frame is drawn larger than a few screens.
+constexpr qreal kLargestRefusedPictureSide = 8192;
 const QColor kRefusedPictureFrame(160, 160, 160);
 
 } // namespace
@@ -37,7 +42,8 @@ QSizeF RefusedPictureHandler::intrinsicSize(QTextDocument*, int, const QTextForm
     const QTextImageFormat picture = format.toImageFormat();
     const qreal width = picture.hasProperty(QTextFormat::ImageWidth) ? picture.width() : kRefusedPictureSide;
     const qreal height = picture.hasProperty(QTextFormat::ImageHeight) ? picture.height() : kRefusedPictureSide;
-    return {qMax<qreal>(width, 0), qMax<qreal>(height, 0)};
+    return {std::clamp<qreal>(width, 0, kLargestRefusedPictureSide),
+            std::clamp<qreal>(height, 0, kLargestRefusedPictureSide)};
 }
 
 void RefusedPictureHandler::drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int, const QTextFormat&)

@@ -198,16 +198,8 @@ void PreviewSession::dropPendingLooks()
 // earlier bitmap shows for it.
 void PreviewSession::showBitmap(const PagePictureSource& source, const PageZoom& zoom)
 {
-    const quint64 ticket = wanted_ = loader_->newTicket();
-    wantedBitmap_ = true;
-    zoom_ = zoom;
-    const PreviewViews views = views_();
-    if (const std::optional<DecodedPagePicture> ready
-        = loader_->load({ticket, source, views.bitmapPreview, views.devicePixelRatio, zoom, engine_}, kQuickDecode)) {
-        showDecoded(ticket, *ready);
-        return;
-    }
-    publish({.kind = PreviewShown::Kind::Bitmap, .ready = false, .zoom = zoom});
+    decode(source, &PreviewViews::bitmapPreview, zoom,
+           {.kind = PreviewShown::Kind::Bitmap, .ready = false, .zoom = zoom});
 }
 
 // The picture page around the picture at `address`, read from `source`,
@@ -221,16 +213,25 @@ void PreviewSession::showPicturePage(const QUrl& address, const PagePictureSourc
                                  zoom.verticalPercent);
     pageBase_ = fileUrlOf(itemPath(context.folder, {}));
     address_ = address;
+    decode(source, &PreviewViews::page, zoom,
+           {.kind = PreviewShown::Kind::PicturePage, .ready = false, .zoom = zoom, .pageText = pageText_});
+}
+
+// The picture of `source` decoded for the view `view` names: shown at once
+// when it comes within a frame, otherwise `waiting` stands until it comes.
+void PreviewSession::decode(const PagePictureSource& source, QSize PreviewViews::*view, const PageZoom& zoom,
+                            PreviewShown waiting)
+{
     const quint64 ticket = wanted_ = loader_->newTicket();
-    wantedBitmap_ = false;
+    wantedBitmap_ = view == &PreviewViews::bitmapPreview;
     zoom_ = zoom;
     const PreviewViews views = views_();
     if (const std::optional<DecodedPagePicture> ready
-        = loader_->load({ticket, source, views.page, views.devicePixelRatio, zoom, engine_}, kQuickDecode)) {
+        = loader_->load({ticket, source, views.*view, views.devicePixelRatio, zoom, engine_}, kQuickDecode)) {
         showDecoded(ticket, *ready);
         return;
     }
-    publish({.kind = PreviewShown::Kind::PicturePage, .ready = false, .zoom = zoom, .pageText = pageText_});
+    publish(std::move(waiting));
 }
 
 void PreviewSession::showInEngine(const QUrl& file)

@@ -153,6 +153,8 @@ private:
     void showUnhidden(const QByteArray& path, const QByteArray& unhidden, const PreviewContext& context);
     void showBitmap(const PagePictureSource& source, const PageZoom& zoom);
     void showPicturePage(const QUrl& address, const PagePictureSource& source, const PreviewContext& context);
+    void decode(const PagePictureSource& source, QSize PreviewViews::*view, const PageZoom& zoom,
+                PreviewShown waiting);
     void showInEngine(const QUrl& file);
     void showRefusal(const FileError& refusal);
     void showRefusal(const QString& reason);

@@ -39,8 +39,9 @@ TEST(PictureFormats, EachNameExtensionAndSignatureBelongsToOneRow)
         }
         // A format the engine's page leaves to the engine when Qt cannot
         // read it is known there by its signature.
-        if (format.pageDecode == PageDecode::Engine)
+        if (format.pageDecode == PageDecode::Engine) {
             EXPECT_NE(format.signature, nullptr) << format.name;
+        }
     }
 }
 
